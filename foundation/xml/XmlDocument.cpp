@@ -623,8 +623,9 @@ bool XmlDocument::save() {
         return false;
     XCString text;
     toFileText(text);
-    {
-        // Read back holding the root alone: a check, not a second tree.
+    // Read back holding the root alone: a check, not a second tree. (A
+    // document without root is written as its declaration, as always.)
+    if (m_root) {
         const KeepElement none = [](const XmlNode&, const XmlNode&, size_t) { return false; };
         XmlDocument check;
         if (!check.parse(text.data(), &none))
