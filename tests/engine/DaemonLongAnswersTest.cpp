@@ -148,6 +148,14 @@ void prepareLongRoot(DaemonFixture& d, const std::vector<std::pair<std::string, 
     ASSERT_EQ(0, copied.exitCode) << copied.output;
 }
 
+// The variables of a query ("var=DemoMeter.VL1&...") each asked one period
+// back ("var=GOBACK@1:DemoMeter.VL1&...").
+std::string longGoBack(std::string vars) {
+    for (size_t at = vars.find("var="); at != std::string::npos; at = vars.find("var=", at + 4))
+        vars.insert(at + 4, "GOBACK@1:");
+    return vars;
+}
+
 struct LongAnswer {
     int status = 0;
     std::string headers;
@@ -198,6 +206,9 @@ void ordinaryPeriodsKeepTheirBodies(DaemonFixture& d, const char* slices) {
     const std::string hours = "begin=02112026000000&end=02112026020000";
     const std::string day = "begin=03112026000000&end=04112026000000";
     const std::string week = "begin=09112026000000&end=16112026000000";
+    const std::string back =
+        "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL1&var=GOBACK@2:DemoMeter.EA&var=GOBACK@1:DemoMeter.PT";
+    const std::string backMeter = longGoBack(kMeterVariables);
     const struct {
         const char* name;
         std::string path;
@@ -219,6 +230,21 @@ void ordinaryPeriodsKeepTheirBodies(DaemonFixture& d, const char* slices) {
         {"graph-day-900",
          "/services/logger/graph.xml?var=DemoMeter.VL1&var=DemoMeter.EA&" + day + "&period=900&groupBy=DAY"},
         {"graph-hours-file", "/services/logger/graph.xml?var=DemoMeter.PT&" + hours + "&period=FILE"},
+        // Go-back names beside plain ones: the earlier period's records at
+        // their own dates (two hours back, a day back), one or two periods
+        // back, condensed from the first record; a graph plots them over its
+        // own span. Their bodies are the ones of the whole read.
+        {"goback-records-hours-file-xml", "/services/user/records.xml?" + back + "&" + hours + "&period=FILE"},
+        {"goback-records-day-900-json", "/services/user/records.json?" + back + "&" + day + "&period=900"},
+        {"goback-records-day-all-xml", "/services/user/records.xml?" + back + "&" + day + "&period=ALL"},
+        {"goback-bd-records-hours", "/services/bd/records.xml?" + back + "&" + hours},
+        {"goback-table-hours-file", "/services/logger/table.xml?" + back + "&" + hours + "&period=10&groupBy=USER"},
+        {"goback-table-day-900-json",
+         "/services/logger/table.json?" + back + "&" + day + "&period=900&groupBy=DAY"},
+        {"goback-table-month-hours",
+         "/services/logger/table.xml?" + backMeter + "&begin=01122026000000&end=01012027000000&period=3600"
+         "&groupBy=MONTH"},
+        {"goback-graph-day-900", "/services/logger/graph.xml?" + back + "&" + day + "&period=900&groupBy=DAY"},
     };
     const std::vector<std::string> golden = longGoldenLines();
     std::string seen;
@@ -815,6 +841,9 @@ TEST(DaemonLongAnswers, JsonFormsKeepTheirBodies) {
     const std::string hours = "begin=02112026000000&end=02112026020000";
     const std::string day = "begin=03112026000000&end=04112026000000";
     const std::string week = "begin=09112026000000&end=16112026000000";
+    const std::string back =
+        "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL1&var=GOBACK@2:DemoMeter.EA&var=GOBACK@1:DemoMeter.PT";
+    const std::string backMeter = longGoBack(kMeterVariables);
     const struct {
         const char* name;
         std::string path;
