@@ -360,14 +360,19 @@ bool XCXmlCreatorGraph::streamRecords(XCLoggerData& main, bool& full) {
     full = false;
     if (m_entries.empty() || (m_parameters.infoFlags & kGraphInfoValues) == 0)
         return false;
-    for (const GraphVariableEntry& entry : m_entries)
-        if (entry.goBack != 0 || entry.windowBegin != m_entries.front().windowBegin ||
-            entry.windowEnd != m_entries.front().windowEnd || !entry.plainName.equals(entry.fullName.data()))
-            return false;
+    // Each go-back count's variables over the window of its first, as
+    // loadRecords reads them whole.
+    std::vector<LoggerRecordStream::BackRange> ranges;
     XCLoggerInfo mainInfo;
-    for (const GraphVariableEntry& entry : m_entries)
+    for (const GraphVariableEntry& entry : m_entries) {
         mainInfo.addVariable(entry.fullName);
-    LoggerRecordStream stream(mainInfo, m_entries.front().windowBegin, m_entries.front().windowEnd);
+        bool listed = false;
+        for (const LoggerRecordStream::BackRange& range : ranges)
+            listed = listed || range.back == entry.goBack;
+        if (!listed)
+            ranges.push_back(LoggerRecordStream::BackRange{entry.goBack, entry.windowBegin, entry.windowEnd});
+    }
+    LoggerRecordStream stream(mainInfo, m_entries.front().windowBegin, m_entries.front().windowEnd, ranges);
     if (!stream.isSliceable())
         return false;
     main.setInfo(mainInfo);
@@ -375,7 +380,7 @@ bool XCXmlCreatorGraph::streamRecords(XCLoggerData& main, bool& full) {
         entry.mainColumn = main.info().indexOfVariable(entry.fullName);
     std::vector<std::pair<int, int>> cells; // (stream column, main column)
     for (const GraphVariableEntry& entry : m_entries) {
-        const int from = stream.info().indexOfVariable(entry.plainName);
+        const int from = stream.info().indexOfVariable(entry.fullName);
         if (from >= 0 && entry.mainColumn >= 0)
             cells.emplace_back(from, entry.mainColumn);
     }

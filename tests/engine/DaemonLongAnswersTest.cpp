@@ -164,11 +164,11 @@ struct LongAnswer {
 
 // GET of the path as "ana" over Digest with curl, the body as sent (no
 // deflate asked).
-LongAnswer longGet(const DaemonFixture& d, const std::string& pathAndQuery) {
+LongAnswer longGet(const DaemonFixture& d, const std::string& pathAndQuery, const char* login = "ana:pw") {
     const std::string headers = d.at("long-head.txt");
     const std::string body = d.at("long-body.bin");
     const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "300", "--digest", "-u",
-                                        "ana:pw", "-D", headers, "-o", body, "-w", "%{http_code}",
+                                        login, "-D", headers, "-o", body, "-w", "%{http_code}",
                                         "http://127.0.0.1:" + std::to_string(d.port()) + pathAndQuery},
                                        "", 320000);
     LongAnswer out;
@@ -376,6 +376,71 @@ TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
                 "record period (period) or a shorter span (begin, end)\n",
                 a.body);
         }
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// A view-only user asks for December of the meter's 8 variables each one
+// period back (November's month of records at 10 s): the table at the
+// record period is refused in words as the plain names' is (it would show
+// 2 million values), the records come whole (from both services, in either
+// form) and the graph in hours is drawn, each raising the daemon's resident
+// memory by a few MiB at most, as the plain names' answers do.
+TEST(DaemonLongAnswers, AViewersGoBackMonthTakesAFewMiBOrIsRefusedInWords) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    const pid_t pid = d.startServing(DaemonFixture::memoryEnvironment());
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string back = longGoBack(kMeterVariables);
+    const std::string december = "begin=01122026000000&end=01012027000000";
+    // Once for the daemon's first use of every path.
+    ASSERT_EQ(200, longGet(d,
+                           "/services/user/records.xml?" + back +
+                               "&begin=02122026000000&end=02122026020000&period=FILE",
+                           "viewer:pv")
+                       .status);
+    ASSERT_EQ(200, longGet(d,
+                           "/services/logger/table.json?" + back +
+                               "&begin=03122026000000&end=04122026000000&period=900&groupBy=DAY",
+                           "viewer:pv")
+                       .status);
+    const std::string refused = "The table would show more than 1000000 values (rows times variables): ask for "
+                                "a longer record period (period) or a shorter span (begin, end)\n";
+    const struct {
+        const char* name;
+        std::string path;
+        int status;
+        const char* counted;
+        size_t count;
+    } cases[] = {
+        {"table-json", "/services/logger/table.json?" + back + "&" + december + "&period=10&groupBy=MONTH", 413,
+         "longer record period", 1},
+        {"table-xml", "/services/logger/table.xml?" + back + "&" + december + "&period=10&groupBy=MONTH", 413,
+         "longer record period", 1},
+        {"records-xml", "/services/user/records.xml?" + back + "&" + december + "&period=FILE", 200, "<record>",
+         static_cast<size_t>(kMonthRecords - 1)},
+        {"records-json", "/services/user/records.json?" + back + "&" + december + "&period=10", 200,
+         "\"dateTime\"", static_cast<size_t>(kMonthRecords - 1)},
+        {"bd-records", "/services/bd/records.xml?" + back + "&" + december, 200, "<record>",
+         static_cast<size_t>(kMonthRecords - 1)},
+        {"graph-hours", "/services/logger/graph.xml?" + back + "&" + december + "&period=3600&groupBy=MONTH", 200,
+         "<x>", 5760},
+    };
+    for (const auto& c : cases) {
+        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+        longResetPeak(pid);
+        const LongAnswer a = longGet(d, c.path, "viewer:pv");
+        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+        const long after = DaemonFixture::statusKiB(pid, "VmRSS:");
+        EXPECT_EQ(c.status, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
+        EXPECT_EQ(c.count, longCount(d.at("long-body.bin"), c.counted)) << c.name << " " << a.body.size();
+        if (c.status == 413)
+            EXPECT_EQ(refused, a.body) << c.name;
+        std::printf("go-back %s: %zu bytes; resident %ld KiB before, peak %ld KiB, %ld KiB after\n", c.name,
+                    a.body.size(), before, peak, after);
+        EXPECT_GT(before, 0);
+        EXPECT_LT(peak - before, 12 * 1024) << c.name;
+        EXPECT_LT(after - before, 4 * 1024) << c.name;
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
