@@ -741,62 +741,30 @@ TEST(DaemonLongAnswers, AnAnswerWhoseClientLeftIsMadeNoFurther) {
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
-// Records of a variable that cannot be read in parts (a go-back value) are
-// read whole into a set of bounded cells: a period within the bound is
-// answered whole, one past it is refused with words that say the bound and
-// what to ask, never answered with the records that fitted as if they were
-// the period's (the bound is made small here: 1,000 values).
-TEST(DaemonLongAnswers, RecordsReadWholePastTheirBoundAreRefusedNotCut) {
+// Go-back values are read a slice at a time like plain ones, not whole
+// into a set of bounded cells: with that bound made small (1,000 values),
+// two hours of a go-back value and a plain one (the two hours before, 720
+// records, and the two hours, 720) come whole from both records services,
+// and a table of them in hours shows its four rows, where they were
+// refused as past the bound when they were read whole.
+TEST(DaemonLongAnswers, GoBackRecordsPastTheBoundOfAWholeReadComeWhole) {
     DaemonFixture d;
     prepareLongRoot(d);
     const pid_t pid = d.startServing({"TELVARO_TEST_RECORD_CELL_LIMIT=1000"});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    const std::string vars = "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL2";
-    // Half an hour: the go-back value's 180 records of the half hour before
-    // and the 180 of the span, 720 values in all; then two hours, 2,880.
-    const LongAnswer within = longGet(d, "/services/user/records.xml?" + vars +
-                                             "&begin=09112026000000&end=09112026003000&period=FILE");
-    EXPECT_EQ(200, within.status) << within.body.substr(0, 400);
-    EXPECT_EQ(360u, longCount(d.at("long-body.bin"), "<record>")) << within.body.substr(0, 1400);
-    for (const char* format : {"xml", "json"}) {
-        const LongAnswer past = longGet(d, "/services/user/records." + std::string(format) + "?" + vars +
-                                               "&begin=09112026000000&end=09112026020000&period=FILE");
-        EXPECT_EQ(413, past.status) << format << "\n" << past.body.substr(0, 400);
-        EXPECT_EQ("The records would hold more than 1000 values (records times variables): ask for a shorter "
-                  "span (begin, end)\n",
-                  past.body.substr(0, 300))
-            << format;
+    const std::string back = "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL2";
+    for (const char* service : {"user/records.xml", "user/records.json", "bd/records.xml"}) {
+        const LongAnswer whole = longGet(d, "/services/" + std::string(service) + "?" + back +
+                                                "&begin=09112026000000&end=09112026020000&period=FILE");
+        EXPECT_EQ(200, whole.status) << service << "\n" << whole.body.substr(0, 400);
+        const bool json = std::string(service).find(".json") != std::string::npos;
+        EXPECT_EQ(1440u, longCount(d.at("long-body.bin"), json ? "\"dateTime\"" : "<record>")) << service;
     }
-    // The data base's records likewise.
-    const LongAnswer bdPast =
-        longGet(d, "/services/bd/records.xml?" + vars + "&begin=09112026000000&end=09112026020000");
-    EXPECT_EQ(413, bdPast.status) << bdPast.body.substr(0, 400);
-    EXPECT_EQ("The records would hold more than 1000 values (records times variables): ask for a shorter "
-              "span (begin, end)\n",
-              bdPast.body.substr(0, 300));
-    // A table of them condenses the records it holds: a few rows an hour,
-    // and still refused past the bound rather than drawn from a part.
-    const LongAnswer tableWithin = longGet(d, "/services/logger/table.xml?" + vars +
-                                                  "&begin=09112026000000&end=09112026003000&period=900"
-                                                  "&groupBy=USER");
-    EXPECT_EQ(200, tableWithin.status) << tableWithin.body.substr(0, 400);
-    // Two quarters of the half hour before (the go-back column) and two of
-    // the span.
-    EXPECT_EQ(4u, longCount(d.at("long-body.bin"), "<row>")) << tableWithin.body.substr(0, 1400);
-    // Past the bound in the set of the go-back variables, or, when every
-    // variable goes back alike, in that set alone (the merged set then
-    // holds no more than it).
-    for (const std::string& past :
-         {vars, std::string("var=GOBACK@1:DemoMeter.VL1&var=GOBACK@1:DemoMeter.VL2")}) {
-        const LongAnswer tablePast = longGet(d, "/services/logger/table.xml?" + past +
-                                                    "&begin=09112026000000&end=09112026020000&period=3600"
-                                                    "&groupBy=USER");
-        EXPECT_EQ(413, tablePast.status) << past << "\n" << tablePast.body.substr(0, 400);
-        EXPECT_EQ("The table's records would hold more than 1000 values (records times variables): ask for a "
-                  "shorter span (begin, end)\n",
-                  tablePast.body.substr(0, 300))
-            << past;
-    }
+    const LongAnswer table = longGet(d, "/services/logger/table.xml?" + back +
+                                            "&begin=09112026000000&end=09112026020000&period=3600"
+                                            "&groupBy=USER");
+    EXPECT_EQ(200, table.status) << table.body.substr(0, 400);
+    EXPECT_EQ(4u, longCount(d.at("long-body.bin"), "<row>")) << table.body.substr(0, 1400);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
