@@ -302,11 +302,11 @@ bool XCXmlCreatorGraph::loadRecords(XCLoggerData& main) {
     for (const GraphVariableEntry& entry : m_entries)
         mainInfo.addVariable(entry.fullName);
     main.setInfo(mainInfo);
+    main.setCellLimit(XCLoggerData::answerCellLimit());
     for (GraphVariableEntry& entry : m_entries)
         entry.mainColumn = main.info().indexOfVariable(entry.fullName);
 
     const bool values = (m_parameters.infoFlags & kGraphInfoValues) != 0;
-    bool result = true;
     std::vector<bool> done(m_entries.size(), false);
     for (size_t first = 0; first < m_entries.size(); ++first) {
         if (done[first])
@@ -329,10 +329,13 @@ bool XCXmlCreatorGraph::loadRecords(XCLoggerData& main) {
         }
         XCLoggerData group;
         group.setInfo(groupInfo);
+        group.setCellLimit(main.cellLimit());
         for (size_t i : members)
             m_entries[i].groupColumn = group.info().indexOfVariable(m_entries[i].plainName);
-        if (!group.setPeriod(begin, end))
-            result = false;
+        // Rows past the set's limit are not held: a graph of only those
+        // held would pass for the whole window.
+        if (!group.setPeriod(begin, end) && group.truncated())
+            return false;
         const XCTimeSpan groupPeriod = group.getRecordPeriod();
         LoggerDataRecordList* rows = group.recordsForPeriod(groupPeriod);
         main.setRecordPeriod(groupPeriod);
@@ -345,15 +348,13 @@ bool XCXmlCreatorGraph::loadRecords(XCLoggerData& main) {
                     continue;
                 if (target == nullptr)
                     target = main.findOrInsertRecord(row->date);
-                if (target == nullptr) {
-                    result = false;
-                    break;
-                }
+                if (target == nullptr)
+                    return false;
                 target->setValue(entry.mainColumn, cell->value);
             }
         }
     }
-    return result;
+    return true;
 }
 
 bool XCXmlCreatorGraph::streamRecords(XCLoggerData& main, bool& full) {
@@ -398,8 +399,10 @@ bool XCXmlCreatorGraph::prepare(XCString& refusal) {
     applyDataRangeOrDefaultWindow(false);
     std::unique_ptr<XCLoggerData> records(new XCLoggerData());
     bool full = false;
-    if (!streamRecords(*records, full))
-        loadRecords(*records);
+    if (!streamRecords(*records, full) && !loadRecords(*records)) {
+        refusal = XCLoggerData::tooLongRefusal("graph's records", records->cellLimit());
+        return false;
+    }
     if (full) {
         refusal = LoggerRecordStream::tooLongRefusal("graph", "points", kShownValueLimit);
         return false;

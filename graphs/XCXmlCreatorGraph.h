@@ -107,6 +107,8 @@ private:
     void applyDataRangeOrDefaultWindow(bool intervalBody);
     void applyDefaultWindow();
     std::vector<XCWString> deviceNames() const;
+    // Reads the variables' records whole into main, a go-back group at a
+    // time; false when they would hold more than main's limit of cells.
     bool loadRecords(XCLoggerData& main);
     // The points read a slice of the window at a time and condensed as
     // they come, into main (the go-back variables' over their own

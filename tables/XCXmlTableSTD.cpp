@@ -231,6 +231,7 @@ bool XCXmlTableSTD::loadRecords(XCLoggerData& table, size_t& wholeLimit) {
     for (const SColumn* column : m_columns)
         tableInfo.addVariable(column->reference);
     table.setInfo(tableInfo);
+    table.setCellLimit(XCLoggerData::answerCellLimit());
     std::vector<SLoadEntry> entries;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         SLoadEntry entry;
@@ -281,6 +282,7 @@ bool XCXmlTableSTD::loadRecords(XCLoggerData& table, size_t& wholeLimit) {
                 groupInfo.addVariable(entry.loggerName);
         XCLoggerData group;
         group.setInfo(groupInfo);
+        group.setCellLimit(table.cellLimit());
         for (SLoadEntry& entry : entries)
             if (entry.goBack == key)
                 entry.groupIndex = group.info().indexOfVariable(entry.loggerName);

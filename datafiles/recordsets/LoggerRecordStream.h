@@ -35,8 +35,9 @@ class XCLoggerData;
 // One stream serves one request on its thread.
 class LoggerRecordStream {
 public:
-    // Raw cells (rows times variables) one slice holds at most, about.
-    static const size_t kDefaultSliceCells = 32768;
+    // Raw cells (rows times variables) one slice holds at most, about: what
+    // an answer holds while it waits for its client (about 1 MiB).
+    static const size_t kDefaultSliceCells = 8192;
 
     // The period the variables looking back `back` periods are read over
     // (0: the plain names), when it is not the one XCLoggerData reads them

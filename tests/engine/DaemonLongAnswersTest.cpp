@@ -148,6 +148,14 @@ void prepareLongRoot(DaemonFixture& d, const std::vector<std::pair<std::string, 
     ASSERT_EQ(0, copied.exitCode) << copied.output;
 }
 
+// The occurrences of the text in a string.
+int longCountIn(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 // The variables of a query ("var=DemoMeter.VL1&...") each asked one period
 // back ("var=GOBACK@1:DemoMeter.VL1&...").
 std::string longGoBack(std::string vars) {
@@ -1594,6 +1602,132 @@ TEST(DaemonLongAnswers, AViewersUnreadJsonTablesAndGraphsFromTwoAddressesTakeAFe
     EXPECT_LT(peak - before, 48 * 1024L);
     for (int fd : unread)
         ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Tried as an attacker would: a view-only user asks from two addresses for
+// 32 go-back answers (16 an address: December's records one period back,
+// November's month at 10 s, 115 MB of JSON each, and tables of a day one
+// period back at the record period, 12 MB) and reads nothing of them, the
+// rests' files nearly full so that every producer soon waits for its
+// client. Each answer is read a slice at a time and written as it is made,
+// its producer parked with one slice (about 1 MiB), so the daemon's
+// resident memory stays within the budget of answers in flight (the
+// README's figure) with them parked, where each held its whole read set
+// before (about 200 MiB for a month); the operator is answered beside them.
+TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinTheBudget) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
+    environment.front() += ":malloc_context_size=0";
+    environment.push_back("TELVARO_TEST_UNSENT_FILE_BYTES=1048576");
+    environment.push_back("TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000");
+    const pid_t pid = d.startServing(environment);
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string back = longGoBack(kMeterVariables);
+    const std::string records = "/services/user/records.json?" + back + "&begin=01122026000000&end=01012027000000";
+    const std::string table = "/services/logger/table.json?" + back +
+                              "&begin=16112026000000&end=17112026000000&period=10&groupBy=DAY";
+    const std::string hourly = "/services/logger/table.xml?" + std::string(kMeterVariables) +
+                               "&begin=03112026000000&end=04112026000000&period=3600&groupBy=DAY";
+    auto operatorGet = [&](const std::string& target) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                        "--max-time", "30", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
+                        "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                       "", 40000);
+        return r.output;
+    };
+    // Once for the daemon's first use of every path.
+    ASSERT_EQ("200", operatorGet(hourly).substr(0, 3));
+    ASSERT_EQ("200", operatorGet("/services/user/records.json?" + back +
+                                 "&begin=02122026000000&end=02122026020000&period=FILE")
+                         .substr(0, 3));
+    const long threadsAtStart = DaemonFixture::statusKiB(pid, "Threads:");
+    const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+    longResetPeak(pid);
+    // One challenge for every connection, each with its own count: a nonce
+    // issued within the same second is the same nonce.
+    std::string nonce, opaque;
+    ASSERT_TRUE(longChallenge(d.port(), table, nonce, opaque));
+    std::vector<int> unread;
+    for (int i = 0; i < 32; ++i) {
+        LongClient viewer;
+        viewer.from = i % 2 == 0 ? "127.0.0.2" : "127.0.0.3";
+        viewer.user = "viewer";
+        viewer.password = "pv";
+        const int fd = longSignedInReader(d.port(), i % 4 < 2 ? records : table, nonce, opaque, 1 + i, viewer);
+        ASSERT_GE(fd, 0);
+        unread.push_back(fd);
+    }
+    // Half of them wait for their clients at once (the pool has taken on a
+    // worker in the stead of each), the others queued behind them.
+    EXPECT_TRUE(waitUntil([&] { return DaemonFixture::statusKiB(pid, "Threads:") >= threadsAtStart + 16; },
+                          240000))
+        << DaemonFixture::statusKiB(pid, "Threads:") - threadsAtStart << " answers parked\n"
+        << d.stderrText();
+    const std::string answer = operatorGet(hourly);
+    EXPECT_EQ("200", answer.substr(0, 3)) << answer;
+    const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+    std::printf("the viewer's 32 unread go-back answers, %ld parked: resident %.1f MiB before, peak rise "
+                "%.1f MiB; the operator's hourly table beside them: %s\n",
+                DaemonFixture::statusKiB(pid, "Threads:") - threadsAtStart, before / 1024.0,
+                (peak - before) / 1024.0, answer.c_str());
+    EXPECT_LT(peak - before, 32 * 1024L);
+    for (int fd : unread)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Tried as an attacker would: a view-only user reads four go-back tables
+// at full speed, back to back, from four connections (December in hours
+// one period back: November's month of records read for 1.4 MB of table
+// each, three after another on each connection). Each is read a slice at a
+// time, so the resident memory stays within a few MiB of where it was
+// while they go on, where each answer read its month whole before (the
+// freed heap kept while the burst lasted), and comes back within seconds
+// once they end.
+TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    const pid_t pid = d.startServing(DaemonFixture::memoryEnvironment());
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string target = "/services/logger/table.xml?" + longGoBack(kMeterVariables) +
+                               "&begin=01122026000000&end=01012027000000&period=3600&groupBy=MONTH";
+    const std::string url = "http://127.0.0.1:" + std::to_string(d.port()) + target;
+    // Once for the daemon's first use of the path.
+    ASSERT_EQ(200, longGet(d, target, "viewer:pv").status);
+    const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+    longResetPeak(pid);
+    std::vector<std::string> statuses(4);
+    std::vector<std::thread> readers;
+    for (int c = 0; c < 4; ++c)
+        readers.emplace_back([&, c] {
+            // One curl, one connection, three answers after another.
+            statuses[c] = runProgram({"/usr/bin/curl", "-s", "--max-time", "600", "--digest", "-u", "viewer:pv",
+                                      "-o", "/dev/null", "-w", "%{http_code} %{size_download}\n", url, "-o",
+                                      "/dev/null", url, "-o", "/dev/null", url},
+                                     "", 620000)
+                              .output;
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+    for (const std::string& status : statuses)
+        EXPECT_EQ(3, longCountIn(status, "200 1410541\n")) << status;
+    // Given back once the last long answer has ended.
+    long after = 0;
+    const bool back = waitUntil(
+        [&] {
+            after = DaemonFixture::statusKiB(pid, "VmRSS:");
+            return after - before < 4 * 1024;
+        },
+        10000);
+    std::printf("four connections reading three go-back month tables each: resident %.1f MiB before, peak "
+                "rise %.1f MiB, %.1f MiB after\n",
+                before / 1024.0, (peak - before) / 1024.0, after / 1024.0);
+    EXPECT_LT(peak - before, 24 * 1024L);
+    EXPECT_TRUE(back) << (after - before) << " KiB above where it was";
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
