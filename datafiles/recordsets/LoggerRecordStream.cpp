@@ -34,8 +34,8 @@ void LoggerRecordStream::setDefaultSliceCells(size_t cells) {
     g_defaultSliceCells = cells > 0 ? cells : 1;
 }
 
-LoggerRecordStream::LoggerRecordStream(const XCLoggerInfo& info, const XCDateTime& begin, const XCDateTime& end,
-                                       const std::vector<BackRange>& ranges)
+LoggerRecordStream::LoggerRecordStream(const XCLoggerInfo& info, const XCDateTime& begin,
+                                       const XCDateTime& end, const std::vector<BackRange>& ranges)
     : m_info(info), m_begin(begin), m_end(end), m_nextBegin(begin), m_bound(new XCLoggerData()),
       m_slice(new XCLoggerData()), m_sliceCells(g_defaultSliceCells.load()), m_recordSeconds(0),
       m_interval(0, 0, 0, kNoInterval, 0, 0) {
@@ -76,7 +76,8 @@ void LoggerRecordStream::makeParts(const std::vector<BackRange>& ranges) {
             // The count as the go-back loader reads it: leading digits,
             // above 0; a scoped name is read whole by its discriminator.
             const wchar_t* text = count.data();
-            const long n = text != nullptr && *text >= L'0' && *text <= L'9' ? std::wcstol(text, nullptr, 10) : 0;
+            const long n =
+                text != nullptr && *text >= L'0' && *text <= L'9' ? std::wcstol(text, nullptr, 10) : 0;
             if (!scope.isEmpty() || !goBack.equals(L"GOBACK") || n <= 0 || n > INT_MAX || device.isEmpty() ||
                 variable.isEmpty()) {
                 fits = false;
@@ -89,7 +90,8 @@ void LoggerRecordStream::makeParts(const std::vector<BackRange>& ranges) {
             joinDotted(device, variable, plain);
         }
         XCDateTime b = m_begin, e = m_end;
-        const auto given = std::find_if(ranges.begin(), ranges.end(), [&](const BackRange& r) { return r.back == back; });
+        const auto given =
+            std::find_if(ranges.begin(), ranges.end(), [&](const BackRange& r) { return r.back == back; });
         if (given != ranges.end()) {
             b = given->begin;
             e = given->end;

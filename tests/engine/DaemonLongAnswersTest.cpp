@@ -175,8 +175,8 @@ struct LongAnswer {
 LongAnswer longGet(const DaemonFixture& d, const std::string& pathAndQuery, const char* login = "ana:pw") {
     const std::string headers = d.at("long-head.txt");
     const std::string body = d.at("long-body.bin");
-    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "300", "--digest", "-u",
-                                        login, "-D", headers, "-o", body, "-w", "%{http_code}",
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "300", "--digest", "-u", login,
+                                        "-D", headers, "-o", body, "-w", "%{http_code}",
                                         "http://127.0.0.1:" + std::to_string(d.port()) + pathAndQuery},
                                        "", 320000);
     LongAnswer out;
@@ -242,17 +242,20 @@ void ordinaryPeriodsKeepTheirBodies(DaemonFixture& d, const char* slices) {
         // their own dates (two hours back, a day back), one or two periods
         // back, condensed from the first record; a graph plots them over its
         // own span. Their bodies are the ones of the whole read.
-        {"goback-records-hours-file-xml", "/services/user/records.xml?" + back + "&" + hours + "&period=FILE"},
+        {"goback-records-hours-file-xml",
+         "/services/user/records.xml?" + back + "&" + hours + "&period=FILE"},
         {"goback-records-day-900-json", "/services/user/records.json?" + back + "&" + day + "&period=900"},
         {"goback-records-day-all-xml", "/services/user/records.xml?" + back + "&" + day + "&period=ALL"},
         {"goback-bd-records-hours", "/services/bd/records.xml?" + back + "&" + hours},
-        {"goback-table-hours-file", "/services/logger/table.xml?" + back + "&" + hours + "&period=10&groupBy=USER"},
+        {"goback-table-hours-file",
+         "/services/logger/table.xml?" + back + "&" + hours + "&period=10&groupBy=USER"},
         {"goback-table-day-900-json",
          "/services/logger/table.json?" + back + "&" + day + "&period=900&groupBy=DAY"},
-        {"goback-table-month-hours",
-         "/services/logger/table.xml?" + backMeter + "&begin=01122026000000&end=01012027000000&period=3600"
-         "&groupBy=MONTH"},
-        {"goback-graph-day-900", "/services/logger/graph.xml?" + back + "&" + day + "&period=900&groupBy=DAY"},
+        {"goback-table-month-hours", "/services/logger/table.xml?" + backMeter +
+                                         "&begin=01122026000000&end=01012027000000&period=3600"
+                                         "&groupBy=MONTH"},
+        {"goback-graph-day-900",
+         "/services/logger/graph.xml?" + back + "&" + day + "&period=900&groupBy=DAY"},
     };
     const std::vector<std::string> golden = longGoldenLines();
     std::string seen;
@@ -412,8 +415,9 @@ TEST(DaemonLongAnswers, AViewersGoBackMonthTakesAFewMiBOrIsRefusedInWords) {
                                "&begin=03122026000000&end=04122026000000&period=900&groupBy=DAY",
                            "viewer:pv")
                        .status);
-    const std::string refused = "The table would show more than 1000000 values (rows times variables): ask for "
-                                "a longer record period (period) or a shorter span (begin, end)\n";
+    const std::string refused =
+        "The table would show more than 1000000 values (rows times variables): ask for "
+        "a longer record period (period) or a shorter span (begin, end)\n";
     const struct {
         const char* name;
         std::string path;
@@ -421,18 +425,18 @@ TEST(DaemonLongAnswers, AViewersGoBackMonthTakesAFewMiBOrIsRefusedInWords) {
         const char* counted;
         size_t count;
     } cases[] = {
-        {"table-json", "/services/logger/table.json?" + back + "&" + december + "&period=10&groupBy=MONTH", 413,
-         "longer record period", 1},
+        {"table-json", "/services/logger/table.json?" + back + "&" + december + "&period=10&groupBy=MONTH",
+         413, "longer record period", 1},
         {"table-xml", "/services/logger/table.xml?" + back + "&" + december + "&period=10&groupBy=MONTH", 413,
          "longer record period", 1},
-        {"records-xml", "/services/user/records.xml?" + back + "&" + december + "&period=FILE", 200, "<record>",
-         static_cast<size_t>(kMonthRecords - 1)},
+        {"records-xml", "/services/user/records.xml?" + back + "&" + december + "&period=FILE", 200,
+         "<record>", static_cast<size_t>(kMonthRecords - 1)},
         {"records-json", "/services/user/records.json?" + back + "&" + december + "&period=10", 200,
          "\"dateTime\"", static_cast<size_t>(kMonthRecords - 1)},
         {"bd-records", "/services/bd/records.xml?" + back + "&" + december, 200, "<record>",
          static_cast<size_t>(kMonthRecords - 1)},
-        {"graph-hours", "/services/logger/graph.xml?" + back + "&" + december + "&period=3600&groupBy=MONTH", 200,
-         "<x>", 5760},
+        {"graph-hours", "/services/logger/graph.xml?" + back + "&" + december + "&period=3600&groupBy=MONTH",
+         200, "<x>", 5760},
     };
     for (const auto& c : cases) {
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
@@ -1625,7 +1629,8 @@ TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinThe
     const pid_t pid = d.startServing(environment);
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string back = longGoBack(kMeterVariables);
-    const std::string records = "/services/user/records.json?" + back + "&begin=01122026000000&end=01012027000000";
+    const std::string records =
+        "/services/user/records.json?" + back + "&begin=01122026000000&end=01012027000000";
     const std::string table = "/services/logger/table.json?" + back +
                               "&begin=16112026000000&end=17112026000000&period=10&groupBy=DAY";
     const std::string hourly = "/services/logger/table.xml?" + std::string(kMeterVariables) +
@@ -1656,14 +1661,15 @@ TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinThe
         viewer.from = i % 2 == 0 ? "127.0.0.2" : "127.0.0.3";
         viewer.user = "viewer";
         viewer.password = "pv";
-        const int fd = longSignedInReader(d.port(), i % 4 < 2 ? records : table, nonce, opaque, 1 + i, viewer);
+        const int fd =
+            longSignedInReader(d.port(), i % 4 < 2 ? records : table, nonce, opaque, 1 + i, viewer);
         ASSERT_GE(fd, 0);
         unread.push_back(fd);
     }
     // Half of them wait for their clients at once (the pool has taken on a
     // worker in the stead of each), the others queued behind them.
-    EXPECT_TRUE(waitUntil([&] { return DaemonFixture::statusKiB(pid, "Threads:") >= threadsAtStart + 16; },
-                          240000))
+    EXPECT_TRUE(
+        waitUntil([&] { return DaemonFixture::statusKiB(pid, "Threads:") >= threadsAtStart + 16; }, 240000))
         << DaemonFixture::statusKiB(pid, "Threads:") - threadsAtStart << " answers parked\n"
         << d.stderrText();
     const std::string answer = operatorGet(hourly);
@@ -1704,9 +1710,9 @@ TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget
     for (int c = 0; c < 4; ++c)
         readers.emplace_back([&, c] {
             // One curl, one connection, three answers after another.
-            statuses[c] = runProgram({"/usr/bin/curl", "-s", "--max-time", "600", "--digest", "-u", "viewer:pv",
-                                      "-o", "/dev/null", "-w", "%{http_code} %{size_download}\n", url, "-o",
-                                      "/dev/null", url, "-o", "/dev/null", url},
+            statuses[c] = runProgram({"/usr/bin/curl", "-s", "--max-time", "600", "--digest", "-u",
+                                      "viewer:pv", "-o", "/dev/null", "-w", "%{http_code} %{size_download}\n",
+                                      url, "-o", "/dev/null", url, "-o", "/dev/null", url},
                                      "", 620000)
                               .output;
         });
