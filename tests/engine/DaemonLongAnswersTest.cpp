@@ -780,6 +780,40 @@ TEST(DaemonLongAnswers, GoBackRecordsPastTheBoundOfAWholeReadComeWhole) {
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
+// Records of a go-back value beside a plain one condensed to quarter hours
+// over 35 minutes: the periods count from the first record, the go-back
+// value's 35 minutes before, as they did when the set was read whole (from
+// the span's begin they would start at 23:15 and 23:30); a quarter over
+// the two parts is one record. In either form.
+TEST(DaemonLongAnswers, GoBackRecordsCondenseFromTheirFirstRecord) {
+    DaemonFixture d;
+    prepareLongRoot(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string target = "?var=GOBACK@1:DemoMeter.EA&var=DemoMeter.VL1&begin=09112026000000"
+                               "&end=09112026003500&period=";
+    const auto dates = [&](const std::string& format, const char* period) {
+        const LongAnswer a = longGet(d, "/services/user/records." + format + target + period);
+        EXPECT_EQ(200, a.status) << a.body.substr(0, 400);
+        const std::string open = format == "xml" ? "<dateTime>" : "\"dateTime\":\"";
+        std::vector<std::string> out;
+        for (size_t at = a.body.find(open); at != std::string::npos; at = a.body.find(open, at + 1))
+            out.push_back(a.body.substr(at + open.size(), 17));
+        return out;
+    };
+    for (const std::string format : {"xml", "json"}) {
+        const std::vector<std::string> stored = dates(format, "FILE");
+        const std::vector<std::string> quarters = dates(format, "900");
+        ASSERT_FALSE(stored.empty()) << format;
+        // 35 minutes before and the 35 minutes: 70 minutes from the first
+        // record, five quarters, the last one short.
+        ASSERT_EQ(5u, quarters.size()) << format << " " << (quarters.empty() ? "" : quarters.front());
+        EXPECT_EQ(stored.front(), quarters.front()) << format;
+        EXPECT_EQ("08112026232500000", stored.front().substr(0, 12) + "00000") << format;
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
 // One address's clients ask for a month of records each (140 MB, more than
 // the 64 MiB a connection may keep waiting) and read nothing, more of them
 // than there are places for long answers: they hold at most half of the
