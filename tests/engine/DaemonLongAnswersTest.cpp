@@ -148,6 +148,22 @@ void prepareLongRoot(DaemonFixture& d, const std::vector<std::pair<std::string, 
     ASSERT_EQ(0, copied.exitCode) << copied.output;
 }
 
+// The occurrences of the text in a string.
+int longCountIn(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The variables of a query ("var=DemoMeter.VL1&...") each asked one period
+// back ("var=GOBACK@1:DemoMeter.VL1&...").
+std::string longGoBack(std::string vars) {
+    for (size_t at = vars.find("var="); at != std::string::npos; at = vars.find("var=", at + 4))
+        vars.insert(at + 4, "GOBACK@1:");
+    return vars;
+}
+
 struct LongAnswer {
     int status = 0;
     std::string headers;
@@ -156,11 +172,11 @@ struct LongAnswer {
 
 // GET of the path as "ana" over Digest with curl, the body as sent (no
 // deflate asked).
-LongAnswer longGet(const DaemonFixture& d, const std::string& pathAndQuery) {
+LongAnswer longGet(const DaemonFixture& d, const std::string& pathAndQuery, const char* login = "ana:pw") {
     const std::string headers = d.at("long-head.txt");
     const std::string body = d.at("long-body.bin");
-    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "300", "--digest", "-u",
-                                        "ana:pw", "-D", headers, "-o", body, "-w", "%{http_code}",
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "300", "--digest", "-u", login,
+                                        "-D", headers, "-o", body, "-w", "%{http_code}",
                                         "http://127.0.0.1:" + std::to_string(d.port()) + pathAndQuery},
                                        "", 320000);
     LongAnswer out;
@@ -198,6 +214,9 @@ void ordinaryPeriodsKeepTheirBodies(DaemonFixture& d, const char* slices) {
     const std::string hours = "begin=02112026000000&end=02112026020000";
     const std::string day = "begin=03112026000000&end=04112026000000";
     const std::string week = "begin=09112026000000&end=16112026000000";
+    const std::string back =
+        "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL1&var=GOBACK@2:DemoMeter.EA&var=GOBACK@1:DemoMeter.PT";
+    const std::string backMeter = longGoBack(kMeterVariables);
     const struct {
         const char* name;
         std::string path;
@@ -219,6 +238,24 @@ void ordinaryPeriodsKeepTheirBodies(DaemonFixture& d, const char* slices) {
         {"graph-day-900",
          "/services/logger/graph.xml?var=DemoMeter.VL1&var=DemoMeter.EA&" + day + "&period=900&groupBy=DAY"},
         {"graph-hours-file", "/services/logger/graph.xml?var=DemoMeter.PT&" + hours + "&period=FILE"},
+        // Go-back names beside plain ones: the earlier period's records at
+        // their own dates (two hours back, a day back), one or two periods
+        // back, condensed from the first record; a graph plots them over its
+        // own span. Their bodies are the ones of the whole read.
+        {"goback-records-hours-file-xml",
+         "/services/user/records.xml?" + back + "&" + hours + "&period=FILE"},
+        {"goback-records-day-900-json", "/services/user/records.json?" + back + "&" + day + "&period=900"},
+        {"goback-records-day-all-xml", "/services/user/records.xml?" + back + "&" + day + "&period=ALL"},
+        {"goback-bd-records-hours", "/services/bd/records.xml?" + back + "&" + hours},
+        {"goback-table-hours-file",
+         "/services/logger/table.xml?" + back + "&" + hours + "&period=10&groupBy=USER"},
+        {"goback-table-day-900-json",
+         "/services/logger/table.json?" + back + "&" + day + "&period=900&groupBy=DAY"},
+        {"goback-table-month-hours", "/services/logger/table.xml?" + backMeter +
+                                         "&begin=01122026000000&end=01012027000000&period=3600"
+                                         "&groupBy=MONTH"},
+        {"goback-graph-day-900",
+         "/services/logger/graph.xml?" + back + "&" + day + "&period=900&groupBy=DAY"},
     };
     const std::vector<std::string> golden = longGoldenLines();
     std::string seen;
@@ -350,6 +387,72 @@ TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
                 "record period (period) or a shorter span (begin, end)\n",
                 a.body);
         }
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// A view-only user asks for December of the meter's 8 variables each one
+// period back (November's month of records at 10 s): the table at the
+// record period is refused in words as the plain names' is (it would show
+// 2 million values), the records come whole (from both services, in either
+// form) and the graph in hours is drawn, each raising the daemon's resident
+// memory by a few MiB at most, as the plain names' answers do.
+TEST(DaemonLongAnswers, AViewersGoBackMonthTakesAFewMiBOrIsRefusedInWords) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    const pid_t pid = d.startServing(DaemonFixture::memoryEnvironment());
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string back = longGoBack(kMeterVariables);
+    const std::string december = "begin=01122026000000&end=01012027000000";
+    // Once for the daemon's first use of every path.
+    ASSERT_EQ(200, longGet(d,
+                           "/services/user/records.xml?" + back +
+                               "&begin=02122026000000&end=02122026020000&period=FILE",
+                           "viewer:pv")
+                       .status);
+    ASSERT_EQ(200, longGet(d,
+                           "/services/logger/table.json?" + back +
+                               "&begin=03122026000000&end=04122026000000&period=900&groupBy=DAY",
+                           "viewer:pv")
+                       .status);
+    const std::string refused =
+        "The table would show more than 1000000 values (rows times variables): ask for "
+        "a longer record period (period) or a shorter span (begin, end)\n";
+    const struct {
+        const char* name;
+        std::string path;
+        int status;
+        const char* counted;
+        size_t count;
+    } cases[] = {
+        {"table-json", "/services/logger/table.json?" + back + "&" + december + "&period=10&groupBy=MONTH",
+         413, "longer record period", 1},
+        {"table-xml", "/services/logger/table.xml?" + back + "&" + december + "&period=10&groupBy=MONTH", 413,
+         "longer record period", 1},
+        {"records-xml", "/services/user/records.xml?" + back + "&" + december + "&period=FILE", 200,
+         "<record>", static_cast<size_t>(kMonthRecords - 1)},
+        {"records-json", "/services/user/records.json?" + back + "&" + december + "&period=10", 200,
+         "\"dateTime\"", static_cast<size_t>(kMonthRecords - 1)},
+        {"bd-records", "/services/bd/records.xml?" + back + "&" + december, 200, "<record>",
+         static_cast<size_t>(kMonthRecords - 1)},
+        {"graph-hours", "/services/logger/graph.xml?" + back + "&" + december + "&period=3600&groupBy=MONTH",
+         200, "<x>", 5760},
+    };
+    for (const auto& c : cases) {
+        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+        longResetPeak(pid);
+        const LongAnswer a = longGet(d, c.path, "viewer:pv");
+        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+        const long after = DaemonFixture::statusKiB(pid, "VmRSS:");
+        EXPECT_EQ(c.status, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
+        EXPECT_EQ(c.count, longCount(d.at("long-body.bin"), c.counted)) << c.name << " " << a.body.size();
+        if (c.status == 413)
+            EXPECT_EQ(refused, a.body) << c.name;
+        std::printf("go-back %s: %zu bytes; resident %ld KiB before, peak %ld KiB, %ld KiB after\n", c.name,
+                    a.body.size(), before, peak, after);
+        EXPECT_GT(before, 0);
+        EXPECT_LT(peak - before, 12 * 1024) << c.name;
+        EXPECT_LT(after - before, 4 * 1024) << c.name;
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
@@ -650,61 +753,63 @@ TEST(DaemonLongAnswers, AnAnswerWhoseClientLeftIsMadeNoFurther) {
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
-// Records of a variable that cannot be read in parts (a go-back value) are
-// read whole into a set of bounded cells: a period within the bound is
-// answered whole, one past it is refused with words that say the bound and
-// what to ask, never answered with the records that fitted as if they were
-// the period's (the bound is made small here: 1,000 values).
-TEST(DaemonLongAnswers, RecordsReadWholePastTheirBoundAreRefusedNotCut) {
+// Go-back values are read a slice at a time like plain ones, not whole
+// into a set of bounded cells: with that bound made small (1,000 values),
+// two hours of a go-back value and a plain one (the two hours before, 720
+// records, and the two hours, 720) come whole from both records services,
+// and a table of them in hours shows its four rows, where they were
+// refused as past the bound when they were read whole.
+TEST(DaemonLongAnswers, GoBackRecordsPastTheBoundOfAWholeReadComeWhole) {
     DaemonFixture d;
     prepareLongRoot(d);
     const pid_t pid = d.startServing({"TELVARO_TEST_RECORD_CELL_LIMIT=1000"});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    const std::string vars = "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL2";
-    // Half an hour: the go-back value's 180 records of the half hour before
-    // and the 180 of the span, 720 values in all; then two hours, 2,880.
-    const LongAnswer within = longGet(d, "/services/user/records.xml?" + vars +
-                                             "&begin=09112026000000&end=09112026003000&period=FILE");
-    EXPECT_EQ(200, within.status) << within.body.substr(0, 400);
-    EXPECT_EQ(360u, longCount(d.at("long-body.bin"), "<record>")) << within.body.substr(0, 1400);
-    for (const char* format : {"xml", "json"}) {
-        const LongAnswer past = longGet(d, "/services/user/records." + std::string(format) + "?" + vars +
-                                               "&begin=09112026000000&end=09112026020000&period=FILE");
-        EXPECT_EQ(413, past.status) << format << "\n" << past.body.substr(0, 400);
-        EXPECT_EQ("The records would hold more than 1000 values (records times variables): ask for a shorter "
-                  "span (begin, end)\n",
-                  past.body.substr(0, 300))
-            << format;
+    const std::string back = "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL2";
+    for (const char* service : {"user/records.xml", "user/records.json", "bd/records.xml"}) {
+        const LongAnswer whole = longGet(d, "/services/" + std::string(service) + "?" + back +
+                                                "&begin=09112026000000&end=09112026020000&period=FILE");
+        EXPECT_EQ(200, whole.status) << service << "\n" << whole.body.substr(0, 400);
+        const bool json = std::string(service).find(".json") != std::string::npos;
+        EXPECT_EQ(1440u, longCount(d.at("long-body.bin"), json ? "\"dateTime\"" : "<record>")) << service;
     }
-    // The data base's records likewise.
-    const LongAnswer bdPast =
-        longGet(d, "/services/bd/records.xml?" + vars + "&begin=09112026000000&end=09112026020000");
-    EXPECT_EQ(413, bdPast.status) << bdPast.body.substr(0, 400);
-    EXPECT_EQ("The records would hold more than 1000 values (records times variables): ask for a shorter "
-              "span (begin, end)\n",
-              bdPast.body.substr(0, 300));
-    // A table of them condenses the records it holds: a few rows an hour,
-    // and still refused past the bound rather than drawn from a part.
-    const LongAnswer tableWithin = longGet(d, "/services/logger/table.xml?" + vars +
-                                                  "&begin=09112026000000&end=09112026003000&period=900"
-                                                  "&groupBy=USER");
-    EXPECT_EQ(200, tableWithin.status) << tableWithin.body.substr(0, 400);
-    // Two quarters of the half hour before (the go-back column) and two of
-    // the span.
-    EXPECT_EQ(4u, longCount(d.at("long-body.bin"), "<row>")) << tableWithin.body.substr(0, 1400);
-    // Past the bound in the set of the go-back variables, or, when every
-    // variable goes back alike, in that set alone (the merged set then
-    // holds no more than it).
-    for (const std::string& past :
-         {vars, std::string("var=GOBACK@1:DemoMeter.VL1&var=GOBACK@1:DemoMeter.VL2")}) {
-        const LongAnswer tablePast = longGet(d, "/services/logger/table.xml?" + past +
-                                                    "&begin=09112026000000&end=09112026020000&period=3600"
-                                                    "&groupBy=USER");
-        EXPECT_EQ(413, tablePast.status) << past << "\n" << tablePast.body.substr(0, 400);
-        EXPECT_EQ("The table's records would hold more than 1000 values (records times variables): ask for a "
-                  "shorter span (begin, end)\n",
-                  tablePast.body.substr(0, 300))
-            << past;
+    const LongAnswer table = longGet(d, "/services/logger/table.xml?" + back +
+                                            "&begin=09112026000000&end=09112026020000&period=3600"
+                                            "&groupBy=USER");
+    EXPECT_EQ(200, table.status) << table.body.substr(0, 400);
+    EXPECT_EQ(4u, longCount(d.at("long-body.bin"), "<row>")) << table.body.substr(0, 1400);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Records of a go-back value beside a plain one condensed to quarter hours
+// over 35 minutes: the periods count from the first record, the go-back
+// value's 35 minutes before, as they did when the set was read whole (from
+// the span's begin they would start at 23:15 and 23:30); a quarter over
+// the two parts is one record. In either form.
+TEST(DaemonLongAnswers, GoBackRecordsCondenseFromTheirFirstRecord) {
+    DaemonFixture d;
+    prepareLongRoot(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string target = "?var=GOBACK@1:DemoMeter.EA&var=DemoMeter.VL1&begin=09112026000000"
+                               "&end=09112026003500&period=";
+    const auto dates = [&](const std::string& format, const char* period) {
+        const LongAnswer a = longGet(d, "/services/user/records." + format + target + period);
+        EXPECT_EQ(200, a.status) << a.body.substr(0, 400);
+        const std::string open = format == "xml" ? "<dateTime>" : "\"dateTime\":\"";
+        std::vector<std::string> out;
+        for (size_t at = a.body.find(open); at != std::string::npos; at = a.body.find(open, at + 1))
+            out.push_back(a.body.substr(at + open.size(), 17));
+        return out;
+    };
+    for (const std::string format : {"xml", "json"}) {
+        const std::vector<std::string> stored = dates(format, "FILE");
+        const std::vector<std::string> quarters = dates(format, "900");
+        ASSERT_FALSE(stored.empty()) << format;
+        // 35 minutes before and the 35 minutes: 70 minutes from the first
+        // record, five quarters, the last one short.
+        ASSERT_EQ(5u, quarters.size()) << format << " " << (quarters.empty() ? "" : quarters.front());
+        EXPECT_EQ(stored.front(), quarters.front()) << format;
+        EXPECT_EQ("08112026232500000", stored.front().substr(0, 12) + "00000") << format;
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
@@ -815,6 +920,9 @@ TEST(DaemonLongAnswers, JsonFormsKeepTheirBodies) {
     const std::string hours = "begin=02112026000000&end=02112026020000";
     const std::string day = "begin=03112026000000&end=04112026000000";
     const std::string week = "begin=09112026000000&end=16112026000000";
+    const std::string back =
+        "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL1&var=GOBACK@2:DemoMeter.EA&var=GOBACK@1:DemoMeter.PT";
+    const std::string backMeter = longGoBack(kMeterVariables);
     const struct {
         const char* name;
         std::string path;
@@ -1534,6 +1642,134 @@ TEST(DaemonLongAnswers, AViewersUnreadJsonTablesAndGraphsFromTwoAddressesTakeAFe
     EXPECT_LT(peak - before, 48 * 1024L);
     for (int fd : unread)
         ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Tried as an attacker would: a view-only user asks from two addresses for
+// 32 go-back answers (16 an address: December's records one period back,
+// November's month at 10 s, 115 MB of JSON each, and tables of a day one
+// period back at the record period, 12 MB) and reads nothing of them, the
+// rests' files nearly full so that every producer soon waits for its
+// client. Each answer is read a slice at a time and written as it is made,
+// its producer parked with one slice (about 1 MiB), so the daemon's
+// resident memory stays within the budget of answers in flight (the
+// README's figure) with them parked, where each held its whole read set
+// before (about 200 MiB for a month); the operator is answered beside them.
+TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinTheBudget) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
+    environment.front() += ":malloc_context_size=0";
+    environment.push_back("TELVARO_TEST_UNSENT_FILE_BYTES=1048576");
+    environment.push_back("TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000");
+    const pid_t pid = d.startServing(environment);
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string back = longGoBack(kMeterVariables);
+    const std::string records =
+        "/services/user/records.json?" + back + "&begin=01122026000000&end=01012027000000";
+    const std::string table = "/services/logger/table.json?" + back +
+                              "&begin=16112026000000&end=17112026000000&period=10&groupBy=DAY";
+    const std::string hourly = "/services/logger/table.xml?" + std::string(kMeterVariables) +
+                               "&begin=03112026000000&end=04112026000000&period=3600&groupBy=DAY";
+    auto operatorGet = [&](const std::string& target) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                        "--max-time", "30", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
+                        "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                       "", 40000);
+        return r.output;
+    };
+    // Once for the daemon's first use of every path.
+    ASSERT_EQ("200", operatorGet(hourly).substr(0, 3));
+    ASSERT_EQ("200", operatorGet("/services/user/records.json?" + back +
+                                 "&begin=02122026000000&end=02122026020000&period=FILE")
+                         .substr(0, 3));
+    const long threadsAtStart = DaemonFixture::statusKiB(pid, "Threads:");
+    const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+    longResetPeak(pid);
+    // One challenge for every connection, each with its own count: a nonce
+    // issued within the same second is the same nonce.
+    std::string nonce, opaque;
+    ASSERT_TRUE(longChallenge(d.port(), table, nonce, opaque));
+    std::vector<int> unread;
+    for (int i = 0; i < 32; ++i) {
+        LongClient viewer;
+        viewer.from = i % 2 == 0 ? "127.0.0.2" : "127.0.0.3";
+        viewer.user = "viewer";
+        viewer.password = "pv";
+        const int fd =
+            longSignedInReader(d.port(), i % 4 < 2 ? records : table, nonce, opaque, 1 + i, viewer);
+        ASSERT_GE(fd, 0);
+        unread.push_back(fd);
+    }
+    // Half of them wait for their clients at once (the pool has taken on a
+    // worker in the stead of each), the others queued behind them.
+    EXPECT_TRUE(
+        waitUntil([&] { return DaemonFixture::statusKiB(pid, "Threads:") >= threadsAtStart + 16; }, 240000))
+        << DaemonFixture::statusKiB(pid, "Threads:") - threadsAtStart << " answers parked\n"
+        << d.stderrText();
+    const std::string answer = operatorGet(hourly);
+    EXPECT_EQ("200", answer.substr(0, 3)) << answer;
+    const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+    std::printf("the viewer's 32 unread go-back answers, %ld parked: resident %.1f MiB before, peak rise "
+                "%.1f MiB; the operator's hourly table beside them: %s\n",
+                DaemonFixture::statusKiB(pid, "Threads:") - threadsAtStart, before / 1024.0,
+                (peak - before) / 1024.0, answer.c_str());
+    EXPECT_LT(peak - before, 32 * 1024L);
+    for (int fd : unread)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Tried as an attacker would: a view-only user reads four go-back tables
+// at full speed, back to back, from four connections (December in hours
+// one period back: November's month of records read for 1.4 MB of table
+// each, three after another on each connection). Each is read a slice at a
+// time, so the resident memory stays within a few MiB of where it was
+// while they go on, where each answer read its month whole before (the
+// freed heap kept while the burst lasted), and comes back within seconds
+// once they end.
+TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    const pid_t pid = d.startServing(DaemonFixture::memoryEnvironment());
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string target = "/services/logger/table.xml?" + longGoBack(kMeterVariables) +
+                               "&begin=01122026000000&end=01012027000000&period=3600&groupBy=MONTH";
+    const std::string url = "http://127.0.0.1:" + std::to_string(d.port()) + target;
+    // Once for the daemon's first use of the path.
+    ASSERT_EQ(200, longGet(d, target, "viewer:pv").status);
+    const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+    longResetPeak(pid);
+    std::vector<std::string> statuses(4);
+    std::vector<std::thread> readers;
+    for (int c = 0; c < 4; ++c)
+        readers.emplace_back([&, c] {
+            // One curl, one connection, three answers after another.
+            statuses[c] = runProgram({"/usr/bin/curl", "-s", "--max-time", "600", "--digest", "-u",
+                                      "viewer:pv", "-o", "/dev/null", "-w", "%{http_code} %{size_download}\n",
+                                      url, "-o", "/dev/null", url, "-o", "/dev/null", url},
+                                     "", 620000)
+                              .output;
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+    for (const std::string& status : statuses)
+        EXPECT_EQ(3, longCountIn(status, "200 1410541\n")) << status;
+    // Given back once the last long answer has ended.
+    long after = 0;
+    const bool back = waitUntil(
+        [&] {
+            after = DaemonFixture::statusKiB(pid, "VmRSS:");
+            return after - before < 4 * 1024;
+        },
+        10000);
+    std::printf("four connections reading three go-back month tables each: resident %.1f MiB before, peak "
+                "rise %.1f MiB, %.1f MiB after\n",
+                before / 1024.0, (peak - before) / 1024.0, after / 1024.0);
+    EXPECT_LT(peak - before, 24 * 1024L);
+    EXPECT_TRUE(back) << (after - before) << " KiB above where it was";
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
