@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -380,7 +382,7 @@ std::string longReceive(int fd, size_t atLeast, int waitMs) {
 
 // A connection with a small receive buffer; -1 (a test failure) when it
 // cannot be made.
-int longSmallConnection(int port, const char* from = "127.0.0.1") {
+int longSmallConnection(int port, const char* from = "127.0.0.1", bool smallBuffer = true) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int small = 4096;
     sockaddr_in source{};
@@ -390,7 +392,7 @@ int longSmallConnection(int port, const char* from = "127.0.0.1") {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0 ||
+    if (fd < 0 || (smallBuffer && ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0) ||
         ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ADD_FAILURE() << "no connection";
@@ -424,6 +426,12 @@ struct LongClient {
     const char* from = "127.0.0.1";
     const char* user = "ana";
     const char* password = "pw";
+    // A client that reads its answers at full speed takes the system's
+    // receive buffer.
+    bool smallBuffer = true;
+    // The Digest count of its first request (users that share a nonce
+    // count on from each other: an answer is accepted once).
+    int firstCount = 1;
 };
 
 // A connection with a small receive buffer that asks for the target as the
@@ -431,7 +439,7 @@ struct LongClient {
 // reads nothing; -1 (a test failure) when it cannot.
 int longSignedInReader(int port, const std::string& target, const std::string& nonce,
                        const std::string& opaque, int count, const LongClient& client) {
-    const int fd = longSmallConnection(port, client.from);
+    const int fd = longSmallConnection(port, client.from, client.smallBuffer);
     if (fd < 0)
         return -1;
     char nc[9];
@@ -470,7 +478,7 @@ std::vector<int> longSignedInReaders(int port, const std::string& target, int co
         return readers;
     }
     for (int i = 0; i < count; ++i) {
-        const int fd = longSignedInReader(port, target, nonce, opaque, i + 1, client);
+        const int fd = longSignedInReader(port, target, nonce, opaque, i + client.firstCount, client);
         if (fd < 0)
             break;
         readers.push_back(fd);
@@ -1163,6 +1171,256 @@ TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
 // their files take a quarter of it and the operator is answered at once.
 TEST(DaemonLongAnswers, ATinyFolderOfRestsIsTakenAQuarterAndLeavesTheOperatorAnswered) {
     operatorBesideOneUsersStalledMonths({}, 256 * 1024, 1, 8ul << 20);
+}
+
+namespace {
+
+// A connection's answer read at full speed on a thread of its own: what
+// came of it, and whether it came whole (its last chunk) before the
+// connection ended.
+struct LongDrain {
+    int fd = -1;
+    std::atomic<size_t> bytes{0};
+    std::atomic<bool> whole{false};
+    std::atomic<bool> ended{false};
+    // The first bytes, for a failure's message (read once ended).
+    std::string head;
+    std::thread reader;
+    explicit LongDrain(int socket) : fd(socket) {
+        reader = std::thread([this] {
+            std::string tail;
+            char buffer[65536];
+            for (;;) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 120000) <= 0)
+                    break;
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                if (head.size() < 400)
+                    head.append(buffer, static_cast<size_t>(n) < 400 ? static_cast<size_t>(n) : 400);
+                bytes += static_cast<size_t>(n);
+                tail.append(buffer, static_cast<size_t>(n));
+                if (tail.size() > 16)
+                    tail.erase(0, tail.size() - 16);
+                if (tail.size() >= 7 && tail.compare(tail.size() - 7, 7, "\r\n0\r\n\r\n") == 0) {
+                    whole.store(true);
+                    break;
+                }
+            }
+            ended.store(true);
+        });
+    }
+    ~LongDrain() {
+        ::shutdown(fd, SHUT_RDWR);
+        reader.join();
+        ::close(fd);
+    }
+};
+
+// curl's status and seconds of a GET as the user ("name:password"), from
+// the address.
+std::pair<std::string, double> longTimedGet(const DaemonFixture& d, const std::string& target, const char* from,
+                                            const char* login, const char* output = "/dev/null") {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "-o", output, "-w", "%{http_code} %{time_total}", "--max-time",
+                    "120", "--interface", from, "--digest", "-u", login,
+                    "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                   "", 130000);
+    const size_t space = r.output.find(' ');
+    return {r.output.substr(0, space),
+            space == std::string::npos ? 1e9 : std::atof(r.output.c_str() + space + 1)};
+}
+
+} // namespace
+
+// Two users each ask for two months of records (140 MB each) from an
+// address of their own and read them as fast as they come: with 8 workers
+// (4 places of long answers) each user holds one place (the 4 places over
+// one more than the 2 users holding or waiting), so the operator's two
+// hours of records and a day's hourly table, asked from a third address,
+// take a free place at once: both are answered while every month is still
+// being made. A daemon whose users held half of the places each gave them
+// all four months at once, and the operator's answers waited for one to
+// end.
+TEST(DaemonLongAnswers, TheOperatorIsAnsweredAtOnceBesideTwoUsersHoldingTheirPlaces) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}, {"watcher", "pw2"}});
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    std::vector<std::unique_ptr<LongDrain>> months;
+    const char* const from[] = {"127.0.0.2", "127.0.0.3"};
+    const char* const names[] = {"viewer", "watcher"};
+    const char* const passwords[] = {"pv", "pw2"};
+    for (int u = 0; u < 2; ++u) {
+        LongClient client;
+        client.from = from[u];
+        client.user = names[u];
+        client.password = passwords[u];
+        client.smallBuffer = false;
+        client.firstCount = 1 + 2 * u;
+        for (int fd : longSignedInReaders(d.port(), month, 2, client))
+            months.emplace_back(new LongDrain(fd));
+    }
+    ASSERT_EQ(4u, months.size());
+    const auto begun = [&] {
+        int count = 0;
+        for (const auto& m : months)
+            count += m->bytes.load() > 0 ? 1 : 0;
+        return count;
+    };
+    const auto ended = [&] {
+        int count = 0;
+        for (const auto& m : months)
+            count += m->ended.load() ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&] { return begun() >= 2; }, 120000)) << begun();
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    const std::vector<std::string> operatorTargets = {longRecordsTarget("09112026000000", "09112026020000"),
+                                                      "/services/logger/table.xml?" +
+                                                          std::string(kMeterVariables) + "&" + day +
+                                                          "&period=3600&groupBy=DAY"};
+    const int begunBefore = begun();
+    for (const std::string& target : operatorTargets) {
+        const std::pair<std::string, double> got = longTimedGet(d, target, "127.0.0.4", "ana:pw");
+        std::printf("the operator's %s beside two users' months: %s in %.3f s (%d of 4 months begun before, "
+                    "%d ended)\n",
+                    target.c_str(), got.first.c_str(), got.second, begunBefore, ended());
+        EXPECT_EQ("200", got.first) << target;
+    }
+    // The operator's answers came while every month was still being made,
+    // a place left free beside them (the first user took the half a user
+    // alone may hold, the second one of the places left).
+    EXPECT_EQ(0, ended()) << begun();
+    EXPECT_LT(begunBefore, 4);
+    // Then every month comes whole, each user's second once a place frees.
+    for (const auto& m : months)
+        EXPECT_TRUE(waitUntil([&] { return m->ended.load(); }, 240000));
+    for (const auto& m : months)
+        EXPECT_TRUE(m->whole.load()) << m->bytes.load() << "\n" << m->head;
+    months.clear();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Four users keep asking for a month of records each (140 MB, seconds of
+// making each) and read them as fast as they come, while the operator asks
+// for the meter's values again and again: a reload (SIGUSR1) is taken
+// within 10 s, the months being made when it comes cut at their next
+// slice or send, and the operator is refused (503) only while the reload
+// waits and runs, never before the signal nor once the reload is told.
+// A daemon whose long answers ran on held the reload off for each try's
+// held wait, refused every user meanwhile, and tried again once the months
+// of that moment had ended, beside the months begun since: the reload was
+// never taken while the users went on. The held wait is made half a
+// second here (10 s in use), so that a month of a few seconds outlasts it
+// on any machine, as the months of 1,000,000 values outlast 10 s on the box.
+TEST(DaemonLongAnswers, AReloadBesideFourUsersRunningLongAnswersIsTakenWithinSeconds) {
+    const std::vector<std::pair<std::string, std::string>> users = {
+        {"v1", "p1"}, {"v2", "p2"}, {"v3", "p3"}, {"v4", "p4"}};
+    DaemonFixture d;
+    prepareLongRoot(d, users);
+    const pid_t pid = d.startServing({"TELVARO_TEST_RELOAD_HELD_WAIT_MS=500"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    // One month alone, for the figure.
+    const std::pair<std::string, double> alone = longTimedGet(d, month, "127.0.0.2", "v1:p1");
+    ASSERT_EQ("200", alone.first);
+
+    using Clock = std::chrono::steady_clock;
+    struct OperatorAnswer {
+        Clock::time_point asked;
+        std::string status;
+    };
+    std::mutex answersMutex;
+    std::vector<OperatorAnswer> answers;
+    std::atomic<bool> going{true};
+    std::vector<std::thread> threads;
+    // Stops and joins the threads when the case ends, also on a failed
+    // assertion.
+    struct JoinAll {
+        std::atomic<bool>& going;
+        std::vector<std::thread>& threads;
+        void now() {
+            going.store(false);
+            for (std::thread& t : threads)
+                t.join();
+            threads.clear();
+        }
+        ~JoinAll() { now(); }
+    } joinAll{going, threads};
+    for (size_t i = 0; i < users.size(); ++i)
+        threads.emplace_back([&, i] {
+            const std::string from = "127.0.2." + std::to_string(10 + i);
+            const std::string login = users[i].first + ":" + users[i].second;
+            const std::string output = d.at("month-" + users[i].first + ".xml");
+            while (going.load())
+                longTimedGet(d, month, from.c_str(), login.c_str(), output.c_str());
+        });
+    threads.emplace_back([&] {
+        while (going.load()) {
+            const Clock::time_point asked = Clock::now();
+            const std::string status =
+                longTimedGet(d, "/services/user/values.xml?var=DemoMeter.VL1", "127.0.0.4", "ana:pw").first;
+            std::lock_guard<std::mutex> guard(answersMutex);
+            answers.push_back({asked, status});
+        }
+    });
+    // Each user's month is being made.
+    const auto fileBytes = [&](const std::string& user) {
+        struct stat st;
+        return ::stat(d.at("month-" + user + ".xml").c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& user : users)
+                if (fileBytes(user.first) < 1024 * 1024)
+                    return false;
+            return true;
+        },
+        120000));
+
+    const size_t reloadsBefore = occurrences(d.stderrText(), "Configuration reloaded");
+    const Clock::time_point signalled = Clock::now();
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] { return occurrences(d.stderrText(), "Configuration reloaded") > reloadsBefore; }, 120000))
+        << d.stderrText();
+    const Clock::time_point reloaded = Clock::now();
+    const double reloadSeconds = std::chrono::duration<double>(reloaded - signalled).count();
+    // The operator's next answers after the reload.
+    const auto askedSince = [&](Clock::time_point since) {
+        std::lock_guard<std::mutex> guard(answersMutex);
+        size_t count = 0;
+        for (const OperatorAnswer& a : answers)
+            count += a.asked > since ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return askedSince(reloaded) >= 3; }, 60000));
+    joinAll.now();
+
+    size_t refusedBefore = 0, refusedWithin = 0, refusedAfter = 0;
+    for (const OperatorAnswer& a : answers) {
+        if (a.status == "200")
+            continue;
+        if (a.asked < signalled)
+            ++refusedBefore;
+        else if (a.asked <= reloaded)
+            ++refusedWithin;
+        else
+            ++refusedAfter;
+    }
+    std::printf("a month alone in %.3f s; beside four users' months the reload taken in %.2f s; the operator "
+                "answered %zu times, refused %zu times before the signal, %zu while the reload waited and "
+                "ran, %zu after it\n",
+                alone.second, reloadSeconds, answers.size(), refusedBefore, refusedWithin, refusedAfter);
+    EXPECT_LT(reloadSeconds, 10.0) << d.stderrText();
+    EXPECT_EQ(0u, refusedBefore);
+    EXPECT_EQ(0u, refusedAfter);
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Reload waits for requests in progress"))
+        << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
 namespace {

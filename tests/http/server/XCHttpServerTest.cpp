@@ -925,6 +925,70 @@ TEST_F(HttpServerTest, EveryUserWhoHoldsNoLongPlaceFindsOneBesideOthersHoldingTh
     readAll(fds);
 }
 
+// With 16 workers (8 places) a user alone takes half of them (4), a second
+// user the places over three (2), a third as many less the last free
+// place, which a user who holds a place leaves to one who holds none: a
+// fourth user's head takes it at once.
+TEST_F(HttpServerTest, AUserWhoHoldsALongPlaceLeavesTheLastFreeOneToAUserWhoHoldsNone) {
+    std::atomic<bool> release{false};
+    std::mutex orderMutex;
+    std::vector<std::string> longOrder;
+    ReleaseAtEnd atEnd{release, {}};
+    server.setLongAnswerTest(&asksLongAnswer);
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            if (asksLongAnswer(head)) {
+                {
+                    std::lock_guard<std::mutex> guard(orderMutex);
+                    longOrder.push_back(query(head, "i"));
+                }
+                const uint64_t start = XCClock::monotonicMs();
+                while (!release.load() && XCClock::monotonicMs() - start < kEventCeilingMs)
+                    XCClock::sleepMs(2);
+            }
+            return echoHandler(socket, head);
+        },
+        16));
+    const auto started = [&](size_t count) {
+        return waitUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(orderMutex);
+                return longOrder.size() >= count;
+            },
+            kEventCeilingMs);
+    };
+    int address = 10;
+    const auto askLong = [&](const std::string& id, const std::string& user) {
+        const std::string from = "127.0.1." + std::to_string(address++);
+        const int fd = atEnd.keep(httptest::connectLoopback(server.getPort(), from.c_str()));
+        const std::string target = "/r?long=1&i=" + id + "&f=length";
+        EXPECT_TRUE(httptest::sendAll(fd, "GET " + target + " HTTP/1.1\r\nAuthorization: Digest username=\"" +
+                                              user + "\", realm=\"Telvaro\", nonce=\"n\", uri=\"" + target +
+                                              "\", response=\"0\"\r\n\r\n"));
+        EXPECT_EQ(httptest::parseAnswers(ask("GET /light?f=length HTTP/1.1\r\n\r\n", 1)).size(), 1u);
+        return fd;
+    };
+    std::vector<int> fds;
+    for (int i = 0; i < 5; ++i)
+        fds.push_back(askLong("a" + std::to_string(i), "alpha"));
+    ASSERT_TRUE(started(4));
+    for (int i = 0; i < 3; ++i)
+        fds.push_back(askLong("b" + std::to_string(i), "beta"));
+    ASSERT_TRUE(started(6));
+    for (int i = 0; i < 2; ++i)
+        fds.push_back(askLong("c" + std::to_string(i), "gamma"));
+    ASSERT_TRUE(started(7));
+    fds.push_back(askLong("d", "delta"));
+    ASSERT_TRUE(started(8));
+    {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        EXPECT_EQ((std::vector<std::string>{"a0", "a1", "a2", "a3", "b0", "b1", "c0", "d"}), longOrder);
+    }
+    release.store(true);
+    for (int fd : fds)
+        EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
+}
+
 // A long head that waits because its address holds its share, while a
 // place is free, waits for no worker: with every worker busy beside it the
 // pool is not full, and a light request that comes then is the one that
