@@ -1304,12 +1304,14 @@ TEST(DaemonLongAnswers, TheOperatorIsAnsweredAtOnceBesideTwoUsersHoldingTheirPla
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
-// Four users keep asking for a month of records each (140 MB, seconds of
-// making each) and read them as fast as they come, while the operator asks
-// for the meter's values again and again: a reload (SIGUSR1) is taken
-// within 10 s, the months being made when it comes cut at their next
-// slice or send, and the operator is refused (503) only while the reload
-// waits and runs, never before the signal nor once the reload is told.
+// Four users keep asking for a month each, two its records (140 MB,
+// seconds of making each, read as fast as they come) and two a table of
+// its days (sent at its end), while the operator asks for the meter's
+// values again and again: a reload (SIGUSR1) is taken within 10 s, the
+// answers being made when it comes cut at their next send (the records) or
+// their next slice of records (the tables), and the operator is refused
+// (503) only while the reload waits and runs, never before the signal nor
+// once the reload is told.
 // A daemon whose long answers ran on held the reload off for each try's
 // held wait, refused every user meanwhile, and tried again once the months
 // of that moment had ended, beside the months begun since: the reload was
@@ -1324,13 +1326,20 @@ TEST(DaemonLongAnswers, AReloadBesideFourUsersRunningLongAnswersIsTakenWithinSec
     const pid_t pid = d.startServing({"TELVARO_TEST_RELOAD_HELD_WAIT_MS=500"});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string month = longRecordsTarget("01112026000000", "01122026000000");
-    // One month alone, for the figure.
+    // A table of the month's days: its rows go out at its end.
+    const std::string days = "/services/logger/table.xml?" + std::string(kMeterVariables) +
+                             "&begin=01112026000000&end=01122026000000&period=86400&groupBy=USER";
+    // Each alone, for the figure.
     const std::pair<std::string, double> alone = longTimedGet(d, month, "127.0.0.2", "v1:p1");
     ASSERT_EQ("200", alone.first);
+    const std::pair<std::string, double> daysAlone = longTimedGet(d, days, "127.0.0.2", "v1:p1");
+    ASSERT_EQ("200", daysAlone.first);
+    std::vector<std::atomic<int>> made(users.size());
 
     using Clock = std::chrono::steady_clock;
     struct OperatorAnswer {
         Clock::time_point asked;
+        Clock::time_point answered;
         std::string status;
     };
     std::mutex answersMutex;
@@ -1355,8 +1364,10 @@ TEST(DaemonLongAnswers, AReloadBesideFourUsersRunningLongAnswersIsTakenWithinSec
             const std::string from = "127.0.2." + std::to_string(10 + i);
             const std::string login = users[i].first + ":" + users[i].second;
             const std::string output = d.at("month-" + users[i].first + ".xml");
-            while (going.load())
-                longTimedGet(d, month, from.c_str(), login.c_str(), output.c_str());
+            while (going.load()) {
+                longTimedGet(d, i < 2 ? month : days, from.c_str(), login.c_str(), output.c_str());
+                ++made[i];
+            }
         });
     threads.emplace_back([&] {
         while (going.load()) {
@@ -1364,18 +1375,19 @@ TEST(DaemonLongAnswers, AReloadBesideFourUsersRunningLongAnswersIsTakenWithinSec
             const std::string status =
                 longTimedGet(d, "/services/user/values.xml?var=DemoMeter.VL1", "127.0.0.4", "ana:pw").first;
             std::lock_guard<std::mutex> guard(answersMutex);
-            answers.push_back({asked, status});
+            answers.push_back({asked, Clock::now(), status});
         }
     });
-    // Each user's month is being made.
+    // Each user's month is being made: the records' answers have come in
+    // part, the tables (which send nothing before their end) are made again.
     const auto fileBytes = [&](const std::string& user) {
         struct stat st;
         return ::stat(d.at("month-" + user + ".xml").c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L;
     };
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (const auto& user : users)
-                if (fileBytes(user.first) < 1024 * 1024)
+            for (size_t i = 0; i < users.size(); ++i)
+                if (i < 2 ? fileBytes(users[i].first) < 1024 * 1024 : made[i].load() < 1)
                     return false;
             return true;
         },
@@ -1401,23 +1413,27 @@ TEST(DaemonLongAnswers, AReloadBesideFourUsersRunningLongAnswersIsTakenWithinSec
     joinAll.now();
 
     size_t refusedBefore = 0, refusedWithin = 0, refusedAfter = 0;
+    std::string refusals;
     for (const OperatorAnswer& a : answers) {
         if (a.status == "200")
             continue;
-        if (a.asked < signalled)
+        refusals += " " + a.status + "@" +
+                    std::to_string(std::chrono::duration<double>(a.asked - signalled).count()).substr(0, 6);
+        if (a.answered < signalled)
             ++refusedBefore;
         else if (a.asked <= reloaded)
             ++refusedWithin;
         else
             ++refusedAfter;
     }
-    std::printf("a month alone in %.3f s; beside four users' months the reload taken in %.2f s; the operator "
-                "answered %zu times, refused %zu times before the signal, %zu while the reload waited and "
-                "ran, %zu after it\n",
-                alone.second, reloadSeconds, answers.size(), refusedBefore, refusedWithin, refusedAfter);
+    std::printf("a month's records alone in %.3f s, its table of days in %.3f s; beside two users' records "
+                "and two users' tables the reload taken in %.2f s; the operator answered %zu times, refused "
+                "%zu times before the signal, %zu while the reload waited and ran, %zu after it\n",
+                alone.second, daysAlone.second, reloadSeconds, answers.size(), refusedBefore, refusedWithin,
+                refusedAfter);
     EXPECT_LT(reloadSeconds, 10.0) << d.stderrText();
-    EXPECT_EQ(0u, refusedBefore);
-    EXPECT_EQ(0u, refusedAfter);
+    EXPECT_EQ(0u, refusedBefore) << refusals;
+    EXPECT_EQ(0u, refusedAfter) << refusals;
     EXPECT_EQ(std::string::npos, d.stderrText().find("Reload waits for requests in progress"))
         << d.stderrText();
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
