@@ -865,8 +865,8 @@ bool XCHttpConnectionLoop::mayTakeLongPlace(const XCHttpClientConnection* c, int
     const auto byPeer = m_longByPeer.find(c->peer);
     const auto byLogin = c->longLogin.empty() ? m_longByLogin.end() : m_longByLogin.find(c->longLogin);
     return mayTakeLongPlace(byPeer == m_longByPeer.end() ? 0 : byPeer->second,
-                            byLogin == m_longByLogin.end() ? 0 : byLogin->second, !c->longLogin.empty(), logins,
-                            m_longPlaces - m_servingLong);
+                            byLogin == m_longByLogin.end() ? 0 : byLogin->second, !c->longLogin.empty(),
+                            logins, m_longPlaces - m_servingLong);
 }
 
 // The long heads that free workers would take now, in the order they came:
@@ -885,7 +885,8 @@ void XCHttpConnectionLoop::noteTakeableHeads() {
                 continue;
             const auto byPeer = m_longByPeer.find(c->peer);
             int& morePeer = takenByPeer[c->peer];
-            const auto byLogin = c->longLogin.empty() ? m_longByLogin.end() : m_longByLogin.find(c->longLogin);
+            const auto byLogin =
+                c->longLogin.empty() ? m_longByLogin.end() : m_longByLogin.find(c->longLogin);
             int unnamed = 0;
             int& moreLogin = c->longLogin.empty() ? unnamed : takenByLogin[c->longLogin];
             if (!mayTakeLongPlace((byPeer == m_longByPeer.end() ? 0 : byPeer->second) + morePeer,

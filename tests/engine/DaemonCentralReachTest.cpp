@@ -265,12 +265,18 @@ std::vector<std::string> buildingListingMoreDevices(const ScratchFolder& folder,
                  "<varInfo><var><idEx>Meter.VL1</idEx><title><text><textStr>VL1</textStr></text></title>"
                  "<sampleMode>average</sampleMode><varType>double</varType><hasScada>T</hasScada></var>"
                  "</varInfo>");
-    return {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
-            "--log",            folder.at("requests.log"),
-            "--user",           "demo",
-            "--password",       "demo",
-            "--serve",          folder.at("serve"),
-            "--value",          "Meter.VL1=231.5"};
+    return {"/usr/bin/python3",
+            std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
+            "--log",
+            folder.at("requests.log"),
+            "--user",
+            "demo",
+            "--password",
+            "demo",
+            "--serve",
+            folder.at("serve"),
+            "--value",
+            "Meter.VL1=231.5"};
 }
 
 } // namespace
@@ -851,15 +857,17 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundInUseIsNamedAsSo
     centralWriteCentral(a, std::stoi(ready.substr(5)));
     const pid_t pid = a.startServing(DaemonFixture::memoryEnvironment());
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
-    const std::string said = "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
-                             " lists 100001 devices, more than the 1000 this server mirrors of one server: the "
-                             "first 1000 of its list are mirrored";
+    const std::string said =
+        "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
+        " lists 100001 devices, more than the 1000 this server mirrors of one server: the "
+        "first 1000 of its list are mirrored";
     ASSERT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), said) == 1; }, 120000)) << a.stderrText();
     const std::string log = folder.read("requests.log");
     const size_t learnt = centralCount(log, "REQ GET /services/user/varInfo.xml");
     const size_t lists = centralCount(log, "REQ GET /services/devices/devicesSelectionInfo.xml");
-    std::printf("the line said after %zu of the 1000 devices' requests, the list (%zu bytes) read %zu times\n",
-                learnt, list.size(), lists);
+    std::printf(
+        "the line said after %zu of the 1000 devices' requests, the list (%zu bytes) read %zu times\n",
+        learnt, list.size(), lists);
     EXPECT_LT(learnt, 1000u);
     EXPECT_EQ(1u, lists);
     EXPECT_EQ(log.find("id=F1001 "), std::string::npos);

@@ -1220,8 +1220,9 @@ struct LongDrain {
 
 // curl's status and seconds of a GET as the user ("name:password"), from
 // the address.
-std::pair<std::string, double> longTimedGet(const DaemonFixture& d, const std::string& target, const char* from,
-                                            const char* login, const char* output = "/dev/null") {
+std::pair<std::string, double> longTimedGet(const DaemonFixture& d, const std::string& target,
+                                            const char* from, const char* login,
+                                            const char* output = "/dev/null") {
     const ProgramResult r =
         runProgram({"/usr/bin/curl", "-s", "-o", output, "-w", "%{http_code} %{time_total}", "--max-time",
                     "120", "--interface", from, "--digest", "-u", login,
