@@ -45,6 +45,7 @@
 #include "engine/PortProbes.h"
 #include "engine/XCEngineCommandBusFactory.h"
 #include "engine/XCEngineHttpHooks.h"
+#include "datafiles/recordsets/LoggerRecordStream.h"
 #include "http/server/XCParkedAnswer.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "tables/XCDeviceTableBuilders.h"
@@ -319,6 +320,8 @@ XCEngineSupport::XCEngineSupport()
     publishInstance();
     // A reload's turn ends the answers that wait on their clients.
     m_engineLock->setTakenNotice(&XCParkedAnswer::endClientWaits);
+    // And the long answers of users who read them, at their next slice.
+    LoggerRecordStream::setSliceWatch(&XCParkedAnswer::answerGoesOn);
     m_setup->setProgramCode(0);
     // Every driver type of this build is registered now, in the main
     // thread, before any service looks a type up.

@@ -27,8 +27,13 @@ const int kLongestSliceSeconds = 31 * 86400;
 const int kAssumedRecordSeconds = 60;
 
 std::atomic<size_t> g_defaultSliceCells{LoggerRecordStream::kDefaultSliceCells};
+std::atomic<LoggerRecordStream::SliceWatch> g_sliceWatch{nullptr};
 
 } // namespace
+
+void LoggerRecordStream::setSliceWatch(SliceWatch watch) {
+    g_sliceWatch.store(watch);
+}
 
 void LoggerRecordStream::setDefaultSliceCells(size_t cells) {
     g_defaultSliceCells = cells > 0 ? cells : 1;
@@ -218,6 +223,12 @@ XCTimeSpan LoggerRecordStream::sliceSpan() const {
 bool LoggerRecordStream::loadNextSlice() {
     if (!(m_nextBegin < m_end))
         return false;
+    const SliceWatch watch = g_sliceWatch.load();
+    if (watch != nullptr && !watch()) {
+        // Nothing more is read for this request: its answer is cut.
+        m_nextBegin = m_end;
+        return false;
+    }
     const XCDateTime begin = m_nextBegin;
     XCDateTime end = begin + sliceSpan();
     if (end > m_end)

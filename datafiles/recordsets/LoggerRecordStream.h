@@ -56,6 +56,11 @@ public:
     // The cells of a slice of the streams made from now on (the daemon's
     // tests make them small to show that slices add up to the whole).
     static void setDefaultSliceCells(size_t cells);
+    // Asked before each slice is read, on the reading thread: false ends the
+    // stream there (the request's answer is cut: a reload waits for it).
+    // Installed by the layer that serves the requests; null: none.
+    using SliceWatch = bool (*)();
+    static void setSliceWatch(SliceWatch watch);
 
     bool isSliceable() const;
     // The variables as bound (those that cannot be bound are dropped), in

@@ -273,6 +273,11 @@ public:
     // which queues the head. A head that asks for no long answer gives the
     // place of the connection's last exchange back.
     bool mayAnswerInPlace(XCHttpClientConnection* connection, const char* head, size_t length);
+    // Whether the head asks for an answer whose length the request chooses
+    // (Settings::longAnswerTest).
+    bool isLongAnswer(const XCHttpRequestHeader& head) const {
+        return m_settings.longAnswerTest != nullptr && m_settings.longAnswerTest(head);
+    }
     // Workers: the exchange's answer waits for its client to take bytes
     // outside the pool (XCParkedAnswer): the place of a long answer it
     // holds is given back, so that a queued long head may take it.

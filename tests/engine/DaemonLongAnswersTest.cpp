@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1273,6 +1275,160 @@ TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
 // their files take a quarter of it and the operator is answered at once.
 TEST(DaemonLongAnswers, ATinyFolderOfRestsIsTakenAQuarterAndLeavesTheOperatorAnswered) {
     operatorBesideOneUsersStalledMonths({}, 256 * 1024, 1, 8ul << 20);
+}
+
+namespace {
+
+// curl's status and seconds of a GET as the user ("name:password"), from
+// the address.
+std::pair<std::string, double> longTimedGet(const DaemonFixture& d, const std::string& target,
+                                            const char* from, const char* login,
+                                            const char* output = "/dev/null") {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "-o", output, "-w", "%{http_code} %{time_total}", "--max-time",
+                    "120", "--interface", from, "--digest", "-u", login,
+                    "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                   "", 130000);
+    const size_t space = r.output.find(' ');
+    return {r.output.substr(0, space),
+            space == std::string::npos ? 1e9 : std::atof(r.output.c_str() + space + 1)};
+}
+
+} // namespace
+
+// Four users keep asking for a month each, two its records (140 MB,
+// seconds of making each, read as fast as they come) and two a table of
+// its days (sent at its end), while the operator asks for the meter's
+// values again and again: a reload (SIGUSR1) is taken within 10 s, the
+// answers being made when it comes cut at their next send (the records) or
+// their next slice of records (the tables), and the operator is refused
+// (503) only while the reload waits and runs, never before the signal nor
+// once the reload is told.
+// A daemon whose long answers ran on held the reload off for each try's
+// held wait, refused every user meanwhile, and tried again once the months
+// of that moment had ended, beside the months begun since: the reload was
+// never taken while the users went on. The held wait is made half a
+// second here (10 s in use), so that a month of a few seconds outlasts it
+// on any machine, as the months of 1,000,000 values outlast 10 s on the box.
+TEST(DaemonLongAnswers, AReloadBesideFourUsersRunningLongAnswersIsTakenWithinSeconds) {
+    const std::vector<std::pair<std::string, std::string>> users = {
+        {"v1", "p1"}, {"v2", "p2"}, {"v3", "p3"}, {"v4", "p4"}};
+    DaemonFixture d;
+    prepareLongRoot(d, users);
+    const pid_t pid = d.startServing({"TELVARO_TEST_RELOAD_HELD_WAIT_MS=500"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    // A table of the month's days: its rows go out at its end.
+    const std::string days = "/services/logger/table.xml?" + std::string(kMeterVariables) +
+                             "&begin=01112026000000&end=01122026000000&period=86400&groupBy=USER";
+    // Each alone, for the figure.
+    const std::pair<std::string, double> alone = longTimedGet(d, month, "127.0.0.2", "v1:p1");
+    ASSERT_EQ("200", alone.first);
+    const std::pair<std::string, double> daysAlone = longTimedGet(d, days, "127.0.0.2", "v1:p1");
+    ASSERT_EQ("200", daysAlone.first);
+    std::vector<std::atomic<int>> made(users.size());
+
+    using Clock = std::chrono::steady_clock;
+    struct OperatorAnswer {
+        Clock::time_point asked;
+        Clock::time_point answered;
+        std::string status;
+    };
+    std::mutex answersMutex;
+    std::vector<OperatorAnswer> answers;
+    std::atomic<bool> going{true};
+    std::vector<std::thread> threads;
+    // Stops and joins the threads when the case ends, also on a failed
+    // assertion.
+    struct JoinAll {
+        std::atomic<bool>& going;
+        std::vector<std::thread>& threads;
+        void now() {
+            going.store(false);
+            for (std::thread& t : threads)
+                t.join();
+            threads.clear();
+        }
+        ~JoinAll() { now(); }
+    } joinAll{going, threads};
+    for (size_t i = 0; i < users.size(); ++i)
+        threads.emplace_back([&, i] {
+            const std::string from = "127.0.2." + std::to_string(10 + i);
+            const std::string login = users[i].first + ":" + users[i].second;
+            const std::string output = d.at("month-" + users[i].first + ".xml");
+            while (going.load()) {
+                longTimedGet(d, i < 2 ? month : days, from.c_str(), login.c_str(), output.c_str());
+                ++made[i];
+            }
+        });
+    threads.emplace_back([&] {
+        while (going.load()) {
+            const Clock::time_point asked = Clock::now();
+            const std::string status =
+                longTimedGet(d, "/services/user/values.xml?var=DemoMeter.VL1", "127.0.0.4", "ana:pw").first;
+            std::lock_guard<std::mutex> guard(answersMutex);
+            answers.push_back({asked, Clock::now(), status});
+        }
+    });
+    // Each user's month is being made: the records' answers have come in
+    // part, the tables (which send nothing before their end) are made again.
+    const auto fileBytes = [&](const std::string& user) {
+        struct stat st;
+        return ::stat(d.at("month-" + user + ".xml").c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (size_t i = 0; i < users.size(); ++i)
+                if (i < 2 ? fileBytes(users[i].first) < 1024 * 1024 : made[i].load() < 1)
+                    return false;
+            return true;
+        },
+        120000));
+
+    const size_t reloadsBefore = occurrences(d.stderrText(), "Configuration reloaded");
+    const Clock::time_point signalled = Clock::now();
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] { return occurrences(d.stderrText(), "Configuration reloaded") > reloadsBefore; }, 120000))
+        << d.stderrText();
+    const Clock::time_point reloaded = Clock::now();
+    const double reloadSeconds = std::chrono::duration<double>(reloaded - signalled).count();
+    // The operator's next answers after the reload.
+    const auto askedSince = [&](Clock::time_point since) {
+        std::lock_guard<std::mutex> guard(answersMutex);
+        size_t count = 0;
+        for (const OperatorAnswer& a : answers)
+            count += a.asked > since ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return askedSince(reloaded) >= 3; }, 60000));
+    joinAll.now();
+
+    size_t refusedBefore = 0, refusedWithin = 0, refusedAfter = 0;
+    std::string refusals;
+    for (const OperatorAnswer& a : answers) {
+        if (a.status == "200")
+            continue;
+        refusals += " " + a.status + "@" +
+                    std::to_string(std::chrono::duration<double>(a.asked - signalled).count()).substr(0, 6);
+        if (a.answered < signalled)
+            ++refusedBefore;
+        else if (a.asked <= reloaded)
+            ++refusedWithin;
+        else
+            ++refusedAfter;
+    }
+    std::printf("a month's records alone in %.3f s, its table of days in %.3f s; beside two users' records "
+                "and two users' tables the reload taken in %.2f s; the operator answered %zu times, refused "
+                "%zu times before the signal, %zu while the reload waited and ran, %zu after it\n",
+                alone.second, daysAlone.second, reloadSeconds, answers.size(), refusedBefore, refusedWithin,
+                refusedAfter);
+    EXPECT_LT(reloadSeconds, 10.0) << d.stderrText();
+    EXPECT_EQ(0u, refusedBefore) << refusals;
+    EXPECT_EQ(0u, refusedAfter) << refusals;
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Reload waits for requests in progress"))
+        << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
 namespace {
