@@ -276,6 +276,19 @@ void XCDriverVirtualEngine::restoreCachedDocuments() {
         }
         tree = root->findNode(L"selectionTree");
         restoreKeptViews(*root);
+        // The building's devices and their information as it last gave
+        // them: device information, values by device and the device pages
+        // are served from them until it answers again.
+        {
+            const XmlNode* list = root->findNode(L"devicesList");
+            const XmlNode* info = root->findNode(L"devicesInfo");
+            CSyncLock kept(&devicesMutex);
+            kept.lock(CSyncObject::WAIT_FOREVER);
+            if (list != nullptr && info != nullptr && !deviceInfoDoc.hasRoot()) {
+                devicesDoc.createRoot(L"devices")->copyFrom(*list);
+                deviceInfoDoc.createRoot(L"devices")->copyFrom(*info);
+            }
+        }
         // The building's status tree as last read: its devices are listed
         // at once, marked not initialised or out of reach until it is read
         // again.
@@ -773,6 +786,12 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
     const bool refused = status == 401 || status == 403;
     if (status != 200 && !refused) {
         ++errorCount;
+        // A server not yet reached since the start that leaves its first
+        // status request unanswered is out of reach from then on (its kept
+        // devices marked so), not after the error limit's further tries:
+        // nothing it answered before vouches for it.
+        if (status == 0 && getStatus() == STATUS_NOINIT)
+            setStatus(STATUS_TIMEOUT);
         return false;
     }
     if (status == 200 && refusedStatus.exchange(0) != 0)
@@ -845,13 +864,17 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
         // is made again at once, with the login as the server now takes it
         // (its engine user's, where its user of that login went), so that
         // its deliveries go on.
-        if (refusedStatus.exchange(status) == 0)
-            listenerDueNow = true;
-        setStatus(STATUS_REFUSED);
+        takeRefusal(status);
         return false;
     }
     setStatus(STATUS_OK);
     return true;
+}
+
+void XCDriverVirtualEngine::takeRefusal(int status) {
+    if (refusedStatus.exchange(status) == 0)
+        listenerDueNow = true;
+    setStatus(STATUS_REFUSED);
 }
 
 int XCDriverVirtualEngine::listenerRenewalSeconds() {
