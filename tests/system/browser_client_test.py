@@ -1694,13 +1694,19 @@ def central_operator(browser, port, api, By):
              [403, "The building server refused the choice of its device's variables (403)"],
              [403, "The building server refused the report (401)"]]
     # A forcing the building may have made (no answer in time) is said in
-    # the words of its unknown outcome, not as refused; one not sent is.
+    # the words of its unknown outcome, not as refused; one never sent to
+    # a building that did not answer or was busy, as not sent.
     texts.update(text_words(api, 64056, 64059))
+    texts.update(text_words(api, 64058, 64265))
     unknown = browser.execute_async_script(FORCE_ANSWERED, [504, "The building server did not answer in time: the "
                                                             "forcing may have been made; its value shows what holds"])
     check(unknown == texts[64059], "a forcing of unknown outcome is not said refused: %r" % unknown)
     unsent = browser.execute_async_script(FORCE_ANSWERED, [503, "The building server did not answer: nothing was forced"])
-    check(unsent == texts[64264].replace("%s", texts[64056]), "a forcing not sent is said refused: %r" % unsent)
+    check(unsent == texts[64265].replace("%s", texts[64056]), "a forcing not sent is said not sent: %r" % unsent)
+    busy_unsent = browser.execute_async_script(FORCE_ANSWERED, [503, "The building server is busy with other "
+                                                                "requests: nothing was forced"])
+    check(busy_unsent == texts[64265].replace("%s", texts[64058]),
+          "a forcing a busy building was not sent is said not sent: %r" % busy_unsent)
     # The server's own answer while it reloads its configuration (the
     # words of every request it holds off then).
     texts.update(text_words(api, 64060))

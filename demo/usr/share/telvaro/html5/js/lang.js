@@ -23,7 +23,7 @@ export const W = {
     nothingStored: 64054, historyComing: 64401, viewAwaited: 64402, historyCopy: 64403, historyCopyDevice: 64404,
     listenerRefused: 64408, devicesPastBound: 64409,
     noRecords: 64501, lastAnswer: 64502, loginRefused: 64601, from: 64205, to: 64206, show: 64207, firstBeforeLast: 64213, calculated: 34089,
-    ambiguousNumber: 64261, nothingChanged: 64262, forcedThese: 64263, forcingRefused: 64264,
+    ambiguousNumber: 64261, nothingChanged: 64262, forcedThese: 64263, forcingRefused: 64264, forcingNotSent: 64265,
     wholeNumber: 64271,
     waitingAck: 64301, signInAgain: 64302, events: 64201,
     status: 32209, name: 355, type: 356, description: 284, date: 922,
