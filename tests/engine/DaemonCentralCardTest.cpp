@@ -51,10 +51,12 @@ struct CardSample {
 
     static CardSample take(const DaemonFixture& a) {
         CardSample out;
-        const CentralAnswer info = centralRequest(a, "op:op", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter");
+        const CentralAnswer info =
+            centralRequest(a, "op:op", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter");
         if (info.status != 200 || info.body.find("\"views\"") == std::string::npos)
             out.info = std::to_string(info.status) + " " + info.body;
-        const CentralAnswer values = centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.DemoMeter");
+        const CentralAnswer values =
+            centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.DemoMeter");
         if (values.status != 200 || cardJsonValue(values.body, "SiteA.Meter.VL1").empty() ||
             cardJsonValue(values.body, "SiteA.Meter.STATUS").empty())
             out.values = std::to_string(values.status) + " " + values.body;
@@ -64,7 +66,8 @@ struct CardSample {
         const CentralAnswer tree = centralRequest(a, "op:op", "GET", "devices/statusTree.xml");
         if (tree.status != 200 || tree.body.find("<id>SiteA.DemoMeter</id>") == std::string::npos)
             out.tree = std::to_string(tree.status) + " " + tree.body;
-        const CentralAnswer state = centralRequest(a, "op:op", "GET", "devices/deviceState.xml?id=SiteA.DemoMeter");
+        const CentralAnswer state =
+            centralRequest(a, "op:op", "GET", "devices/deviceState.xml?id=SiteA.DemoMeter");
         if (state.status != 200)
             out.state = std::to_string(state.status) + " " + state.body;
         return out;
@@ -123,7 +126,8 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
     EXPECT_GT(samples, 0);
     EXPECT_EQ(faults, "");
     EXPECT_EQ(statuses.count("1.000000"), 0u) << ::testing::PrintToString(statuses);
-    const std::string away = centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.DemoMeter").body;
+    const std::string away =
+        centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.DemoMeter").body;
     EXPECT_EQ(cardJsonValue(away, "SiteA.Meter.STATUS"), "34.000000") << away;
     EXPECT_EQ(cardJsonValue(away, "SiteA.Meter.VL1"), "-") << away;
 

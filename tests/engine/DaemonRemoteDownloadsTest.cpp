@@ -104,9 +104,8 @@ std::vector<std::string> remoteDownloadsRecords(const std::string& body) {
 // Stores records of DEV1's V (code 1, files of the period, 900 s unless
 // told) at the times on B, the k-th with the value 100.5 + k, in their
 // month files, by the independent writer; the month files written, by path.
-std::map<std::string, std::string> remoteDownloadsStore(const DaemonFixture& b,
-                                                        const std::vector<XCDateTime>& times,
-                                                        int period = 900) {
+std::map<std::string, std::string>
+remoteDownloadsStore(const DaemonFixture& b, const std::vector<XCDateTime>& times, int period = 900) {
     std::map<std::string, std::string> months;
     for (size_t k = 0; k < times.size(); ++k) {
         std::string& records = months[remoteDownloadsMonthFile(times[k], "DEV1")];
@@ -354,7 +353,8 @@ TEST(DaemonRemoteDownloads, ASparseHistoryAtAShortRecordPeriodIsCopiedFromItsFir
     // request (windows of 500 s ask about 6,000 times).
     size_t requests = 0;
     for (const std::string& line : relay.requestLines())
-        if (line.rfind("GET /services/user/records.xml?", 0) == 0 && line.find("&var=DEV1.V ") != std::string::npos)
+        if (line.rfind("GET /services/user/records.xml?", 0) == 0 &&
+            line.find("&var=DEV1.V ") != std::string::npos)
             ++requests;
     EXPECT_LE(requests, expected.size() / 10) << relay.summary();
 }
