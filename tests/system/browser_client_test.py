@@ -2092,6 +2092,20 @@ def building_out_of_reach(browser, site, api, By):
                   (": %r" % (disagreed or samples)[:3]) if disagreed or not samples else ""))
         mirrored_shots(browser, By, "building-out-of-reach", (("home", "#/"),
                                                           ("meter", "#/device/SiteA.DemoMeter?view=TEXT")))
+        # A mirrored table and graph of a day the central server holds no
+        # record of: the building could not be read, never "No records
+        # were stored" (the building may hold them).
+        unread = text_words(api, 64501, 64504)
+        empty = (stamp_of(site_midnight(-120)), stamp_of(site_midnight(-119)))
+        go_to(browser, "#/table?var=SiteA.Meter.EA&groupBy=DAY&period=3600&begin=%s&end=%s" % empty)
+        said = browser.execute_script("return (document.getElementById('no-records') || {}).textContent || ''")
+        check(said == unread[64504], "a mirrored day's table while its building is stopped says it could not "
+              "be read: %r" % said)
+        go_to(browser, "#/graph?var=SiteA.Meter.VL1&groupBy=DAY&begin=%s&end=%s" % empty)
+        graph = browser.execute_script(
+            "return [...document.querySelectorAll('.zonebox .no-records')].map(p => p.textContent)")
+        check(graph and all(w == unread[64504] for w in graph),
+              "a mirrored day's graph while its building is stopped says it could not be read: %r" % graph)
         # The relay's view, never asked of the central server before: it
         # cannot come while the building is stopped. The relay as the
         # central server's tree names it.

@@ -22,7 +22,7 @@ export const W = {
     serverFault: 64047, outOfRange: 64048, buildingRefusedRight: 64055, buildingNoAnswer: 64056, tooLong: 64057, buildingBusy: 64058, buildingUnknown: 64059, engineBusy: 64060, day: 64050, total: 64051, periodWords: 64052, showAll: 64053,
     nothingStored: 64054, historyComing: 64401, viewAwaited: 64402, historyCopy: 64403, historyCopyDevice: 64404,
     listenerRefused: 64408, devicesPastBound: 64409,
-    noRecords: 64501, lastAnswer: 64502, loginRefused: 64601, from: 64205, to: 64206, show: 64207, firstBeforeLast: 64213, calculated: 34089,
+    noRecords: 64501, lastAnswer: 64502, notCopiedYet: 64503, buildingUnread: 64504, loginRefused: 64601, from: 64205, to: 64206, show: 64207, firstBeforeLast: 64213, calculated: 34089,
     ambiguousNumber: 64261, nothingChanged: 64262, forcedThese: 64263, forcingRefused: 64264, forcingNotSent: 64265,
     wholeNumber: 64271,
     waitingAck: 64301, signInAgain: 64302, events: 64201,
