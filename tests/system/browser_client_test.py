@@ -1674,6 +1674,13 @@ def central_operator(browser, port, api, By):
             ("SiteA.DemoMeter", "SiteA.Meter.SETP", "not a number", 64044, "a value the site's meter cannot take")):
         words = said(device, variable, value)
         check(words == texts[64264].replace("%s", texts.get(text_id, "?")), "%s is said as such: %r" % (what, words))
+    # The forcing page typed for SiteB's meter, which op may force here and
+    # the site refuses SiteB's login: the building's refusal, not op's.
+    go_to(browser, "#/force/SiteB.DemoMeter")
+    shown = browser.find_element(By.ID, "main").text
+    check(texts[64055] in shown and texts[64045] not in shown,
+          "the forcing page of a device whose building refuses the central server the forcing says so: %r"
+          % shown[:300])
     # The central server's words of a building's refusal, of its login
     # (401) as of its right (403), are the client's words of a right the
     # site refuses the central server.
