@@ -120,6 +120,12 @@ int XCDriverVirtualEngine::getXml(const XCString& path, XmlDocument* answer, int
     const int status = httpGetWithin(address, port, path, user, password, body, readMs);
     if (status <= 0) {
         noteUnanswered();
+        // A server not yet reached since the start that leaves an exchange
+        // unanswered (the worker's or a client's) is out of reach from then
+        // on, its kept devices marked so, not after the error limit's
+        // further tries: nothing it answered in this run vouches for it.
+        if (lastCallWentUnanswered() && getStatus() == STATUS_NOINIT)
+            setStatus(STATUS_TIMEOUT);
         return 0;
     }
     if (status == 200 && !answer->parse(body.data() ? body.data() : "", keep))
@@ -786,12 +792,6 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
     const bool refused = status == 401 || status == 403;
     if (status != 200 && !refused) {
         ++errorCount;
-        // A server not yet reached since the start that leaves its first
-        // status request unanswered is out of reach from then on (its kept
-        // devices marked so), not after the error limit's further tries:
-        // nothing it answered before vouches for it.
-        if (status == 0 && getStatus() == STATUS_NOINIT)
-            setStatus(STATUS_TIMEOUT);
         return false;
     }
     if (status == 200 && refusedStatus.exchange(0) != 0)
