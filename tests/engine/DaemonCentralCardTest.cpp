@@ -10,6 +10,8 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <string>
@@ -107,6 +109,7 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     chain.centralPid = a.startServing();
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    const auto restarted = std::chrono::steady_clock::now();
     int samples = 0;
     std::string faults;
     std::set<std::string> statuses;
@@ -123,6 +126,12 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
         },
         90000))
         << cardValue(a, "SiteA.STATUS");
+    std::printf(
+        "central restarted while its building is stopped: SiteA.STATUS 34 after %lld ms, %d samples\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - restarted)
+                                   .count()),
+        samples);
     EXPECT_GT(samples, 0);
     EXPECT_EQ(faults, "");
     EXPECT_EQ(statuses.count("1.000000"), 0u) << ::testing::PrintToString(statuses);
