@@ -55,8 +55,10 @@ void remoteDownloadsWriteB(const DaemonFixture& b, int period = 900) {
 }
 
 // A: the driver ENG1 on B's port, downloading DEV1.V (and with both,
-// DEV2.V after it) from daysBack days back.
-void remoteDownloadsWriteA(const DaemonFixture& a, int bPort, int daysBack = 1, bool both = false) {
+// DEV2.V after it; with event, the records of B's event of that name
+// after them) from daysBack days back.
+void remoteDownloadsWriteA(const DaemonFixture& a, int bPort, int daysBack = 1, bool both = false,
+                           const std::string& event = std::string()) {
     daemonWriteEngineWithUser(a);
     a.root().write(
         "mnt/f1/Cfg/default.xcfg",
@@ -73,6 +75,10 @@ void remoteDownloadsWriteA(const DaemonFixture& a, int bPort, int daysBack = 1, 
             std::string(both ? "<variable><id>DEV2.V</id><sampleMode>AVERAGE</sampleMode><save>T</save>"
                                "<varCode>6</varCode><hasGSTD>T</hasGSTD></variable>"
                              : "") +
+            (event.empty() ? std::string()
+                           : "<variable><id>R$EVE_" + event +
+                                 ".ST</id><sampleMode>LAST</sampleMode><save>T</save><varCode>7</varCode>"
+                                 "<hasGSTD>T</hasGSTD></variable>") +
             "</variables></device>"
             "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
 }
@@ -301,7 +307,10 @@ TEST(DaemonRemoteDownloads, ThirtyFiveDaysOfQuarterHourRecordsAreCopiedWithinAMi
 // due item when the one after DEV1's (DEV2's, without records) is not due:
 // the whole copy, from B's first record on, comes within the minute the
 // dense copy above takes, asking a few records' windows of B, not one of
-// 500 s after another. A relay between the two counts what A asks.
+// 500 s after another. B also records an event (never active) whose copy
+// is A's item after the devices': its downloads, due at their own pace,
+// neither end a catch-up step nor slow the copy. A relay between the two
+// counts what A asks.
 TEST(DaemonRemoteDownloads, ASparseHistoryAtAShortRecordPeriodIsCopiedFromItsFirstRecordWithinAMinute) {
     DaemonFixture b;
     DaemonFixture a;
@@ -317,11 +326,15 @@ TEST(DaemonRemoteDownloads, ASparseHistoryAtAShortRecordPeriodIsCopiedFromItsFir
     remoteDownloadsStore(b, times, 10);
     ASSERT_FALSE(::testing::Test::HasFailure());
     remoteDownloadsWriteB(b, 10);
+    b.root().write("mnt/f1/Cfg/default.xeve",
+                   "<main><eventsGroups/><events><event><id>0F0F0F0F-1111-2222-3333-444455556666</id>"
+                   "<name>Over</name><condition>[DEV1.V]&gt;1000000</condition><record>T</record>"
+                   "</event></events></main>");
     b.startServing();
     ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
     DaemonHttpRelay relay(b.port());
     ASSERT_GT(relay.port, 0);
-    remoteDownloadsWriteA(a, relay.port, 36, true);
+    remoteDownloadsWriteA(a, relay.port, 36, true, "Over");
 
     const std::string span = "&begin=" + formatDateTimeCompactStd(first - XCTimeSpan(0, 0, 15, 0, 0, 0)) +
                              "&end=" + formatDateTimeCompactStd(last + XCTimeSpan(0, 0, 0, 1, 0, 0)) +
@@ -350,13 +363,29 @@ TEST(DaemonRemoteDownloads, ASparseHistoryAtAShortRecordPeriodIsCopiedFromItsFir
     ASSERT_FALSE(local.empty());
     EXPECT_EQ(local.front(), expected.front()) << "B's first record";
     // Paced by what it finds: on average at least ten of the records a
-    // request (windows of 500 s ask about 6,000 times).
+    // request (windows of 500 s ask about 6,000 times). The catch-up goes
+    // on round the list past the event's copy for its whole budget: the
+    // copy spans a few of A's status checks of B (one every few seconds),
+    // not one download after another across dozens of them.
     size_t requests = 0;
-    for (const std::string& line : relay.requestLines())
+    size_t eventRequests = 0;
+    size_t statusChecks = 0;
+    size_t statusChecksDuringCopy = 0;
+    for (const std::string& line : relay.requestLines()) {
         if (line.rfind("GET /services/user/records.xml?", 0) == 0 &&
-            line.find("&var=DEV1.V ") != std::string::npos)
+            line.find("&var=DEV1.V ") != std::string::npos) {
             ++requests;
+            statusChecksDuringCopy = statusChecks;
+        }
+        if (line.rfind("GET /services/user/events.xml?", 0) == 0)
+            ++eventRequests;
+        if (line.rfind("GET /services/system/status.xml", 0) == 0 && requests > 0)
+            ++statusChecks;
+    }
     EXPECT_LE(requests, expected.size() / 10) << relay.summary();
+    EXPECT_LE(statusChecksDuringCopy, 3u) << relay.summary();
+    // The event's copy was an item of A's all the while.
+    EXPECT_GE(eventRequests, 1u) << relay.summary();
 }
 
 // A copy that is complete stays complete through a reload and a restart of
