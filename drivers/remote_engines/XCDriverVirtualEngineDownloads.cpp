@@ -578,7 +578,16 @@ int XCDriverVirtualEngine::downloadRecords(DownloadItem& item) {
         // nothing of a copy under way: it stays told until the copy
         // reaches the present.
         item.spanFactor = item.spanFactor * 2 > kMaxSpanFactor ? kMaxSpanFactor : item.spanFactor * 2;
+        // A window that reached the present tells nothing of its last
+        // span: the remote server stores a period's record once the
+        // period is over, stamped with its begin (a device's first record,
+        // stored at its first reading, among them). The next look covers
+        // that span again, so such a record is never stepped over.
         item.emptyUntil = request.end;
+        if (reached) {
+            const XCDateTime settled = request.nowAligned - item.span;
+            item.emptyUntil = settled < request.begin ? request.begin : settled;
+        }
         if (reached)
             item.copying = false;
         return reached ? DownloadCaughtUp : DownloadBehind;

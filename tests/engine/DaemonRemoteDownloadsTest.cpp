@@ -56,9 +56,11 @@ void remoteDownloadsWriteB(const DaemonFixture& b, int period = 900) {
 
 // A: the driver ENG1 on B's port, downloading DEV1.V (and with both,
 // DEV2.V after it; with event, the records of B's event of that name
-// after them) from daysBack days back.
+// after them) from daysBack days back; settings are more of ENG1's
+// settings.
 void remoteDownloadsWriteA(const DaemonFixture& a, int bPort, int daysBack = 1, bool both = false,
-                           const std::string& event = std::string()) {
+                           const std::string& event = std::string(),
+                           const std::string& settings = std::string()) {
     daemonWriteEngineWithUser(a);
     a.root().write(
         "mnt/f1/Cfg/default.xcfg",
@@ -69,7 +71,9 @@ void remoteDownloadsWriteA(const DaemonFixture& a, int bPort, int daysBack = 1, 
             "</socket><user>admin</user><password>secret</password>"
             "<daysBackToDownload>" +
             std::to_string(daysBack) +
-            "</daysBackToDownload><variables>"
+            "</daysBackToDownload>" +
+            settings +
+            "<variables>"
             "<variable><id>DEV1.V</id><sampleMode>AVERAGE</sampleMode><save>T</save>"
             "<varCode>5</varCode><hasGSTD>T</hasGSTD></variable>" +
             std::string(both ? "<variable><id>DEV2.V</id><sampleMode>AVERAGE</sampleMode><save>T</save>"
@@ -386,6 +390,73 @@ TEST(DaemonRemoteDownloads, ASparseHistoryAtAShortRecordPeriodIsCopiedFromItsFir
     EXPECT_LE(statusChecksDuringCopy, 3u) << relay.summary();
     // The event's copy was an item of A's all the while.
     EXPECT_GE(eventRequests, 1u) << relay.summary();
+}
+
+// A device's first record is stored once its first period is over,
+// stamped with the period's begin: a central whose first walk found B's
+// device without records up to the present (A asks while B's device has
+// none) still copies the record B then stores, stamped a few seconds
+// before the end of that empty look, beside the later ones. A relay
+// between the two tells what A asked.
+TEST(DaemonRemoteDownloads, AFirstRecordStampedBeforeTheEndOfAnEmptyLookAtThePresentIsCopied) {
+    DaemonFixture b;
+    DaemonFixture a;
+    a.runOnClock(kMidMonthClock);
+    b.runOnClock(kMidMonthClock);
+    remoteDownloadsWriteB(b, 10);
+    b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    DaemonHttpRelay relay(b.port());
+    ASSERT_GT(relay.port, 0);
+    // Downloads 30 s apart once the copy is at the present (3 of B's
+    // periods of 10 s).
+    remoteDownloadsWriteA(a, relay.port, 1, false, std::string(), "<downloadPeriod>20</downloadPeriod>");
+    a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    // The end of A's first look at DEV1 that reaches the present.
+    XCDateTime lookEnd;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const std::string& line : relay.requestLines()) {
+                const size_t at = line.find("&end=");
+                if (line.rfind("GET /services/user/records.xml?", 0) != 0 ||
+                    line.find("&var=DEV1.V ") == std::string::npos || at == std::string::npos)
+                    continue;
+                XCDateTime end;
+                if (parseDateTimeCompactNarrow(line.substr(at + 5, 14).c_str(), end) &&
+                    !(end + XCTimeSpan(0, 0, 1, 0, 0, 0) < a.clockNow())) {
+                    lookEnd = end;
+                    return true;
+                }
+            }
+            return false;
+        },
+        60000))
+        << relay.summary();
+    // B's first record, of the period before that end, and a later one.
+    XCDateTime firstRecord = lookEnd - XCTimeSpan(0, 0, 0, 3, 0, 0);
+    firstRecord.truncateToPeriod(XCTimeSpan(0, 0, 0, 10, 0, 0));
+    const std::vector<XCDateTime> times = {firstRecord, firstRecord + XCTimeSpan(0, 0, 0, 40, 0, 0)};
+    remoteDownloadsStore(b, times, 10);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const std::string span = "&begin=" + formatDateTimeCompactStd(firstRecord - XCTimeSpan(0, 1, 0, 0, 0, 0)) +
+                             "&end=" + formatDateTimeCompactStd(times.back() + XCTimeSpan(0, 1, 0, 0, 0, 0)) +
+                             "&period=FILE";
+    int status = 0;
+    const std::vector<std::string> expected =
+        remoteDownloadsRecords(daemonDigestGet(b, "/services/user/records.xml?var=DEV1.V" + span, status));
+    ASSERT_EQ(expected.size(), times.size());
+    std::vector<std::string> local;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            local = remoteDownloadsRecords(
+                daemonDigestGet(a, "/services/user/records.xml?var=ENG1.DEV1.V" + span, status));
+            return local.size() >= 2 || (!local.empty() && local.back() == expected.back());
+        },
+        150000))
+        << local.size() << " copied; " << relay.summary();
+    EXPECT_EQ(local, expected) << "B's first record " << expected.front() << "; look ended "
+                               << formatDateTimeCompactStd(lookEnd) << "; " << relay.summary();
 }
 
 // A copy that is complete stays complete through a reload and a restart of
