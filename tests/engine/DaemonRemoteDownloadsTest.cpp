@@ -70,9 +70,7 @@ void remoteDownloadsWriteA(const DaemonFixture& a, int bPort, int daysBack = 1, 
             std::to_string(bPort) +
             "</socket><user>admin</user><password>secret</password>"
             "<daysBackToDownload>" +
-            std::to_string(daysBack) +
-            "</daysBackToDownload>" +
-            settings +
+            std::to_string(daysBack) + "</daysBackToDownload>" + settings +
             "<variables>"
             "<variable><id>DEV1.V</id><sampleMode>AVERAGE</sampleMode><save>T</save>"
             "<varCode>5</varCode><hasGSTD>T</hasGSTD></variable>" +
@@ -439,9 +437,9 @@ TEST(DaemonRemoteDownloads, AFirstRecordStampedBeforeTheEndOfAnEmptyLookAtThePre
     const std::vector<XCDateTime> times = {firstRecord, firstRecord + XCTimeSpan(0, 0, 0, 40, 0, 0)};
     remoteDownloadsStore(b, times, 10);
     ASSERT_FALSE(::testing::Test::HasFailure());
-    const std::string span = "&begin=" + formatDateTimeCompactStd(firstRecord - XCTimeSpan(0, 1, 0, 0, 0, 0)) +
-                             "&end=" + formatDateTimeCompactStd(times.back() + XCTimeSpan(0, 1, 0, 0, 0, 0)) +
-                             "&period=FILE";
+    const std::string span =
+        "&begin=" + formatDateTimeCompactStd(firstRecord - XCTimeSpan(0, 1, 0, 0, 0, 0)) +
+        "&end=" + formatDateTimeCompactStd(times.back() + XCTimeSpan(0, 1, 0, 0, 0, 0)) + "&period=FILE";
     int status = 0;
     const std::vector<std::string> expected =
         remoteDownloadsRecords(daemonDigestGet(b, "/services/user/records.xml?var=DEV1.V" + span, status));
