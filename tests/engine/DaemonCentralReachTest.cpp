@@ -536,6 +536,16 @@ TEST(DaemonCentralReach, WhatTheCentralOffersFollowsTheBuildingsRights) {
         std::printf("canForce %s on the central %lld ms after the building announced it\n",
                     change.second.c_str(), ms);
         EXPECT_LE(ms, 20000);
+        // op holds the forcing here: a refusal is the building's, and says
+        // so; the chain's user demo holds none, so nothing says the
+        // building refuses it.
+        const std::string told =
+            centralRequest(a, "op:op", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
+        EXPECT_EQ(told.find("\"buildingRefusesForce\": \"T\"") != std::string::npos, change.second == "F")
+            << told;
+        const std::string own =
+            centralRequest(a, "demo:demo", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
+        EXPECT_EQ(own.find("buildingRefusesForce"), std::string::npos) << own;
     }
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);

@@ -1771,6 +1771,13 @@ def central_operator(browser, port, api, By):
             ("SiteA.DemoMeter", "SiteA.Meter.SETP", "not a number", 64044, "a value the site's meter cannot take")):
         words = said(device, variable, value)
         check(words == texts[64264].replace("%s", texts.get(text_id, "?")), "%s is said as such: %r" % (what, words))
+    # The forcing page typed for SiteB's meter, which op may force here and
+    # the site refuses SiteB's login: the building's refusal, not op's.
+    go_to(browser, "#/force/SiteB.DemoMeter")
+    shown = browser.find_element(By.ID, "main").text
+    check(texts[64055] in shown and texts[64045] not in shown,
+          "the forcing page of a device whose building refuses the central server the forcing says so: %r"
+          % shown[:300])
     # The central server's words of a building's refusal, of its login
     # (401) as of its right (403), are the client's words of a right the
     # site refuses the central server.
@@ -1791,13 +1798,19 @@ def central_operator(browser, port, api, By):
              [403, "The building server refused the choice of its device's variables (403)"],
              [403, "The building server refused the report (401)"]]
     # A forcing the building may have made (no answer in time) is said in
-    # the words of its unknown outcome, not as refused; one not sent is.
+    # the words of its unknown outcome, not as refused; one never sent to
+    # a building that did not answer or was busy, as not sent.
     texts.update(text_words(api, 64056, 64059))
+    texts.update(text_words(api, 64058, 64265))
     unknown = browser.execute_async_script(FORCE_ANSWERED, [504, "The building server did not answer in time: the "
                                                             "forcing may have been made; its value shows what holds"])
     check(unknown == texts[64059], "a forcing of unknown outcome is not said refused: %r" % unknown)
     unsent = browser.execute_async_script(FORCE_ANSWERED, [503, "The building server did not answer: nothing was forced"])
-    check(unsent == texts[64264].replace("%s", texts[64056]), "a forcing not sent is said refused: %r" % unsent)
+    check(unsent == texts[64265].replace("%s", texts[64056]), "a forcing not sent is said not sent: %r" % unsent)
+    busy_unsent = browser.execute_async_script(FORCE_ANSWERED, [503, "The building server is busy with other "
+                                                                "requests: nothing was forced"])
+    check(busy_unsent == texts[64265].replace("%s", texts[64058]),
+          "a forcing a busy building was not sent is said not sent: %r" % busy_unsent)
     # The server's own answer while it reloads its configuration (the
     # words of every request it holds off then).
     texts.update(text_words(api, 64060))
@@ -2183,6 +2196,20 @@ def building_out_of_reach(browser, site, api, By):
                   (": %r" % (disagreed or samples)[:3]) if disagreed or not samples else ""))
         mirrored_shots(browser, By, "building-out-of-reach", (("home", "#/"),
                                                           ("meter", "#/device/SiteA.DemoMeter?view=TEXT")))
+        # A mirrored table and graph of a day the central server holds no
+        # record of: the building could not be read, never "No records
+        # were stored" (the building may hold them).
+        unread = text_words(api, 64501, 64504)
+        empty = (stamp_of(site_midnight(-120)), stamp_of(site_midnight(-119)))
+        go_to(browser, "#/table?var=SiteA.Meter.EA&groupBy=DAY&period=3600&begin=%s&end=%s" % empty)
+        said = browser.execute_script("return (document.getElementById('no-records') || {}).textContent || ''")
+        check(said == unread[64504], "a mirrored day's table while its building is stopped says it could not "
+              "be read: %r" % said)
+        go_to(browser, "#/graph?var=SiteA.Meter.VL1&groupBy=DAY&begin=%s&end=%s" % empty)
+        graph = browser.execute_script(
+            "return [...document.querySelectorAll('.zonebox .no-records')].map(p => p.textContent)")
+        check(graph and all(w == unread[64504] for w in graph),
+              "a mirrored day's graph while its building is stopped says it could not be read: %r" % graph)
         # The relay's view, never asked of the central server before: it
         # cannot come while the building is stopped. The relay as the
         # central server's tree names it.
