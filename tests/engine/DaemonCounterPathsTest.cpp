@@ -470,8 +470,9 @@ static void splitThroughChange(const XCDateTime& at, const std::string& weekendS
     meter.growth = 0;
     ASSERT_LT(checkedFrom + 5, change) << "the daemon started too late to meet the change";
     step(1180);
-    if (checkParts)
+    if (checkParts) {
         ASSERT_LT(d.clockSeconds() + 2, change) << "the daemon ran too late to meet the change";
+    }
     EXPECT_TRUE(waitUntil([&] { return d.clockSeconds() > change + 2; }, 120000));
     step(1260);
     const HttpAnswer all = get("user/records.xml?" + vars + "&period=FILE&begin=" + from +

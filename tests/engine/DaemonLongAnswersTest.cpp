@@ -448,8 +448,9 @@ TEST(DaemonLongAnswers, AViewersGoBackMonthTakesAFewMiBOrIsRefusedInWords) {
         const long after = DaemonFixture::statusKiB(pid, "VmRSS:");
         EXPECT_EQ(c.status, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
         EXPECT_EQ(c.count, longCount(d.at("long-body.bin"), c.counted)) << c.name << " " << a.body.size();
-        if (c.status == 413)
+        if (c.status == 413) {
             EXPECT_EQ(refused, a.body) << c.name;
+        }
         std::printf("go-back %s: %zu bytes; resident %ld KiB before, peak %ld KiB, %ld KiB after\n", c.name,
                     a.body.size(), before, peak, after);
         EXPECT_GT(before, 0);
