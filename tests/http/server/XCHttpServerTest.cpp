@@ -849,6 +849,146 @@ TEST_F(HttpServerTest, OneLoginFromManyAddressesHoldsOnlyItsShareOfTheLongPlaces
     EXPECT_EQ((std::vector<std::string>{"v1", "d1", "v2"}), order());
 }
 
+// The places are shared by the users who hold or wait for them: with 8
+// workers (4 places) two users who each ask for three long answers from
+// addresses of their own hold one place each (4 over 3 users), and a third
+// user's head takes a free place at once however long theirs run; each
+// user's waiting heads follow as places free. With one user alone asking,
+// that user holds half the places, and a second user's head still finds
+// one.
+TEST_F(HttpServerTest, EveryUserWhoHoldsNoLongPlaceFindsOneBesideOthersHoldingTheirs) {
+    std::atomic<bool> release{false};
+    std::mutex orderMutex;
+    std::vector<std::string> longOrder;
+    ReleaseAtEnd atEnd{release, {}};
+    server.setLongAnswerTest(&asksLongAnswer);
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            if (asksLongAnswer(head)) {
+                {
+                    std::lock_guard<std::mutex> guard(orderMutex);
+                    longOrder.push_back(query(head, "i"));
+                }
+                const uint64_t start = XCClock::monotonicMs();
+                while (!release.load() && XCClock::monotonicMs() - start < kEventCeilingMs)
+                    XCClock::sleepMs(2);
+            }
+            return echoHandler(socket, head);
+        },
+        8));
+    const auto order = [&] {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        return longOrder;
+    };
+    const auto askLong = [&](const char* from, const std::string& id, const std::string& user) {
+        const int fd = atEnd.keep(httptest::connectLoopback(server.getPort(), from));
+        const std::string target = "/r?long=1&i=" + id + "&f=length";
+        EXPECT_TRUE(httptest::sendAll(fd, "GET " + target + " HTTP/1.1\r\nAuthorization: Digest username=\"" +
+                                              user + "\", realm=\"Telvaro\", nonce=\"n\", uri=\"" + target +
+                                              "\", response=\"0\"\r\n\r\n"));
+        // Queued before the next head (a light request after it is
+        // answered).
+        EXPECT_EQ(httptest::parseAnswers(ask("GET /light?f=length HTTP/1.1\r\n\r\n", 1)).size(), 1u);
+        return fd;
+    };
+    const auto readAll = [&](const std::vector<int>& fds) {
+        for (int fd : fds)
+            EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
+    };
+    std::vector<int> fds;
+    for (int i = 0; i < 3; ++i) {
+        fds.push_back(askLong(i == 0 ? "127.0.0.2" : "127.0.0.3", "v" + std::to_string(i), "viewer"));
+        fds.push_back(askLong(i == 0 ? "127.0.0.4" : "127.0.0.5", "w" + std::to_string(i), "watcher"));
+    }
+    fds.push_back(askLong("127.0.0.6", "op", "operator"));
+    ASSERT_TRUE(waitUntil([&] { return order().size() == 3; }, kEventCeilingMs)) << order().size();
+    EXPECT_EQ((std::vector<std::string>{"v0", "w0", "op"}), order());
+    release.store(true);
+    readAll(fds);
+    EXPECT_EQ(7u, order().size());
+
+    // One user alone holds half of the places (2 of 4); another user's head
+    // then takes one of the two left.
+    release.store(false);
+    {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        longOrder.clear();
+    }
+    fds.clear();
+    for (int i = 0; i < 3; ++i)
+        fds.push_back(askLong(i % 2 == 0 ? "127.0.0.2" : "127.0.0.3", "a" + std::to_string(i), "viewer"));
+    ASSERT_TRUE(waitUntil([&] { return order().size() == 2; }, kEventCeilingMs)) << order().size();
+    fds.push_back(askLong("127.0.0.6", "b", "operator"));
+    ASSERT_TRUE(waitUntil([&] { return order().size() == 3; }, kEventCeilingMs)) << order().size();
+    EXPECT_EQ((std::vector<std::string>{"a0", "a1", "b"}), order());
+    release.store(true);
+    readAll(fds);
+}
+
+// With 16 workers (8 places) a user alone takes half of them (4), a second
+// user the places over three (2), a third as many less the last free
+// place, which a user who holds a place leaves to one who holds none: a
+// fourth user's head takes it at once.
+TEST_F(HttpServerTest, AUserWhoHoldsALongPlaceLeavesTheLastFreeOneToAUserWhoHoldsNone) {
+    std::atomic<bool> release{false};
+    std::mutex orderMutex;
+    std::vector<std::string> longOrder;
+    ReleaseAtEnd atEnd{release, {}};
+    server.setLongAnswerTest(&asksLongAnswer);
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            if (asksLongAnswer(head)) {
+                {
+                    std::lock_guard<std::mutex> guard(orderMutex);
+                    longOrder.push_back(query(head, "i"));
+                }
+                const uint64_t start = XCClock::monotonicMs();
+                while (!release.load() && XCClock::monotonicMs() - start < kEventCeilingMs)
+                    XCClock::sleepMs(2);
+            }
+            return echoHandler(socket, head);
+        },
+        16));
+    const auto started = [&](size_t count) {
+        return waitUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(orderMutex);
+                return longOrder.size() >= count;
+            },
+            kEventCeilingMs);
+    };
+    int address = 10;
+    const auto askLong = [&](const std::string& id, const std::string& user) {
+        const std::string from = "127.0.1." + std::to_string(address++);
+        const int fd = atEnd.keep(httptest::connectLoopback(server.getPort(), from.c_str()));
+        const std::string target = "/r?long=1&i=" + id + "&f=length";
+        EXPECT_TRUE(httptest::sendAll(fd, "GET " + target + " HTTP/1.1\r\nAuthorization: Digest username=\"" +
+                                              user + "\", realm=\"Telvaro\", nonce=\"n\", uri=\"" + target +
+                                              "\", response=\"0\"\r\n\r\n"));
+        EXPECT_EQ(httptest::parseAnswers(ask("GET /light?f=length HTTP/1.1\r\n\r\n", 1)).size(), 1u);
+        return fd;
+    };
+    std::vector<int> fds;
+    for (int i = 0; i < 5; ++i)
+        fds.push_back(askLong("a" + std::to_string(i), "alpha"));
+    ASSERT_TRUE(started(4));
+    for (int i = 0; i < 3; ++i)
+        fds.push_back(askLong("b" + std::to_string(i), "beta"));
+    ASSERT_TRUE(started(6));
+    for (int i = 0; i < 2; ++i)
+        fds.push_back(askLong("c" + std::to_string(i), "gamma"));
+    ASSERT_TRUE(started(7));
+    fds.push_back(askLong("d", "delta"));
+    ASSERT_TRUE(started(8));
+    {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        EXPECT_EQ((std::vector<std::string>{"a0", "a1", "a2", "a3", "b0", "b1", "c0", "d"}), longOrder);
+    }
+    release.store(true);
+    for (int fd : fds)
+        EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
+}
+
 // A long head that waits because its address holds its share, while a
 // place is free, waits for no worker: with every worker busy beside it the
 // pool is not full, and a light request that comes then is the one that
