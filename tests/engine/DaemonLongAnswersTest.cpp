@@ -486,7 +486,7 @@ std::string longReceive(int fd, size_t atLeast, int waitMs) {
 
 // A connection with a small receive buffer; -1 (a test failure) when it
 // cannot be made.
-int longSmallConnection(int port, const char* from = "127.0.0.1") {
+int longSmallConnection(int port, const char* from = "127.0.0.1", bool smallBuffer = true) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int small = 4096;
     sockaddr_in source{};
@@ -496,7 +496,7 @@ int longSmallConnection(int port, const char* from = "127.0.0.1") {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0 ||
+    if (fd < 0 || (smallBuffer && ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0) ||
         ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ADD_FAILURE() << "no connection";
@@ -530,6 +530,12 @@ struct LongClient {
     const char* from = "127.0.0.1";
     const char* user = "ana";
     const char* password = "pw";
+    // A client that reads its answers at full speed takes the system's
+    // receive buffer.
+    bool smallBuffer = true;
+    // The Digest count of its first request (users that share a nonce
+    // count on from each other: an answer is accepted once).
+    int firstCount = 1;
 };
 
 // A connection with a small receive buffer that asks for the target as the
@@ -537,7 +543,7 @@ struct LongClient {
 // reads nothing; -1 (a test failure) when it cannot.
 int longSignedInReader(int port, const std::string& target, const std::string& nonce,
                        const std::string& opaque, int count, const LongClient& client) {
-    const int fd = longSmallConnection(port, client.from);
+    const int fd = longSmallConnection(port, client.from, client.smallBuffer);
     if (fd < 0)
         return -1;
     char nc[9];
@@ -576,7 +582,7 @@ std::vector<int> longSignedInReaders(int port, const std::string& target, int co
         return readers;
     }
     for (int i = 0; i < count; ++i) {
-        const int fd = longSignedInReader(port, target, nonce, opaque, i + 1, client);
+        const int fd = longSignedInReader(port, target, nonce, opaque, i + client.firstCount, client);
         if (fd < 0)
             break;
         readers.push_back(fd);
@@ -1280,6 +1286,49 @@ TEST(DaemonLongAnswers, ATinyFolderOfRestsIsTakenAQuarterAndLeavesTheOperatorAns
 
 namespace {
 
+// A connection's answer read at full speed on a thread of its own: what
+// came of it, and whether it came whole (its last chunk) before the
+// connection ended.
+struct LongDrain {
+    int fd = -1;
+    std::atomic<size_t> bytes{0};
+    std::atomic<bool> whole{false};
+    std::atomic<bool> ended{false};
+    // The first bytes, for a failure's message (read once ended).
+    std::string head;
+    std::thread reader;
+    explicit LongDrain(int socket) : fd(socket) {
+        reader = std::thread([this] {
+            std::string tail;
+            char buffer[65536];
+            for (;;) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 120000) <= 0)
+                    break;
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                if (head.size() < 400)
+                    head.append(buffer, static_cast<size_t>(n) < 400 ? static_cast<size_t>(n) : 400);
+                bytes += static_cast<size_t>(n);
+                tail.append(buffer, static_cast<size_t>(n));
+                if (tail.size() > 16)
+                    tail.erase(0, tail.size() - 16);
+                if (tail.size() >= 7 && tail.compare(tail.size() - 7, 7, "\r\n0\r\n\r\n") == 0) {
+                    whole.store(true);
+                    break;
+                }
+            }
+            ended.store(true);
+        });
+    }
+    ~LongDrain() {
+        ::shutdown(fd, SHUT_RDWR);
+        reader.join();
+        ::close(fd);
+    }
+};
+
 // curl's status and seconds of a GET as the user ("name:password"), from
 // the address.
 std::pair<std::string, double> longTimedGet(const DaemonFixture& d, const std::string& target,
@@ -1296,6 +1345,76 @@ std::pair<std::string, double> longTimedGet(const DaemonFixture& d, const std::s
 }
 
 } // namespace
+
+// Two users each ask for two months of records (140 MB each) from an
+// address of their own and read them as fast as they come: with 8 workers
+// (4 places of long answers) each user holds one place (the 4 places over
+// one more than the 2 users holding or waiting), so the operator's two
+// hours of records and a day's hourly table, asked from a third address,
+// take a free place at once: both are answered while every month is still
+// being made. A daemon whose users held half of the places each gave them
+// all four months at once, and the operator's answers waited for one to
+// end.
+TEST(DaemonLongAnswers, TheOperatorIsAnsweredAtOnceBesideTwoUsersHoldingTheirPlaces) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}, {"watcher", "pw2"}});
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    std::vector<std::unique_ptr<LongDrain>> months;
+    const char* const from[] = {"127.0.0.2", "127.0.0.3"};
+    const char* const names[] = {"viewer", "watcher"};
+    const char* const passwords[] = {"pv", "pw2"};
+    for (int u = 0; u < 2; ++u) {
+        LongClient client;
+        client.from = from[u];
+        client.user = names[u];
+        client.password = passwords[u];
+        client.smallBuffer = false;
+        client.firstCount = 1 + 2 * u;
+        for (int fd : longSignedInReaders(d.port(), month, 2, client))
+            months.emplace_back(new LongDrain(fd));
+    }
+    ASSERT_EQ(4u, months.size());
+    const auto begun = [&] {
+        int count = 0;
+        for (const auto& m : months)
+            count += m->bytes.load() > 0 ? 1 : 0;
+        return count;
+    };
+    const auto ended = [&] {
+        int count = 0;
+        for (const auto& m : months)
+            count += m->ended.load() ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&] { return begun() >= 2; }, 120000)) << begun();
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    const std::vector<std::string> operatorTargets = {longRecordsTarget("09112026000000", "09112026020000"),
+                                                      "/services/logger/table.xml?" +
+                                                          std::string(kMeterVariables) + "&" + day +
+                                                          "&period=3600&groupBy=DAY"};
+    const int begunBefore = begun();
+    for (const std::string& target : operatorTargets) {
+        const std::pair<std::string, double> got = longTimedGet(d, target, "127.0.0.4", "ana:pw");
+        std::printf("the operator's %s beside two users' months: %s in %.3f s (%d of 4 months begun before, "
+                    "%d ended)\n",
+                    target.c_str(), got.first.c_str(), got.second, begunBefore, ended());
+        EXPECT_EQ("200", got.first) << target;
+    }
+    // The operator's answers came while every month was still being made,
+    // a place left free beside them (the first user took the half a user
+    // alone may hold, the second one of the places left).
+    EXPECT_EQ(0, ended()) << begun();
+    EXPECT_LT(begunBefore, 4);
+    // Then every month comes whole, each user's second once a place frees.
+    for (const auto& m : months)
+        EXPECT_TRUE(waitUntil([&] { return m->ended.load(); }, 240000));
+    for (const auto& m : months)
+        EXPECT_TRUE(m->whole.load()) << m->bytes.load() << "\n" << m->head;
+    months.clear();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
 
 // Four users keep asking for a month each, two its records (140 MB,
 // seconds of making each, read as fast as they come) and two a table of
@@ -1710,6 +1829,9 @@ TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonIts
                 client.user = "viewer";
                 client.password = "pv";
             }
+            // Challenges of one second carry one nonce: each batch counts on
+            // from the others, or its answers are replays of theirs.
+            client.firstCount = 1 + 7 * (round * 6 + address);
             const std::vector<int> more = longSignedInReaders(d.port(), day, 7, client);
             readers.insert(readers.end(), more.begin(), more.end());
         }
@@ -2067,6 +2189,9 @@ TEST(DaemonLongAnswers, TheMetersRecordsGoOnWholeWhileConnectionsHoldTheDescript
             client.user = "viewer";
             client.password = "pv";
         }
+        // Challenges of one second carry one nonce: each address counts on
+        // from the others, or its answers are replays of theirs.
+        client.firstCount = 1 + 6 * address;
         const std::vector<int> more = longSignedInReaders(d.port(), day, 6, client);
         held.insert(held.end(), more.begin(), more.end());
     }
