@@ -1994,7 +1994,12 @@ TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinThe
                 "%.1f MiB; the operator's hourly table beside them: %s\n",
                 DaemonFixture::statusKiB(pid, "Threads:") - threadsAtStart, before / 1024.0,
                 (peak - before) / 1024.0, answer.c_str());
-    EXPECT_LT(peak - before, 32 * 1024L);
+    // ThreadSanitizer's runtime gives every parked producer's thread state
+    // and shadow of its own, which the daemon does not allocate: there the
+    // rise is shown, not judged.
+    if (!DaemonFixture::kUnderThreadSanitizer) {
+        EXPECT_LT(peak - before, 32 * 1024L);
+    }
     for (int fd : unread)
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
@@ -2048,7 +2053,12 @@ TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget
                 "rise %.1f MiB, %.1f MiB after\n",
                 before / 1024.0, (peak - before) / 1024.0, after / 1024.0);
     EXPECT_LT(peak - before, 24 * 1024L);
-    EXPECT_TRUE(back) << (after - before) << " KiB above where it was";
+    // ThreadSanitizer's runtime keeps freed memory in an allocator of its
+    // own that a process cannot ask to give it back: there only the peak
+    // is judged.
+    if (!DaemonFixture::kUnderThreadSanitizer) {
+        EXPECT_TRUE(back) << (after - before) << " KiB above where it was";
+    }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
