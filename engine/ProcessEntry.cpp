@@ -598,7 +598,7 @@ int runEngine() {
         writeStderr(line.data());
         // The one line is all this start says: the stop's own log lines
         // (the engine's members going) go to the log, as at a stop.
-        initLogSystem(L"NONE", L"", L"/var/log/");
+        quietDaemonLog();
         return kUnreadableConfigurationStatus;
     }
     // Saves of the configuration that a crash or a power cut interrupted

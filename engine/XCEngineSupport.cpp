@@ -962,11 +962,9 @@ XCString XCEngineSupport::configFileRefusal(unsigned files) const {
     static const struct {
         unsigned file;
         const wchar_t* name;
-    } kCfgFolderFiles[] = {{kApplicationConfigFile, L"default.xcfg"},
-                           {kSecurityConfigFile, L"security.xcfg"},
-                           {kUsersConfigFile, L"users.xcfg"},
-                           {kEventsConfigFile, L"default.xeve"},
-                           {kTimeTablesConfigFile, L"default.xtmt"}};
+    } kCfgFolderFiles[] = {{kApplicationConfigFile, L"default.xcfg"}, {kSecurityConfigFile, L"security.xcfg"},
+                           {kUsersConfigFile, L"users.xcfg"},         {kEventsConfigFile, L"default.xeve"},
+                           {kTimeTablesConfigFile, L"default.xtmt"},  {kParkingConfigFile, L"default.xpark"}};
     const XCWString cfg = m_setup->getCfgPath();
     for (const auto& entry : kCfgFolderFiles) {
         if ((files & entry.file) == 0)

@@ -10,6 +10,7 @@
 
 #include "foundation/text/XCStringT.h"
 #include "http/server/XCHttpServer.h"
+#include "http/server/XCHttpServiceHooks.h"
 
 class XCTelvaroSetup;
 class DefaultXCFG;
@@ -35,6 +36,17 @@ class XCEngineCommandBusFactory;
 class XmlNode;
 class XmlDocument;
 class XCHttpTaskProgress;
+
+// The files of the configuration folder that the loaders of a start and a
+// reload read beside those the requests name (bits of the same set as
+// XCConfigFile's, which the requests ask for as kEveryConfigFile).
+enum XCLoadedConfigFile : unsigned {
+    kEventsConfigFile = 16u,     // "default.xeve": the events (and the lost device events)
+    kTimeTablesConfigFile = 32u, // "default.xtmt": the events' time tables
+    kParkingConfigFile = 64u,    // "default.xpark": the car park's counters and events, and their rights
+    kLoadedCfgFolderFiles =
+        kCfgFolderConfigFiles | kEventsConfigFile | kTimeTablesConfigFile | kParkingConfigFile,
+};
 
 // The root object of the engine. The process builds exactly one; its
 // constructor builds every engine-wide service in a fixed order (setup
@@ -115,12 +127,14 @@ public:
     // on it before loadEngineCfg, which would replace the file by defaults.
     XCString engineFileRefusal() const;
     // The same for "default.xcfg", "security.xcfg", "users.xcfg", the
-    // events "default.xeve" and their time tables "default.xtmt" of the
-    // configuration folder (known once the engine file is loaded), the first
-    // that cannot be used; loading the application would replace an
-    // unusable "default.xcfg" by an empty one, the upgrade would write a
-    // new "users.xcfg" over an unusable one, and an unusable events file
-    // would leave the daemon with no event at all.
+    // events "default.xeve", their time tables "default.xtmt" and the car
+    // park's "default.xpark" of the configuration folder (known once the
+    // engine file is loaded), the first that cannot be used; loading the
+    // application would replace an unusable "default.xcfg" by an empty one,
+    // the upgrade would write a new "users.xcfg" over an unusable one, an
+    // unusable events file would leave the daemon with no event at all, and
+    // an unusable car park file with its counters' defaults and no right
+    // over its counters and events.
     XCString applicationFilesRefusal() const;
     // Why a reload of the configuration would lose it: engineFileRefusal,
     // else applicationFilesRefusal, else a driver description of the shared
@@ -136,9 +150,10 @@ public:
     // files, e.g. "2 calculated variables groups, 1 zone, 0 discriminators".
     // Read while the engine is busy, as the load itself runs.
     XCString loadedSummary() const;
-    // The first of the files (XCConfigFile bits: the engine file first, then
-    // "default.xcfg", "security.xcfg", "users.xcfg") that cannot be used, as
-    // unusableFileReason says; the three above ask it for theirs.
+    // The first of the files (XCConfigFile and XCLoadedConfigFile bits: the
+    // engine file first, then those of the configuration folder in the
+    // order of their bits) that cannot be used, as unusableFileReason says;
+    // the three above ask it for theirs.
     XCString configFileRefusal(unsigned files) const;
     // Restarts the engine after an editor import that asked for it: stops
     // the engine; with stopLines deletes every driver and runs the line

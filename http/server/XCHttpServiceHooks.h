@@ -80,12 +80,10 @@ enum XCConfigFile : unsigned {
     kApplicationConfigFile = 2u, // "default.xcfg" of the configuration folder
     kSecurityConfigFile = 4u,    // "security.xcfg" of the configuration folder
     kUsersConfigFile = 8u,       // "users.xcfg" of the configuration folder
-    kEventsConfigFile = 16u,     // "default.xeve": the events (and the lost device events)
-    kTimeTablesConfigFile = 32u, // "default.xtmt": the events' time tables
     kCfgFolderConfigFiles = kApplicationConfigFile | kSecurityConfigFile | kUsersConfigFile,
-    // Every file of the configuration folder a start or a reload reads.
-    kLoadedCfgFolderFiles = kCfgFolderConfigFiles | kEventsConfigFile | kTimeTablesConfigFile,
-    kEveryConfigFile = kEngineConfigFile | kLoadedCfgFolderFiles,
+    // Every configuration file a start or a reload reads: these and the
+    // others the engine loads, which it names itself.
+    kEveryConfigFile = ~0u,
 };
 
 class XCHttpServiceHooks : public XCInstancePointer<XCHttpServiceHooks> {

@@ -32,6 +32,7 @@ const char* const kEvents = "mnt/f1/Cfg/default.xeve";
 const char* const kTimeTables = "mnt/f1/Cfg/default.xtmt";
 const char* const kGateways = "usr/share/telvaro/driverJson/GatewaysAllowedSons.json";
 const char* const kTariff = "mnt/f1/Cfg/TF.Hours.xdct";
+const char* const kParking = "mnt/f1/Cfg/default.xpark";
 
 const char* const kNotJson = "not a well-formed JSON document";
 
@@ -52,6 +53,12 @@ void writeEventFiles(const DaemonFixture& d) {
                    "<events><event><id>0F0F0F0F-1111-2222-3333-444455556666</id><name>Never</name>"
                    "<condition>[R$SYS.NEVE]&lt;0</condition></event></events></main>\n");
     d.root().write(kTimeTables, "<main><days/><weeks/><calendars/></main>\n");
+    // The car park's file: its counters and events give rights, whatever
+    // the product.
+    d.root().write(kParking,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<main><filters><discardOccupLowerThan>5"
+                   "</discardOccupLowerThan></filters><counters><counter><id>PC-1</id><name>Entrance</name>"
+                   "</counter></counters></main>\n");
 }
 
 // The number of events in force, as the system variables give it.
@@ -91,6 +98,9 @@ TEST(DaemonConfigFileLoad, AStartRefusesEveryFileItCannotRead) {
         {kEvents, kSecondElementAfterRoot,
          "not a well-formed XML document at line 4, column 1: junk after document element"},
         {kTimeTables, nullptr, "not a well-formed XML document at line 1, column 14: unclosed token"},
+        {kParking, nullptr, "not a well-formed XML document at line 2, column 40: unclosed token"},
+        {kParking, kTextAfterRoot,
+         "not a well-formed XML document at line 4, column 2: not well-formed (invalid token)"},
         {kGateways, "\n] left over from an edit\n", kNotJson},
     };
     for (const auto& c : cases) {
@@ -122,6 +132,7 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
 
     const std::string events = d.root().read(kEvents);
     const std::string timeTables = d.root().read(kTimeTables);
+    const std::string parking = d.root().read(kParking);
     const std::string reloaded =
         "Configuration reloaded: 0 calculated variables groups, 0 zones, 0 discriminators\n";
     const std::string note = "<!-- pump alarm added 2027-01-02 -->";
@@ -140,6 +151,9 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
         {kTimeTables, Cut, "", "not a well-formed XML document at line 1, column 14: unclosed token", ""},
         {kTimeTables, Tail, kSecondElementAfterRoot,
          "not a well-formed XML document at line 3, column 1: junk after document element", ""},
+        {kParking, Cut, "", "not a well-formed XML document at line 2, column 40: unclosed token", ""},
+        {kParking, Tail, kSecondElementAfterRoot,
+         "not a well-formed XML document at line 4, column 1: junk after document element", ""},
         // The descriptions are read at the start only: one broken since
         // would be missing at the next start.
         {kGateways, Cut, "", kNotJson, ""},
@@ -151,6 +165,9 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
         {kTimeTables, Text, note + "\n" + replaced(timeTables, "<days/>", "<days>" + note + "</days>"),
          nullptr, reloaded},
         {kEngine, Text, replaced(engine, "<engine>", note + "\n<engine >"), nullptr, reloaded},
+        {kParking, Text,
+         replaced(replaced(parking, "<main>", note + "\n<main>"), "<counters>", "<counters>" + note), nullptr,
+         reloaded},
         {kApplication, Text,
          application("COM_MBTCP", "<childDevice><id>M2</id><driver>GMODBUSX</driver><name>Meter2</name>"
                                   "<stNum>2</stNum></childDevice>"),

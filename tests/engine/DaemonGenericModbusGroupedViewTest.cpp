@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,7 +240,7 @@ TEST(DaemonGenericModbusGroupedView, PolledDeviceWithMetadata) {
 // A families file cut short while the application has a device whose
 // variables name families: the start names it once, before any view is
 // asked (it used to be named at the first text view only), and that view
-// adds no second line. With only devices that name no families the file
+// adds no second line; a reload names it again, once. With only devices that name no families the file
 // is not needed, and a start and a stop say nothing of it. Nothing answers
 // on the line here.
 TEST(DaemonGenericModbusGroupedView, ACutFamiliesFileTheDevicesNeedIsNamedAtTheStart) {
@@ -273,8 +274,23 @@ TEST(DaemonGenericModbusGroupedView, ACutFamiliesFileTheDevicesNeedIsNamedAtTheS
             EXPECT_EQ(500, groupedGet(d, "varsViewer.xml?id=GROUPED&type=TEXT").status);
             EXPECT_EQ(200, groupedGet(d, "varsViewer.xml?id=PLAIN&type=TEXT").status);
         }
+        // A reload says it again, once, before its own line, as the start
+        // did (it used to be said once for the process).
+        const size_t before = d.stderrText().size();
+        ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+        std::string said;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                said = d.stderrText().substr(before);
+                return said.find("Configuration reloaded: ") != std::string::npos;
+            },
+            60000))
+            << d.stderrText();
+        EXPECT_EQ(needed ? 1u : 0u, occurrences(said, named)) << said;
+        if (needed)
+            EXPECT_EQ(500, groupedGet(d, "varsViewer.xml?id=GROUPED&type=TEXT").status);
         EXPECT_EQ(d.stop(pid), 0) << d.stderrText();
-        EXPECT_EQ(needed ? 1u : 0u, occurrences(d.stderrText(), "Generic Modbus families file"))
+        EXPECT_EQ(needed ? 2u : 0u, occurrences(d.stderrText(), "Generic Modbus families file"))
             << d.stderrText();
     }
 }

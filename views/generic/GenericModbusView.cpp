@@ -19,8 +19,9 @@
 
 namespace {
 
-// The families file that cannot be used is named once for the process: the
-// file, why, and what goes without it.
+// The families file that cannot be used is named once for each load of the
+// application (or at the first view that needs it): the file, why, and what
+// goes without it.
 std::atomic<bool> g_familiesNamed{false};
 
 void nameUnusableFamilies(const Domain::CoreExceptionNS::CoreException& e) {
@@ -48,8 +49,9 @@ void nameUnusableFamilies(const Domain::CoreExceptionNS::CoreException& e) {
 } // namespace
 
 void nameUnusableFamiliesFileNeededBy(const std::vector<XCDriver*>& drivers) {
-    if (g_familiesNamed.load())
-        return;
+    // Each load (the start, every reload) says it once again: a reload says
+    // what the start said. The views it then serves add no line.
+    g_familiesNamed.store(false);
     using namespace Application::GenericModbus;
     Infrastructure::GenericModbus::InfrastructureGenericModbusPropertiesFromJsonFile properties(
         Infrastructure::GenericModbus::InfrastructureGenericModbusPropertiesFromJsonFile::defaultPath());

@@ -23,6 +23,7 @@ int viewXmlCallbackGMODBUS(XCDriver* driver, XmlDocument& out, const XCWString& 
 // At a start or a reload, before any view is asked: when one of the drivers
 // is a Generic Modbus device whose variables name families (so that its
 // text view is made from the families file) and that file cannot be used,
-// the file is named once for the process, in the line its first text view
-// would give. Nothing is said while no such device is configured.
+// the file is named once for this load, in the line its first text view
+// would give (the views served after it add none). Nothing is said while no
+// such device is configured.
 void nameUnusableFamiliesFileNeededBy(const std::vector<XCDriver*>& drivers);
