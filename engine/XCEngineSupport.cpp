@@ -426,8 +426,8 @@ bool wholeNumberIn(const std::string& text, long least, long most, long& number)
 
 int XCEngineSupport::configuredPort(const XmlNode& root, bool local, int serving) {
     // An empty text, no element or 0 mean the default; anything else that is
-    // not a port from 1 to 65535 is named once for each value, with the
-    // port the server takes instead.
+    // not a port from 1 to 65535 is named, with the port the server takes
+    // instead (once for each load: a reload says it as the start did).
     XCWString text;
     root.getChildText(text, L"port", L"");
     XCString narrow;
@@ -439,15 +439,12 @@ int XCEngineSupport::configuredPort(const XmlNode& root, bool local, int serving
     long number = 0;
     if (wholeNumberIn(trimmed, 1, 65535, number))
         return static_cast<int>(number);
-    if (!(narrow == m_namedPort)) {
-        m_namedPort = narrow;
-        const std::string instead =
-            serving > 0 ? "the server keeps listening on port " + std::to_string(serving) + " until a restart"
-            : local     ? std::string("the server takes a free port")
-                        : std::string("the server listens on port 80");
-        warn("port \"%s\" of /mnt/f1/engine.xml is not a port number from 1 to 65535: %s\n", value.c_str(),
-             instead.c_str());
-    }
+    const std::string instead =
+        serving > 0 ? "the server keeps listening on port " + std::to_string(serving) + " until a restart"
+        : local     ? std::string("the server takes a free port")
+                    : std::string("the server listens on port 80");
+    warn("port \"%s\" of /mnt/f1/engine.xml is not a port number from 1 to 65535: %s\n", value.c_str(),
+         instead.c_str());
     return serving > 0 ? serving : kDefaultHttpPort;
 }
 
@@ -499,12 +496,11 @@ bool XCEngineSupport::loadEngineCfg() {
     // the tables).
     if (m_textsLanguage.isEmpty())
         m_textsLanguage = isKnownLanguageCode(text) ? text : XCWString(L"en");
-    // A code the system does not know gives the default texts, named once
-    // for each value; an empty one is the default.
+    // A code the system does not know gives the default texts, named at
+    // each load; an empty one is the default.
     XCString language;
     wideToUtf8(language, text);
-    if (!text.isEmpty() && !isKnownLanguageCode(text) && !(language == m_namedLanguage)) {
-        m_namedLanguage = language;
+    if (!text.isEmpty() && !isKnownLanguageCode(text)) {
         warn("language \"%s\" of /mnt/f1/engine.xml is not a language code the system knows: the server's "
              "texts are in \"en\"\n",
              language.data());
@@ -515,22 +511,17 @@ bool XCEngineSupport::loadEngineCfg() {
     const int serving = m_httpServer->getState() == XCHttpServer::RUNNING ? m_setup->getHttpPort() : 0;
     int port = configuredPort(*root, local, serving);
     if (serving > 0 && port != serving) {
-        if (port != m_namedKeptPort)
-            warn("port %d of /mnt/f1/engine.xml is not applied by a reload: the server keeps listening on "
-                 "port "
-                 "%d until a restart\n",
-                 port, serving);
-        m_namedKeptPort = port;
+        warn(
+            "port %d of /mnt/f1/engine.xml is not applied by a reload: the server keeps listening on port %d "
+            "until a restart\n",
+            port, serving);
         port = serving;
-    } else if (serving > 0) {
-        m_namedKeptPort = 0;
     }
     const XmlNode* limit = root->findNode(L"maxHTTPConnections");
     const int configured = limit != nullptr ? limit->getTextInt() : kDefaultConnectionLimit;
     setup.setMaxHttpConnections(configured);
     // A worker count the server cannot take (none, more than a box runs, or
-    // text after its digits) gives the default, and is named once for each
-    // value that does.
+    // text after its digits) gives the default, and is named at each load.
     XCString configuredText;
     if (limit != nullptr)
         wideToUtf8(configuredText, limit->getText());
@@ -538,8 +529,7 @@ bool XCEngineSupport::loadEngineCfg() {
     const bool usable =
         limit == nullptr || wholeNumberIn(trimmedText(configuredText), 1, kMaxConnectionLimit, workers);
     m_httpConnectionLimit = usable ? static_cast<int>(workers) : kDefaultConnectionLimit;
-    if (!usable && !(configuredText == m_namedConnectionLimit)) {
-        m_namedConnectionLimit = configuredText;
+    if (!usable) {
         warn("maxHTTPConnections \"%s\" of /mnt/f1/engine.xml is not a number of HTTP workers from 1 to %d: "
              "the server runs %d workers\n",
              configuredText.data() != nullptr ? configuredText.data() : "", kMaxConnectionLimit,
@@ -626,7 +616,10 @@ void XCEngineSupport::applyConfiguredTimeZone(const XCWString& name) {
     line.append(L"; the daemon runs in UTC");
     XCWString key(cause);
     key.append(name);
-    raiseDataStop(key, XCWString(), line);
+    // Said at the start and again at each reload that reads it, while it
+    // lasts.
+    if (!raiseDataStop(key, XCWString(), line))
+        retellDataStop(key, line);
     m_setup->setTimeZoneName(XCWString(L"UTC"));
 }
 
@@ -896,14 +889,9 @@ void XCEngineSupport::nameKeptLanguage() {
     XCWString configured = m_setup->getConfiguredLanguage();
     if (configured.isEmpty())
         configured = L"en";
-    if (configured == m_textsLanguage) {
-        m_namedKeptLanguage = XCWString();
+    if (configured == m_textsLanguage)
         return;
-    }
     const XCWString current = m_setup->getCurrentLanguage();
-    if (configured == m_namedKeptLanguage)
-        return;
-    m_namedKeptLanguage = configured;
     XCString asked, kept;
     wideToUtf8(asked, configured);
     wideToUtf8(kept, current);

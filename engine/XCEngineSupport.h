@@ -204,15 +204,16 @@ public:
 
 private:
     // The engine file's "port": its number, or the default (80) for an empty
-    // text, 0 or a value that is no port, the last named once on the error
-    // output (with the port the server listens on instead: serving, when
+    // text, 0 or a value that is no port, the last named on the error
+    // output at each load (with the port the server listens on instead: serving, when
     // the server runs already and a reload reads the file, else the
     // default).
     int configuredPort(const XmlNode& root, bool local, int serving);
     void loadDefaultCfg();
     // After a reload read the engine file: a language it names other than
-    // the one whose texts are in force is named once as kept until a
-    // restart (a reload does not load the language tables again).
+    // the one whose texts are in force is named as kept until a restart,
+    // at each such reload (a reload does not load the language tables
+    // again).
     void nameKeptLanguage();
     // A digest of the application's devices ("commSystem" and
     // "deviceGroups") as loaded last.
@@ -269,20 +270,9 @@ private:
     XCHttpRequestCallback m_httpCallback;
     XCHttpLongAnswerTest m_httpLongAnswers = nullptr;
     // The HTTP workers: the engine file's maxHTTPConnections when the server
-    // can take it, else the default; the last value it could not take,
-    // named on standard error.
+    // can take it, else the default (a value it cannot take is named on
+    // standard error at each load).
     int m_httpConnectionLimit;
-    XCString m_namedConnectionLimit;
-    // The last engine-file port named as unusable, so that each value is
-    // named once.
-    XCString m_namedPort;
-    // The same for the engine file's language code.
-    XCString m_namedLanguage;
-    // The last port and language of the engine file that a reload read and
-    // could not apply (the server keeps its own until a restart), each
-    // named once.
-    int m_namedKeptPort = 0;
-    XCWString m_namedKeptLanguage;
     // The engine file's language when the language tables were loaded.
     XCWString m_textsLanguage;
     // The IPv4 address the HTTP server listens on (network order), from the

@@ -24,6 +24,7 @@
 #include "foundation/sys/XCFileFind.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/FileLookup.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -69,18 +70,44 @@ XCWString configPath(const wchar_t* file) {
     return concat(setup != nullptr ? setup->getCfgPath() : XCWString(), file);
 }
 
+// Says a line of what the load of an element cannot use, and keeps it with
+// the element's entry for the reloads that keep its parent as it is.
+void sayRefusal(XCCommSystem::DriverEntry& entry, int32_t level, const XCWString& line) {
+    logMessage(level, L"%ls", line.data());
+    entry.refusalLines.emplace_back(level, line);
+}
+
+XCWString wideText(const char* text) {
+    XCWString wide;
+    utf8ToWide(wide, XCString(text != nullptr ? text : ""));
+    return wide;
+}
+
 // A device whose model the factories make no driver for, named in one line:
 // the factory's own words, then the device (name and id), its line, the
 // file and why; it is left out. The elements come from the application, as
 // copies that carry no path.
-void nameDeviceWithoutDriver(const XmlNode& element, const XCWString& type, const XCDriver& line) {
+XCWString deviceWithoutDriverLine(const XmlNode& element, const XCWString& type, const XCDriver& line) {
     const XmlDocument* document = element.getDocument();
     const wchar_t* path = document != nullptr ? document->getPath() : nullptr;
     const XCWString file = path != nullptr && *path != L'\0' ? XCWString(path) : configPath(L"default.xcfg");
-    logMessage(LogAlert,
-               L"Child driver '%ls' not supported! Device '%ls' (%ls) of line '%ls' in %ls is not loaded: %s",
-               type.data(), childText(element, L"name").data(), childText(element, L"id").data(),
-               line.getName().data(), file.data(), missingDriverReason(type.data()));
+    XCWString text(L"Child driver '");
+    for (const XCWString& piece :
+         {type, XCWString(L"' not supported! Device '"), childText(element, L"name"), XCWString(L"' ("),
+          childText(element, L"id"), XCWString(L") of line '"), line.getName(), XCWString(L"' in "), file,
+          XCWString(L" is not loaded: "), wideText(missingDriverReason(type.data()))})
+        text.append(piece);
+    return text;
+}
+
+// Says again what the load said of the children that loaded no driver, in
+// the entry and below it: a reload that keeps them as they are says what
+// the start said.
+void sayRefusalsAgain(const XCCommSystem::DriverEntry& entry) {
+    for (const auto& line : entry.failedChildLines)
+        logMessage(line.first, L"%ls", line.second.data());
+    for (const XCCommSystem::DriverEntry* child : entry.children)
+        sayRefusalsAgain(*child);
 }
 
 // A first-level element whose model no registration names, in one line:
@@ -385,8 +412,11 @@ void XCCommSystem::loadCommSystem(const DeviceElements& elements) {
         if (element->findNode(L"id") == nullptr)
             continue;
         const std::wstring id = textOf(childText(*element, L"id"));
-        if (m_entries.count(id) != 0)
+        const auto kept = m_entries.find(id);
+        if (kept != m_entries.end()) {
+            sayRefusalsAgain(*kept->second);
             continue;
+        }
         std::unique_ptr<DriverEntry> entry(new DriverEntry(this));
         if (loadDriver(entry.get(), element, nullptr))
             m_entries[id] = entry.release();
@@ -426,7 +456,7 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, const 
         driver = firstLevel ? createOtherDriver(type.data(), true) : createDeviceDriver(type.data(), false);
         if (driver == nullptr) {
             if (!firstLevel) {
-                nameDeviceWithoutDriver(*element, type, *line);
+                sayRefusal(*entry, LogAlert, deviceWithoutDriverLine(*element, type, *line));
                 entry->refusalNamed = true;
             }
             return false;
@@ -445,18 +475,21 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, const 
         try {
             loaded = driver->loadConfig(element) != 0;
         } catch (const CoreException& e) {
-            logMessage(LogErr, L"Driver configuration refused: %s", e.getMessage() ? e.getMessage() : "");
+            sayRefusal(*entry, LogErr,
+                       concat(XCWString(L"Driver configuration refused: "), wideText(e.getMessage())));
         } catch (const std::exception& e) {
-            logMessage(LogErr, L"Driver configuration refused: %s", e.what());
+            sayRefusal(*entry, LogErr,
+                       concat(XCWString(L"Driver configuration refused: "), wideText(e.what())));
         }
     }
     const XCWString name = driver->getName();
     if (!loaded) {
-        logMessage(LogErr, L"Couldn't load driver '%ls's configuration!", name.data());
+        sayRefusal(*entry, LogErr,
+                   concat(concat(XCWString(L"Couldn't load driver '"), name), L"'s configuration!"));
     } else if (!isDataFileName(name) || !isDataFileName(childText(*element, L"name"))) {
-        logMessage(LogErr,
-                   L"Driver '%ls' refused: its name may not hold '/', '\\', '..' or control characters!",
-                   name.data());
+        sayRefusal(*entry, LogErr,
+                   concat(concat(XCWString(L"Driver '"), name),
+                          L"' refused: its name may not hold '/', '\\', '..' or control characters!"));
         loaded = false;
     }
     if (!loaded) {
@@ -497,8 +530,14 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, const 
             continue;
         }
         // A device without a driver has named itself with this line.
-        if (!child->refusalNamed)
-            logMessage(LogErr, L"Couldn't load driver '%ls's child configuration!", name.data());
+        entry->failedChildLines.insert(entry->failedChildLines.end(), child->refusalLines.begin(),
+                                       child->refusalLines.end());
+        if (!child->refusalNamed) {
+            const XCWString said =
+                concat(concat(XCWString(L"Couldn't load driver '"), name), L"'s child configuration!");
+            logMessage(LogErr, L"%ls", said.data());
+            entry->failedChildLines.emplace_back(LogErr, said);
+        }
         std::unique_ptr<XmlDocument> copy(new XmlDocument());
         copy->createRoot(L"childDevice")->copyFrom(**it);
         entry->failedChildren.push_back(std::move(copy));

@@ -56,6 +56,13 @@ public:
         XCDriver* driver = nullptr;
         std::vector<DriverEntry*> children;
         std::vector<std::unique_ptr<XmlDocument>> failedChildren;
+        // The lines the load said of those children (its level and text):
+        // a reload that keeps the entry as it is says them again, as the
+        // start did.
+        std::vector<std::pair<int32_t, XCWString>> failedChildLines;
+        // The lines the load said of this entry's own element while it
+        // failed, handed to its parent's failedChildLines.
+        std::vector<std::pair<int32_t, XCWString>> refusalLines;
         bool firstLevel = false;
         // A device refused in one line that names its line and file (its
         // model has no driver): its line adds none of its own.

@@ -235,6 +235,57 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
+// What a start cannot use and goes on without is said again by every
+// reload that reads it as it stands, once each time, in the start's words
+// (the engine file's values used to be named once for the process, so a
+// reload over the same file said nothing of them).
+TEST(DaemonConfigFileLoad, EveryReloadSaysAgainWhatTheStartSaid) {
+    DaemonFixture d;
+    writeEventFiles(d);
+    d.root().write(kApplication,
+                   application("COM_MBTCP",
+                               "<childDevice><id>M2</id><driver>GMODBUSX</driver><name>Meter2</name>"
+                               "<stNum>2</stNum></childDevice>"));
+    std::string engine =
+        replaced(d.root().read(kEngine), "<timezone>[^<]*</timezone>", "<timezone>Europe/Nowhere</timezone>");
+    engine = replaced(engine, "<language>en</language>",
+                      "<language>xx</language><maxHTTPConnections>8x</maxHTTPConnections>");
+    d.root().write(kEngine, engine);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::vector<std::string> lines = {
+        "Child driver 'GMODBUSX' not supported! Device 'Meter2' (M2) of line 'Line' in "
+        "/mnt/f1/Cfg/default.xcfg is not loaded: no model of this build has that name\n",
+        "language \"xx\" of /mnt/f1/engine.xml is not a language code the system knows: the server's texts "
+        "are in \"en\"\n",
+        "maxHTTPConnections \"8x\" of /mnt/f1/engine.xml is not a number of HTTP workers from 1 to 256: the "
+        "server runs 8 workers\n",
+        "Time zone not loaded: Europe/Nowhere (engine.xml, timezone): ",
+    };
+    // The start gave the engine file its id and name.
+    engine = d.root().read(kEngine);
+    const std::string atStart = d.stderrText();
+    for (const std::string& line : lines)
+        EXPECT_EQ(1u, occurrences(atStart, line)) << line << " in " << atStart;
+    for (int reload = 1; reload <= 2; ++reload) {
+        SCOPED_TRACE("reload " + std::to_string(reload));
+        const size_t before = d.stderrText().size();
+        ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+        std::string said;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                said = d.stderrText().substr(before);
+                return said.find("Configuration reloaded: ") != std::string::npos;
+            },
+            60000))
+            << d.stderrText();
+        for (const std::string& line : lines)
+            EXPECT_EQ(1u, occurrences(said, line)) << line << " in " << said;
+    }
+    EXPECT_EQ(engine, d.root().read(kEngine));
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
 // The users' file in the encoding it declares, and character references: a
 // name and password written in Latin-1 bytes under an ISO-8859-1
 // declaration, and another pair written with references, sign in as the
