@@ -69,9 +69,10 @@ TEST(DaemonStartFiles, AnEngineFilePortThatIsNoPortIsNamedWithThePortTakenInstea
 }
 
 // A language that is no code the system knows used to give the English
-// texts without a word. It is named once, a reload that finds it again
-// included, and the daemon serves.
-TEST(DaemonStartFiles, AnEngineFileLanguageThatIsNoCodeIsNamedOnce) {
+// texts without a word. It is named once at the start and once again at a
+// reload that finds it again (a reload says what the start said), and the
+// daemon serves.
+TEST(DaemonStartFiles, AnEngineFileLanguageThatIsNoCodeIsNamedAtEachLoad) {
     DaemonFixture d;
     std::string engine = d.root().read("mnt/f1/engine.xml");
     const size_t at = engine.find("<language>en</language>");
@@ -80,14 +81,22 @@ TEST(DaemonStartFiles, AnEngineFileLanguageThatIsNoCodeIsNamedOnce) {
     d.root().write("mnt/f1/engine.xml", engine);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string line = "language \"english\" of /mnt/f1/engine.xml is not a language code the system "
+                             "knows: the server's texts are in \"en\"\n";
+    const std::string atStart = d.stderrText();
+    EXPECT_EQ(1u, occurrences(atStart, line)) << atStart;
     ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    std::string reloaded;
     EXPECT_TRUE(waitUntil(
-        [&] { return d.stderrText().find("Configuration reloaded: ") != std::string::npos; }, 60000))
+        [&] {
+            reloaded = d.stderrText().substr(atStart.size());
+            return reloaded.find("Configuration reloaded: ") != std::string::npos;
+        },
+        60000))
         << d.stderrText();
+    EXPECT_EQ(1u, occurrences(reloaded, line)) << reloaded;
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
-    EXPECT_EQ(1u, occurrences(d.stderrText(), "language \"english\" of /mnt/f1/engine.xml is not a language "
-                                              "code the system knows: the server's texts are in \"en\"\n"))
-        << d.stderrText();
+    EXPECT_EQ(2u, occurrences(d.stderrText(), line)) << d.stderrText();
 }
 
 // Without the English table (or with a folder in its place) the server
