@@ -150,10 +150,12 @@ TEST_F(ConfigurationFaults, AZoneWhoseFileIsMissingIsNamedAndTheDaemonRunsInUtcU
         ASSERT_TRUE(engine.loadEngineCfg());
         EXPECT_FALSE(getCurrentTimeZone().isLoaded());
         EXPECT_EQ(L"UTC", w(XCTelvaroSetup::getInstance()->getTimeZoneName()));
-        // Named once, at start and at every reload while it lasts.
-        ASSERT_TRUE(engine.loadEngineCfg());
+        // Named at the start and again, once, at every reload while it
+        // lasts (a reload says what the start said).
         EXPECT_EQ(1u, DataStopLines::lines().size()) << DataStopLines::all();
-        EXPECT_EQ(1u,
+        ASSERT_TRUE(engine.loadEngineCfg());
+        EXPECT_EQ(2u, DataStopLines::lines().size()) << DataStopLines::all();
+        EXPECT_EQ(2u,
                   DataStopLines::count("Time zone not loaded: Europe/Madrid (engine.xml, timezone): there is "
                                        "no zone folder /usr/share/zoneinfo/"))
             << DataStopLines::all();
