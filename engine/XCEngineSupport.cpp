@@ -863,8 +863,10 @@ void XCEngineSupport::reload(bool rereadEngineFile, bool reloadLanguage) {
         initializeLanguage(m_setup->getLanguagePath());
         const XCWString configured = m_setup->getConfiguredLanguage();
         m_textsLanguage = configured.isEmpty() ? XCWString(L"en") : configured;
-    } else if (rereadEngineFile) {
-        nameKeptLanguage();
+    } else {
+        nameUnusableLanguageTableAgain();
+        if (rereadEngineFile)
+            nameKeptLanguage();
     }
     const uint64_t before = m_loadedDevicesDigest;
     const uint64_t rightsBefore = m_loadedRightsDigest;

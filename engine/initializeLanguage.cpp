@@ -18,6 +18,13 @@ XCString tablePath(const XCWString& folder, const XCWString& code) {
     return XCString(path.data());
 }
 
+// What the last load of the tables said of a table it could not use (empty
+// when it used the one asked for), for the reloads that keep those tables.
+std::string& unusableTableLine() {
+    static std::string* line = new std::string();
+    return *line;
+}
+
 // The table of the language asked for could not be loaded and another one
 // was: said once, with what goes without it.
 void nameUnusableTable(const XCString& path, const XCWString& asked, const XCWString& loaded) {
@@ -25,15 +32,18 @@ void nameUnusableTable(const XCString& path, const XCWString& asked, const XCWSt
     wideToUtf8(askedCode, asked);
     wideToUtf8(loadedCode, loaded);
     const std::string file(path.data() != nullptr ? path.data() : "");
-    warn("Language table %s cannot be used (%s): the server's texts are in \"%s\", and the browser client's "
-         "words in \"%s\" are not served (its pages show text ids)\n",
-         file.c_str(), UnusableFileError::fileReason(file, "not a language table").c_str(), loadedCode.data(),
-         askedCode.data());
+    unusableTableLine() = "Language table " + file + " cannot be used (" +
+                          UnusableFileError::fileReason(file, "not a language table") +
+                          "): the server's texts are in \"" + loadedCode.data() +
+                          "\", and the browser client's " + "words in \"" + askedCode.data() +
+                          "\" are not served (its pages show text ids)";
+    warn("%s\n", unusableTableLine().c_str());
 }
 
 } // namespace
 
 bool initializeLanguage(const XCWString& folder) {
+    unusableTableLine().clear();
     XCTelvaroSetup* setup = XCTelvaroSetup::getInstance();
     XCWString language = setup != nullptr ? setup->getConfiguredLanguage() : XCWString();
     if (language.isEmpty())
@@ -60,4 +70,9 @@ bool initializeLanguage(const XCWString& folder) {
         }
     }
     return false;
+}
+
+void nameUnusableLanguageTableAgain() {
+    if (!unusableTableLine().empty())
+        warn("%s\n", unusableTableLine().c_str());
 }

@@ -101,8 +101,9 @@ TEST(DaemonStartFiles, AnEngineFileLanguageThatIsNoCodeIsNamedAtEachLoad) {
 
 // Without the English table (or with a folder in its place) the server
 // used to start in silence, its texts in Spanish and every page of the
-// browser client showing text ids.
-TEST(DaemonStartFiles, ALanguageTableThatCannotBeUsedIsNamedOnce) {
+// browser client showing text ids. It is named once at the start, and once
+// again at a reload, which keeps the tables in force.
+TEST(DaemonStartFiles, ALanguageTableThatCannotBeUsedIsNamedAtEachLoad) {
     const char* const table = "usr/share/telvaro/lng/telvaro.en.stc";
     for (const bool folder : {false, true}) {
         SCOPED_TRACE(folder ? "a folder" : "missing");
@@ -112,13 +113,25 @@ TEST(DaemonStartFiles, ALanguageTableThatCannotBeUsedIsNamedOnce) {
             d.root().makeDirs(table);
         const pid_t pid = d.startServing();
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-        EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
         const std::string line =
             std::string("Language table /") + table + " cannot be used (" +
             (folder ? "not a regular file" : "missing") +
             "): the server's texts are in \"es\", and the browser client's words in \"en\" "
             "are not served (its pages show text ids)\n";
-        EXPECT_EQ(1u, occurrences(d.stderrText(), line)) << d.stderrText();
-        EXPECT_EQ(1u, occurrences(d.stderrText(), "Language table")) << d.stderrText();
+        const std::string atStart = d.stderrText();
+        EXPECT_EQ(1u, occurrences(atStart, line)) << atStart;
+        // A reload keeps the tables in force, and says it again.
+        ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+        std::string reloaded;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                reloaded = d.stderrText().substr(atStart.size());
+                return reloaded.find("Configuration reloaded: ") != std::string::npos;
+            },
+            60000))
+            << d.stderrText();
+        EXPECT_EQ(1u, occurrences(reloaded, line)) << reloaded;
+        EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+        EXPECT_EQ(2u, occurrences(d.stderrText(), "Language table")) << d.stderrText();
     }
 }
