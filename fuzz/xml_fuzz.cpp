@@ -27,7 +27,8 @@ bool rewriteText(const std::string& text, std::string& out) {
     return true;
 }
 
-// The scratch file the bytes are loaded from, made once for the process.
+// The scratch file the bytes are loaded from, made once for the process
+// and removed when it exits.
 const std::string& scratchPath() {
     static const std::string path = [] {
         char name[] = "/tmp/xml_fuzz.XXXXXX";
@@ -37,6 +38,8 @@ const std::string& scratchPath() {
         ::close(fd);
         return std::string(name);
     }();
+    static const bool removedAtExit = std::atexit([] { ::unlink(scratchPath().c_str()); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 
