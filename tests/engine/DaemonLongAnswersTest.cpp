@@ -538,9 +538,9 @@ TEST(DaemonLongAnswers, CalculatedVariablesOrdinaryPeriodsKeepTheirBodies) {
         {"calculated-graph-day-900",
          "/services/logger/graph.xml?" + counter + "&" + day + "&period=900&groupBy=DAY"},
         {"calculated-goback-records-hours", "/services/user/records.xml?" + longFlyVariables("GOBACK@1:") +
-                                                "&begin=02122026000000&end=02122026020000&period=FILE"},
+                                                "&begin=01122026000000&end=01122026020000&period=FILE"},
     };
-    for (const char* slices : {"TELVARO_TEST_RECORD_SLICE_CELLS=97", ""}) {
+    for (const char* slices : {"", "TELVARO_TEST_RECORD_SLICE_CELLS=97"}) {
         SCOPED_TRACE(slices);
         const pid_t pid =
             d.startServing(slices[0] != '\0' ? std::vector<std::string>{slices} : std::vector<std::string>{});
