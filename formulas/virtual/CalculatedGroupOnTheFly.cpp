@@ -45,7 +45,12 @@ struct CarriedWork {
     int month = -1;
 };
 
-thread_local CarriedWork t_carried;
+// The works of the groups of the streams read last on this thread, the
+// newest last: an answer of several groups carries each one's; a few are
+// kept (an answer's streams, and the streams of their sources, are read one
+// after the other).
+const size_t kCarriedWorks = 8;
+thread_local std::vector<CarriedWork> t_carried;
 
 } // namespace
 
@@ -145,8 +150,15 @@ void CalculatedGroupOnTheFly::computeFromSources(HistoryRecordSet& records, cons
     std::vector<std::pair<const XCVirtualVariableCalculated*, int>> variables;
     for (const Computed& entry : m_computed)
         variables.emplace_back(entry.calculated, entry.column.cell);
-    const bool carried = stream != 0 && t_carried.stream == stream && t_carried.group == &m_group &&
-                         t_carried.end == from && t_carried.variables == variables && t_carried.readings;
+    CarriedWork previous;
+    for (auto it = t_carried.begin(); it != t_carried.end(); ++it)
+        if (it->stream == stream && it->group == &m_group) {
+            previous = std::move(*it);
+            t_carried.erase(it);
+            break;
+        }
+    const bool carried = stream != 0 && previous.stream == stream && previous.end == from &&
+                         previous.variables == variables && previous.readings;
     const XCDateTime monthStart = dataFileMonth(from, 0) - XCTimeSpan(1, 0, 0, 0, 0, 0);
     const XCDateTime start = carried ? from : monthStart;
     LoggerRecordStream sources(buffer.info(), start, to);
@@ -159,12 +171,11 @@ void CalculatedGroupOnTheFly::computeFromSources(HistoryRecordSet& records, cons
     RunningReadings readings(buffer.info());
     int month = -1;
     if (carried) {
-        readings = *t_carried.readings;
-        month = t_carried.month;
+        readings = *previous.readings;
+        month = previous.month;
         for (size_t i = 0; i < m_computed.size(); ++i)
-            m_computed[i].column = t_carried.columns[i];
+            m_computed[i].column = previous.columns[i];
     }
-    t_carried = CarriedWork();
     bool any = false;
     bool complete = true;
     const auto computeRow = [&](const LoggerDataRecord& source) {
@@ -205,14 +216,18 @@ void CalculatedGroupOnTheFly::computeFromSources(HistoryRecordSet& records, cons
         base = buffer.getRecordPeriod();
     }
     if (stream != 0 && complete) {
-        t_carried.stream = stream;
-        t_carried.group = &m_group;
-        t_carried.end = to;
-        t_carried.variables = variables;
+        CarriedWork work;
+        work.stream = stream;
+        work.group = &m_group;
+        work.end = to;
+        work.variables = variables;
         for (const Computed& entry : m_computed)
-            t_carried.columns.push_back(entry.column);
-        t_carried.readings.reset(new RunningReadings(readings));
-        t_carried.month = month;
+            work.columns.push_back(entry.column);
+        work.readings.reset(new RunningReadings(readings));
+        work.month = month;
+        if (t_carried.size() >= kCarriedWorks)
+            t_carried.erase(t_carried.begin());
+        t_carried.push_back(std::move(work));
     }
     if (!any)
         return;

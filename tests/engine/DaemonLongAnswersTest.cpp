@@ -473,7 +473,8 @@ namespace {
 // A group worked out on the fly from the meter ("R$CAL_Fly"), a variable
 // of each of the meter's 8 (the counter's doubled as a counter, so it is
 // worked out from its increments), and a group that stores its own records
-// ("R$CAL_Sto"), seen by the viewer beside the meter.
+// ("R$CAL_Sto"), seen by the viewer beside the meter; a second group worked
+// out on the fly ("R$CAL_Two") for answers of two.
 const char kLongCalculations[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main>"
     "<variablesGroup><id>CalFly</id><name>Fly</name><save>F</save><variables>"
@@ -486,6 +487,9 @@ const char kLongCalculations[] =
     "<variable><name>P</name><value>[DemoMeter.PT]/1000</value></variable>"
     "<variable><name>E</name><value>[DemoMeter.EA]*2</value><isCounter>T</isCounter>"
     "<units>#WH</units></variable>"
+    "</variables></variablesGroup>"
+    "<variablesGroup><id>CalTwo</id><name>Two</name><save>F</save><variables>"
+    "<variable><name>S</name><value>[DemoMeter.VL1]+[DemoMeter.PT]</value></variable>"
     "</variables></variablesGroup>"
     "<variablesGroup><id>CalSto</id><name>Sto</name><save>T</save><savePeriod>1</savePeriod><variables>"
     "<variable><name>V1</name><value>[DemoMeter.VL1]*2</value><stdCode>1</stdCode></variable>"
@@ -502,7 +506,7 @@ std::string longFlyVariables(const std::string& prefix = std::string()) {
 
 void prepareCalculatedLongRoot(DaemonFixture& d) {
     prepareLongRoot(d, {{"viewer", "pv"}});
-    writeOperatorDevices(d.root(), {"DemoMeter"}, {"CalFly", "CalSto"}, 1);
+    writeOperatorDevices(d.root(), {"DemoMeter"}, {"CalFly", "CalTwo", "CalSto"}, 1);
     d.root().write("mnt/f1/Cfg/default.xcal", kLongCalculations);
 }
 
@@ -609,6 +613,10 @@ TEST(DaemonLongAnswers, AViewersMonthOfCalculatedVariablesTakesAFewMiBOrIsRefuse
         {"goback-table-hours",
          "/services/logger/table.xml?" + back + "&" + december + "&period=3600&groupBy=MONTH", 200, "<row>",
          720},
+        {"two-groups-table-hours",
+         "/services/logger/table.xml?var=R%24CAL_Fly.V1&var=R%24CAL_Two.S&" + november +
+             "&period=3600&groupBy=MONTH",
+         200, "<row>", 720},
         {"stored-group-records", "/services/user/records.xml?var=R%24CAL_Sto.V1&" + november + "&period=FILE",
          200, "<record>", 0},
     };
