@@ -474,7 +474,8 @@ namespace {
 // of each of the meter's 8 (the counter's doubled as a counter, so it is
 // worked out from its increments), and a group that stores its own records
 // ("R$CAL_Sto"), seen by the viewer beside the meter; a second group worked
-// out on the fly ("R$CAL_Two") for answers of two.
+// out on the fly ("R$CAL_Two") for answers of two. The group's discrete
+// variable ("D") beside another cannot be read in parts.
 const char kLongCalculations[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main>"
     "<variablesGroup><id>CalFly</id><name>Fly</name><save>F</save><variables>"
@@ -487,6 +488,7 @@ const char kLongCalculations[] =
     "<variable><name>P</name><value>[DemoMeter.PT]/1000</value></variable>"
     "<variable><name>E</name><value>[DemoMeter.EA]*2</value><isCounter>T</isCounter>"
     "<units>#WH</units></variable>"
+    "<variable><name>D</name><value>[DemoMeter.VL1]+0</value><sampleMode>discrete</sampleMode></variable>"
     "</variables></variablesGroup>"
     "<variablesGroup><id>CalTwo</id><name>Two</name><save>F</save><variables>"
     "<variable><name>S</name><value>[DemoMeter.VL1]+[DemoMeter.PT]</value></variable>"
@@ -552,6 +554,25 @@ TEST(DaemonLongAnswers, CalculatedVariablesOrdinaryPeriodsKeepTheirBodies) {
         expectListedBodies(d, cases, "viewer:pv");
         EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     }
+}
+
+// A day late in the month of a discrete variable worked out on the fly
+// beside another, which are read whole within an answer's budget, comes
+// whole: their sources are read from the month's start a slice at a time,
+// not into a set of the answer's budget that the weeks before the day fill.
+TEST(DaemonLongAnswers, WholeReadCalculatedRecordsLateInTheMonthComeWhole) {
+    DaemonFixture d;
+    prepareCalculatedLongRoot(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const LongAnswer a = longGet(d,
+                                 "/services/user/records.xml?var=R%24CAL_Fly.D&var=R%24CAL_Fly.V1"
+                                 "&begin=20112026000000&end=21112026000000&period=FILE",
+                                 "viewer:pv");
+    EXPECT_EQ(200, a.status) << a.body.substr(0, 400);
+    EXPECT_EQ(8640, longCountIn(a.body, "<record>")) << a.body.substr(0, 1500);
+    EXPECT_EQ(8640 * 2, longCountIn(a.body, "<value>")) << a.body.substr(0, 1500);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
 // A view-only user asks for the month of November of variables worked out
