@@ -28,11 +28,17 @@ const int kAssumedRecordSeconds = 60;
 
 std::atomic<size_t> g_defaultSliceCells{LoggerRecordStream::kDefaultSliceCells};
 std::atomic<LoggerRecordStream::SliceWatch> g_sliceWatch{nullptr};
+std::atomic<unsigned long long> g_lastSerial{0};
+thread_local unsigned long long t_loadingStream = 0;
 
 } // namespace
 
 void LoggerRecordStream::setSliceWatch(SliceWatch watch) {
     g_sliceWatch.store(watch);
+}
+
+unsigned long long LoggerRecordStream::loadingStream() {
+    return t_loadingStream;
 }
 
 void LoggerRecordStream::setDefaultSliceCells(size_t cells) {
@@ -42,8 +48,8 @@ void LoggerRecordStream::setDefaultSliceCells(size_t cells) {
 LoggerRecordStream::LoggerRecordStream(const XCLoggerInfo& info, const XCDateTime& begin,
                                        const XCDateTime& end, const std::vector<BackRange>& ranges)
     : m_info(info), m_begin(begin), m_end(end), m_nextBegin(begin), m_bound(new XCLoggerData()),
-      m_slice(new XCLoggerData()), m_sliceCells(g_defaultSliceCells.load()), m_recordSeconds(0),
-      m_interval(0, 0, 0, kNoInterval, 0, 0) {
+      m_slice(new XCLoggerData()), m_sliceCells(g_defaultSliceCells.load()), m_serial(++g_lastSerial),
+      m_recordSeconds(0), m_interval(0, 0, 0, kNoInterval, 0, 0) {
     m_bound->setInfo(m_info);
     const XCLoggerInfo& bound = m_bound->info();
     for (int c = 0; c < bound.variableCount(); ++c) {
@@ -236,7 +242,10 @@ bool LoggerRecordStream::loadNextSlice() {
     // The rows of the slice before go first: one slice is held at a time.
     m_slice.reset(new XCLoggerData());
     m_slice->setInfo(m_info);
+    const unsigned long long outer = t_loadingStream;
+    t_loadingStream = m_serial;
     m_slice->setPeriod(begin, end);
+    t_loadingStream = outer;
     m_sliceBegin = begin;
     m_sliceEnd = end;
     m_nextBegin = end;

@@ -62,6 +62,12 @@ public:
     using SliceWatch = bool (*)();
     static void setSliceWatch(SliceWatch watch);
 
+    // The stream whose slice this thread is loading (a number of its own,
+    // never reused), 0 outside any: a device that works its rows out of
+    // earlier ones carries what it worked out over one slice on to the
+    // next slice of the same stream instead of reading it again.
+    static unsigned long long loadingStream();
+
     bool isSliceable() const;
     // The variables as bound (those that cannot be bound are dropped), in
     // the order of the rows' cells.
@@ -143,6 +149,7 @@ private:
     // The current slice's rows have not been handed on yet.
     bool m_sliceFresh = false;
     size_t m_sliceCells;
+    unsigned long long m_serial;
     int m_recordSeconds;
     XCTimeSpan m_interval;
     // The parts of a stream of go-back variables or of periods of their

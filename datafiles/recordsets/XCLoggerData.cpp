@@ -109,6 +109,11 @@ void XCLoggerData::setInfo(const XCLoggerInfo& info) {
     setCellLimit(m_cellLimit);
 }
 
+void XCLoggerData::setRequestedPeriod(const XCDateTime& begin, const XCDateTime& end) {
+    m_requestedBegin = begin;
+    m_requestedEnd = end;
+}
+
 bool XCLoggerData::setPeriod(const XCDateTime& begin, const XCDateTime& end) {
     m_requestedBegin = begin;
     m_requestedEnd = end;

@@ -52,6 +52,9 @@ public:
     // loaded as the raw window. False when a loader failed, rows were
     // refused, or the dates are invalid or reversed (then nothing loads).
     bool setPeriod(const XCDateTime& begin, const XCDateTime& end);
+    // The period asked of a set whose rows are read elsewhere (a record
+    // stream), told to the formulas evaluated over them; nothing is loaded.
+    void setRequestedPeriod(const XCDateTime& begin, const XCDateTime& end);
     // Asks the devices and the go-back loader for the records of [from, to).
     virtual bool load(const XCDateTime& from, const XCDateTime& to);
 

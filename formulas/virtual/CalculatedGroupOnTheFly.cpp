@@ -1,9 +1,13 @@
 #include "formulas/virtual/CalculatedGroupOnTheFly.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "datafiles/recordsets/LoggerDataRecord.h"
 #include "datafiles/recordsets/LoggerDataRecordList.h"
+#include "datafiles/recordsets/LoggerRecordStream.h"
 #include "datafiles/recordsets/XCLoggerData.h"
 #include "datafiles/recordsets/XCLoggerInfo.h"
 #include "drivers/framework/DataFileNames.h"
@@ -27,6 +31,26 @@ bool anyCellSet(const LoggerDataRecord& row, const std::vector<int>& columns) {
             return true;
     return false;
 }
+
+// What a group worked out over one slice of a record stream, carried on to
+// the stream's next slice on the same thread: the readings and the totals
+// after the sources' rows before the slice's end.
+struct CarriedWork {
+    unsigned long long stream = 0;
+    const XCDriverVirtualCalculatedVariables* group = nullptr;
+    XCDateTime end;
+    std::vector<std::pair<const XCVirtualVariableCalculated*, int>> variables; // (variable, cell)
+    std::vector<HistoryColumn> columns;
+    std::unique_ptr<RunningReadings> readings;
+    int month = -1;
+};
+
+// The works of the groups of the streams read last on this thread, the
+// newest last: an answer of several groups carries each one's; a few are
+// kept (an answer's streams, and the streams of their sources, are read one
+// after the other).
+const size_t kCarriedWorks = 8;
+thread_local std::vector<CarriedWork> t_carried;
 
 } // namespace
 
@@ -115,17 +139,29 @@ void CalculatedGroupOnTheFly::computeFromSources(HistoryRecordSet& records, cons
     // (the last value of a source that is not a running total, the
     // month's sum of increments of one that is), so the first row
     // grows like any other and every split of a period answers the
-    // same.
-    buffer.setPeriod(dataFileMonth(from, 0) - XCTimeSpan(1, 0, 0, 0, 0, 0), to);
-    LoggerDataRecordList* list = buffer.recordsForPeriod(XCTimeSpan());
-    if (list == nullptr || list->size() == 0)
-        return;
-    const XCTimeSpan base = buffer.getRecordPeriod();
-    if (base.getTotalSeconds() > 0) {
-        m_group.m_records->setPeriod(base);
-        if (spanShorter(base, records.getRecordPeriod()))
-            records.setRecordPeriod(base);
-    }
+    // same. They are read a slice at a time, each row worked out as it
+    // comes, so that a month of sources costs one slice; sources that
+    // cannot be read in parts are read whole, within the set's limit.
+    // Within a record stream's slice that follows the one the group worked
+    // out last on this thread, the work goes on from the end of that slice,
+    // reading only this slice's sources; the rows at or past the slice's
+    // end are left to the next.
+    const unsigned long long stream = LoggerRecordStream::loadingStream();
+    std::vector<std::pair<const XCVirtualVariableCalculated*, int>> variables;
+    for (const Computed& entry : m_computed)
+        variables.emplace_back(entry.calculated, entry.column.cell);
+    CarriedWork previous;
+    for (auto it = t_carried.begin(); it != t_carried.end(); ++it)
+        if (it->stream == stream && it->group == &m_group) {
+            previous = std::move(*it);
+            t_carried.erase(it);
+            break;
+        }
+    const bool carried = stream != 0 && previous.stream == stream && previous.end == from &&
+                         previous.variables == variables && previous.readings;
+    const XCDateTime monthStart = dataFileMonth(from, 0) - XCTimeSpan(1, 0, 0, 0, 0, 0);
+    const XCDateTime start = carried ? from : monthStart;
+    LoggerRecordStream sources(buffer.info(), start, to);
     // A variable answered as its increments takes, at each of its
     // sources' rows, the growth of its formula over the sources'
     // readings since the row before, by the rule its stored records
@@ -134,7 +170,18 @@ void CalculatedGroupOnTheFly::computeFromSources(HistoryRecordSet& records, cons
     // before `from` only move the readings on.
     RunningReadings readings(buffer.info());
     int month = -1;
-    for (LoggerDataRecord& source : *list) {
+    if (carried) {
+        readings = *previous.readings;
+        month = previous.month;
+        for (size_t i = 0; i < m_computed.size(); ++i)
+            m_computed[i].column = previous.columns[i];
+    }
+    bool any = false;
+    bool complete = true;
+    const auto computeRow = [&](const LoggerDataRecord& source) {
+        if (stream != 0 && !(source.date < to))
+            return true;
+        any = true;
         const int rowMonth = source.date.getYear() * 12 + source.date.getMonth();
         const bool newMonth = rowMonth != month;
         month = rowMonth;
@@ -142,15 +189,56 @@ void CalculatedGroupOnTheFly::computeFromSources(HistoryRecordSet& records, cons
         HistoryRecordSet::Row* row = nullptr;
         if (!(source.date < from)) {
             row = records.findOrInsertRecord(source.date);
-            if (row == nullptr)
-                break;
+            if (row == nullptr) {
+                complete = false;
+                return false;
+            }
         }
         for (Computed& entry : m_computed)
             computeAt(entry, source, newMonth, readings, buffer, row);
+        return true;
+    };
+    XCTimeSpan base;
+    const bool sliced = sources.isSliceable();
+    if (!sliced)
+        buffer.setPeriod(start, to);
+    // The formulas are told the period of the whole read, from its month.
+    buffer.setRequestedPeriod(monthStart, to);
+    if (sliced) {
+        complete = sources.forEachRow(XCTimeSpan(), XCDateTime(), computeRow) && complete;
+        base = sources.interval();
+    } else {
+        LoggerDataRecordList* list = buffer.recordsForPeriod(XCTimeSpan());
+        if (list != nullptr)
+            for (auto it = list->begin(); it != list->end() && computeRow(*it); ++it) {
+            }
+        complete = complete && !buffer.truncated();
+        base = buffer.getRecordPeriod();
+    }
+    if (stream != 0 && complete) {
+        CarriedWork work;
+        work.stream = stream;
+        work.group = &m_group;
+        work.end = to;
+        work.variables = variables;
+        for (const Computed& entry : m_computed)
+            work.columns.push_back(entry.column);
+        work.readings.reset(new RunningReadings(readings));
+        work.month = month;
+        if (t_carried.size() >= kCarriedWorks)
+            t_carried.erase(t_carried.begin());
+        t_carried.push_back(std::move(work));
+    }
+    if (!any)
+        return;
+    if (base.getTotalSeconds() > 0) {
+        m_group.m_records->setPeriod(base);
+        if (spanShorter(base, records.getRecordPeriod()))
+            records.setRecordPeriod(base);
     }
 }
 
-void CalculatedGroupOnTheFly::computeAt(Computed& entry, LoggerDataRecord& source, bool newMonth,
+void CalculatedGroupOnTheFly::computeAt(Computed& entry, const LoggerDataRecord& source, bool newMonth,
                                         const RunningReadings& readings, XCLoggerData& buffer,
                                         HistoryRecordSet::Row* row) {
     HistoryColumn& column = entry.column;

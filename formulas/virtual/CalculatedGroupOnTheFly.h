@@ -53,8 +53,8 @@ private:
     void computeFromSources(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                             XCLoggerData& buffer);
     // One variable at one of its sources' rows; row is null before `from`.
-    void computeAt(Computed& entry, LoggerDataRecord& source, bool newMonth, const RunningReadings& readings,
-                   XCLoggerData& buffer, HistoryRecordSet::Row* row);
+    void computeAt(Computed& entry, const LoggerDataRecord& source, bool newMonth,
+                   const RunningReadings& readings, XCLoggerData& buffer, HistoryRecordSet::Row* row);
     // Each constant's value at every minute of the period up to now.
     void fillConstants(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                        XCLoggerData& buffer);

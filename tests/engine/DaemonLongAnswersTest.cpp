@@ -207,6 +207,32 @@ std::vector<std::string> longGoldenLines() {
 
 namespace {
 
+struct LongNamedPath {
+    const char* name;
+    std::string path;
+};
+
+// Each answer, asked as the login, is one of the bodies listed beside this
+// test (its name, length and digest), taken from the daemon before its
+// answers were read in slices; each body is kept in the root for a look.
+void expectListedBodies(DaemonFixture& d, const std::vector<LongNamedPath>& cases, const char* login) {
+    const std::vector<std::string> golden = longGoldenLines();
+    std::string seen;
+    for (const auto& c : cases) {
+        const LongAnswer a = longGet(d, c.path, login);
+        EXPECT_EQ(200, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s %zu %s", c.name, a.body.size(), longMd5(a.body).c_str());
+        seen += std::string(line) + "\n";
+        bool listed = false;
+        for (const std::string& g : golden)
+            listed = listed || g == line;
+        EXPECT_TRUE(listed) << line << "\n" << a.body.substr(0, 1500);
+        d.root().write(std::string("long-") + c.name + ".txt", a.body);
+    }
+    std::printf("%s", seen.c_str());
+}
+
 void ordinaryPeriodsKeepTheirBodies(DaemonFixture& d, const char* slices) {
     SCOPED_TRACE(slices);
     const pid_t pid =
@@ -219,10 +245,7 @@ void ordinaryPeriodsKeepTheirBodies(DaemonFixture& d, const char* slices) {
     const std::string back =
         "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL1&var=GOBACK@2:DemoMeter.EA&var=GOBACK@1:DemoMeter.PT";
     const std::string backMeter = longGoBack(kMeterVariables);
-    const struct {
-        const char* name;
-        std::string path;
-    } cases[] = {
+    const LongNamedPath cases[] = {
         {"table-hours-file", "/services/logger/table.xml?" + vars + "&" + hours + "&period=10&groupBy=USER"},
         {"table-day-900", "/services/logger/table.xml?" + vars + "&" + day + "&period=900&groupBy=DAY"},
         {"table-week-auto-json", "/services/logger/table.json?var=DemoMeter.VL1&var=DemoMeter.EA&" + week +
@@ -259,22 +282,7 @@ void ordinaryPeriodsKeepTheirBodies(DaemonFixture& d, const char* slices) {
         {"goback-graph-day-900",
          "/services/logger/graph.xml?" + back + "&" + day + "&period=900&groupBy=DAY"},
     };
-    const std::vector<std::string> golden = longGoldenLines();
-    std::string seen;
-    for (const auto& c : cases) {
-        const LongAnswer a = longGet(d, c.path);
-        EXPECT_EQ(200, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
-        char line[256];
-        std::snprintf(line, sizeof line, "%s %zu %s", c.name, a.body.size(), longMd5(a.body).c_str());
-        seen += std::string(line) + "\n";
-        bool listed = false;
-        for (const std::string& g : golden)
-            listed = listed || g == line;
-        EXPECT_TRUE(listed) << line << "\n" << a.body.substr(0, 1500);
-        // Kept for a look at what differs.
-        d.root().write(std::string("long-") + c.name + ".txt", a.body);
-    }
-    std::printf("%s", seen.c_str());
+    expectListedBodies(d, std::vector<LongNamedPath>(std::begin(cases), std::end(cases)), "ana:pw");
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
@@ -453,6 +461,203 @@ TEST(DaemonLongAnswers, AViewersGoBackMonthTakesAFewMiBOrIsRefusedInWords) {
         }
         std::printf("go-back %s: %zu bytes; resident %ld KiB before, peak %ld KiB, %ld KiB after\n", c.name,
                     a.body.size(), before, peak, after);
+        EXPECT_GT(before, 0);
+        EXPECT_LT(peak - before, 12 * 1024) << c.name;
+        EXPECT_LT(after - before, 4 * 1024) << c.name;
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// A group worked out on the fly from the meter ("R$CAL_Fly"), a variable
+// of each of the meter's 8 (the counter's doubled as a counter, so it is
+// worked out from its increments), and a group that stores its own records
+// ("R$CAL_Sto"), seen by the viewer beside the meter; a second group worked
+// out on the fly ("R$CAL_Two") for answers of two. The group's discrete
+// variable ("D") beside another cannot be read in parts.
+const char kLongCalculations[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main>"
+    "<variablesGroup><id>CalFly</id><name>Fly</name><save>F</save><variables>"
+    "<variable><name>V1</name><value>[DemoMeter.VL1]*2</value></variable>"
+    "<variable><name>V2</name><value>[DemoMeter.VL2]+[DemoMeter.VL1]</value></variable>"
+    "<variable><name>V3</name><value>[DemoMeter.VL3]-1</value></variable>"
+    "<variable><name>I1</name><value>[DemoMeter.IL1]*[DemoMeter.VL1]</value></variable>"
+    "<variable><name>I2</name><value>[DemoMeter.IL2]/2</value></variable>"
+    "<variable><name>I3</name><value>[DemoMeter.IL3]+[DemoMeter.PT]</value></variable>"
+    "<variable><name>P</name><value>[DemoMeter.PT]/1000</value></variable>"
+    "<variable><name>E</name><value>[DemoMeter.EA]*2</value><isCounter>T</isCounter>"
+    "<units>#WH</units></variable>"
+    "<variable><name>D</name><value>[DemoMeter.VL1]+0</value><sampleMode>discrete</sampleMode></variable>"
+    "</variables></variablesGroup>"
+    "<variablesGroup><id>CalTwo</id><name>Two</name><save>F</save><variables>"
+    "<variable><name>S</name><value>[DemoMeter.VL1]+[DemoMeter.PT]</value></variable>"
+    "</variables></variablesGroup>"
+    "<variablesGroup><id>CalSto</id><name>Sto</name><save>T</save><savePeriod>1</savePeriod><variables>"
+    "<variable><name>V1</name><value>[DemoMeter.VL1]*2</value><stdCode>1</stdCode></variable>"
+    "</variables></variablesGroup></main>";
+
+// The query of the group's 8 variables ("var=R%24CAL_Fly.V1&..."), each
+// prefixed ("GOBACK@1:").
+std::string longFlyVariables(const std::string& prefix = std::string()) {
+    std::string vars;
+    for (const char* name : {"V1", "V2", "V3", "I1", "I2", "I3", "P", "E"})
+        vars += std::string(vars.empty() ? "" : "&") + "var=" + prefix + "R%24CAL_Fly." + name;
+    return vars;
+}
+
+void prepareCalculatedLongRoot(DaemonFixture& d) {
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    writeOperatorDevices(d.root(), {"DemoMeter"}, {"CalFly", "CalTwo", "CalSto"}, 1);
+    d.root().write("mnt/f1/Cfg/default.xcal", kLongCalculations);
+}
+
+} // namespace
+
+// Answers of ordinary periods of the variables worked out on the fly (a few
+// hours at the record period, a day in quarter hours, a week in hours, a day
+// whole, the counter's increments among them; records, tables and graphs;
+// XML and JSON; one period back) are the bodies the daemon gave when it read
+// their sources whole: their lengths and digests are the ones listed beside
+// this test. So they are too when the records are read in slices of 97
+// values, each slice's work carried on from the one before.
+TEST(DaemonLongAnswers, CalculatedVariablesOrdinaryPeriodsKeepTheirBodies) {
+    DaemonFixture d;
+    prepareCalculatedLongRoot(d);
+    const std::string fly = longFlyVariables();
+    const std::string hours = "begin=02112026000000&end=02112026020000";
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    const std::string week = "begin=09112026000000&end=16112026000000";
+    const std::string counter = "var=R%24CAL_Fly.E&var=R%24CAL_Fly.V1";
+    const std::vector<LongNamedPath> cases = {
+        {"calculated-records-hours-file-xml",
+         "/services/user/records.xml?" + fly + "&" + hours + "&period=FILE"},
+        {"calculated-records-day-900-json", "/services/user/records.json?" + fly + "&" + day + "&period=900"},
+        {"calculated-records-day-all-xml", "/services/user/records.xml?" + fly + "&" + day + "&period=ALL"},
+        {"calculated-records-week-3600-xml",
+         "/services/user/records.xml?" + counter + "&" + week + "&period=3600"},
+        {"calculated-bd-records-hours", "/services/bd/records.xml?" + fly + "&" + hours},
+        {"calculated-table-hours-file",
+         "/services/logger/table.xml?" + fly + "&" + hours + "&period=10&groupBy=USER"},
+        {"calculated-table-day-900-json",
+         "/services/logger/table.json?" + fly + "&" + day + "&period=900&groupBy=DAY"},
+        {"calculated-graph-day-900",
+         "/services/logger/graph.xml?" + counter + "&" + day + "&period=900&groupBy=DAY"},
+        {"calculated-goback-records-hours", "/services/user/records.xml?" + longFlyVariables("GOBACK@1:") +
+                                                "&begin=01122026000000&end=01122026020000&period=FILE"},
+    };
+    for (const char* slices : {"", "TELVARO_TEST_RECORD_SLICE_CELLS=97"}) {
+        SCOPED_TRACE(slices);
+        const pid_t pid =
+            d.startServing(slices[0] != '\0' ? std::vector<std::string>{slices} : std::vector<std::string>{});
+        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+        expectListedBodies(d, cases, "viewer:pv");
+        EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    }
+}
+
+// A day late in the month of a discrete variable worked out on the fly
+// beside another, which are read whole within an answer's budget, comes
+// whole: their sources are read from the month's start a slice at a time,
+// not into a set of the answer's budget that the weeks before the day fill.
+TEST(DaemonLongAnswers, WholeReadCalculatedRecordsLateInTheMonthComeWhole) {
+    DaemonFixture d;
+    prepareCalculatedLongRoot(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const LongAnswer a = longGet(d,
+                                 "/services/user/records.xml?var=R%24CAL_Fly.D&var=R%24CAL_Fly.V1"
+                                 "&begin=20112026000000&end=21112026000000&period=FILE",
+                                 "viewer:pv");
+    EXPECT_EQ(200, a.status) << a.body.substr(0, 400);
+    EXPECT_EQ(8640, longCountIn(a.body, "<record>")) << a.body.substr(0, 1500);
+    EXPECT_EQ(8640 * 2, longCountIn(a.body, "<value>")) << a.body.substr(0, 1500);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// A view-only user asks for the month of November of variables worked out
+// on the fly from the meter's month at 10 s (8 of them, from 5 of its
+// variables, a counter among them), for December of the same one period
+// back, and for a stored group's: the table at the record period is
+// refused in words as the meter's is, the records come whole from both
+// services in either form (as many as the meter's), the table and the graph
+// in hours are shown, each raising the daemon's resident memory by a few
+// MiB at most. Their sources are read a slice at a time as they are worked
+// out, not whole.
+TEST(DaemonLongAnswers, AViewersMonthOfCalculatedVariablesTakesAFewMiBOrIsRefusedInWords) {
+    DaemonFixture d;
+    prepareCalculatedLongRoot(d);
+    const pid_t pid = d.startServing(DaemonFixture::memoryEnvironment());
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string fly = longFlyVariables();
+    const std::string back = longFlyVariables("GOBACK@1:");
+    const std::string november = "begin=01112026000000&end=01122026000000";
+    const std::string december = "begin=01122026000000&end=01012027000000";
+    // Once for the daemon's first use of every path.
+    const LongAnswer first = longGet(
+        d, "/services/user/records.xml?" + fly + "&begin=02112026000000&end=02112026020000&period=FILE",
+        "viewer:pv");
+    ASSERT_EQ(200, first.status) << first.body.substr(0, 400);
+    // Two hours at 10 s, each of the 8 variables in each record.
+    ASSERT_EQ(720 * 8, longCountIn(first.body, "<value>")) << first.body.substr(0, 1500);
+    ASSERT_EQ(200, longGet(d,
+                           "/services/logger/table.json?" + fly +
+                               "&begin=03112026000000&end=04112026000000&period=900&groupBy=DAY",
+                           "viewer:pv")
+                       .status);
+    const std::string refused =
+        "The table would show more than 1000000 values (rows times variables): ask for "
+        "a longer record period (period) or a shorter span (begin, end)\n";
+    const size_t records = static_cast<size_t>(kMonthRecords - 1);
+    const struct {
+        const char* name;
+        std::string path;
+        int status;
+        const char* counted;
+        size_t count;
+    } cases[] = {
+        {"table-json", "/services/logger/table.json?" + fly + "&" + november + "&period=10&groupBy=MONTH",
+         413, "longer record period", 1},
+        {"table-xml", "/services/logger/table.xml?" + fly + "&" + november + "&period=10&groupBy=MONTH", 413,
+         "longer record period", 1},
+        {"table-hours", "/services/logger/table.xml?" + fly + "&" + november + "&period=3600&groupBy=MONTH",
+         200, "<row>", 720},
+        {"records-xml", "/services/user/records.xml?" + fly + "&" + november + "&period=FILE", 200,
+         "<record>", records},
+        {"records-json", "/services/user/records.json?" + fly + "&" + november + "&period=10", 200,
+         "\"dateTime\"", records},
+        {"bd-records", "/services/bd/records.xml?" + fly + "&" + november, 200, "<record>", records},
+        {"graph-hours", "/services/logger/graph.xml?" + fly + "&" + november + "&period=3600&groupBy=MONTH",
+         200, "<x>", 5760},
+        {"goback-records-xml", "/services/user/records.xml?" + back + "&" + december + "&period=FILE", 200,
+         "<record>", records},
+        {"goback-table-hours",
+         "/services/logger/table.xml?" + back + "&" + december + "&period=3600&groupBy=MONTH", 200, "<row>",
+         720},
+        {"two-groups-table-hours",
+         "/services/logger/table.xml?var=R%24CAL_Fly.V1&var=R%24CAL_Two.S&" + november +
+             "&period=3600&groupBy=MONTH",
+         200, "<row>", 720},
+        {"stored-group-records", "/services/user/records.xml?var=R%24CAL_Sto.V1&" + november + "&period=FILE",
+         200, "<record>", 0},
+    };
+    for (const auto& c : cases) {
+        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+        longResetPeak(pid);
+        const auto started = std::chrono::steady_clock::now();
+        const LongAnswer a = longGet(d, c.path, "viewer:pv");
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+        const long after = DaemonFixture::statusKiB(pid, "VmRSS:");
+        EXPECT_EQ(c.status, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
+        EXPECT_EQ(c.count, longCount(d.at("long-body.bin"), c.counted)) << c.name << " " << a.body.size();
+        if (c.status == 413) {
+            EXPECT_EQ(refused, a.body) << c.name;
+        }
+        std::printf(
+            "calculated %s: %zu bytes in %.1f s; resident %ld KiB before, peak %ld KiB, %ld KiB after\n",
+            c.name, a.body.size(), seconds, before, peak, after);
         EXPECT_GT(before, 0);
         EXPECT_LT(peak - before, 12 * 1024) << c.name;
         EXPECT_LT(after - before, 4 * 1024) << c.name;
