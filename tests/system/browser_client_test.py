@@ -3819,6 +3819,16 @@ def _bar(var, text="", orientation="HORIZONTAL", zones="", more=""):
 PIXEL = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg=="
 
 WIDGET_FIELDS = [
+    # A value whose document gives the pattern "HH:MM:SS" (an active time in
+    # seconds, under a caption naming that form) is written as a time span,
+    # its hours running past a day.
+    ("value of seconds written in its pattern HH:MM:SS",
+     _doc("<value><type>NORMAL</type><pattern>HH:MM:SS</pattern><base>10</base>"
+          "<variable><id>D.TACT</id><factor>0</factor><decimals>0</decimals></variable></value>"),
+     {}, [({"D.TACT": 110141}, "q('.w-value').textContent === '30:35:41'"),
+          ({"D.TACT": 51}, "q('.w-value').textContent === '00:00:51'"),
+          ({"D.TACT": 0}, "q('.w-value').textContent === '00:00:00'"),
+          ({"D.TACT": None}, "q('.w-value').textContent === '-'")]),
     # A value with a condition: drawn only while its condition holds.
     ("value drawn only while its condition holds",
      _doc("<value><type>NORMAL</type><variable><id>D.I</id><factor>0</factor><decimals>3</decimals></variable>"

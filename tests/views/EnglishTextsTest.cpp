@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../selections/RelayFixture.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriver.h"
 #include "foundation/sys/CoreException.h"
@@ -35,6 +36,7 @@
 #include "selections/XCTelvaroFlags.h"
 #include "views/AnalyserViewEngine.h"
 #include "views/ViewTestSupport.h"
+#include "views/relays/RelayViews.h"
 #include "views/framework/DriverTable.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 
@@ -859,6 +861,48 @@ std::string idListText(const std::vector<int>& ids) {
     if (ids.size() > 20)
         out += " ... (" + std::to_string(ids.size()) + " in all)";
     return out;
+}
+
+// A leakage relay's bar carries two marks, its trip threshold and its
+// pre-alarm, which its tooltip names line by line beside their figures:
+// in every shipped table the two lines' words differ, so that a user who
+// reads "= 30 mA" and "= 18 mA" knows which mark is which.
+TEST(EnglishTextsOfTheRelays, TheBarsTooltipNamesTheThresholdAndThePreAlarmApart) {
+    XCTelvaroFlags flags;
+    XCDriverLayoutMetrics metrics;
+    metrics.setupDefault(76, 76, 10);
+    clearDriverTable();
+    registerViewsRelays();
+    FixtureBAGIK bagik(L"B1");
+    XCRelayChannelStates& channels = bagik.channelStates();
+    for (int n = 1; n <= 8; ++n) {
+        channels.setChannel(n, 1, false, false);
+        channels.setChannelProtection(n, 30, false);
+    }
+    channels.setPreAlarmIndex(2);
+    XmlDocument out;
+    ASSERT_EQ(1,
+              viewXmlCallbackBAGIK(&bagik, out, XCWString(L""), &metrics, XCWString(L"B1"), XmlDocument()));
+    const std::string xml = viewDocumentText(out);
+    clearDriverTable();
+    const std::string tooltip = "(//bar)[1]/tooltip/text/";
+    // Its lines: "<HTML>", a name, " = ", a figure, " ", a unit, "<BR>", a
+    // name, " = ", a figure ...
+    ASSERT_EQ("<BR>", viewXpath(xml, "string(" + tooltip + "*[7])")) << xml;
+    const std::string names[2] = {viewXpath(xml, "string(" + tooltip + "*[2][self::textId])"),
+                                  viewXpath(xml, "string(" + tooltip + "*[8][self::textId])")};
+    for (const std::string& name : names)
+        ASSERT_EQ(0u, name.rfind("IDS_", 0)) << xml;
+    for (const auto& table : shippedTables()) {
+        SCOPED_TRACE("telvaro." + table.first + ".json");
+        std::string words[2];
+        for (int i = 0; i < 2; ++i) {
+            const auto found = table.second.find(std::stoi(names[i].substr(4)));
+            ASSERT_NE(table.second.end(), found) << names[i];
+            words[i] = found->second;
+        }
+        EXPECT_NE(words[0], words[1]) << names[0] << " and " << names[1] << " name the two marks alike";
+    }
 }
 
 // Every shipped .stc is the table its .json source gives: the same ids both

@@ -235,6 +235,16 @@ export function withoutUnit(text, units) {
     return out || text;
 }
 
+// A span of seconds in the form a value's document asks with the pattern
+// "HH:MM:SS" (an event's or an hour type's active time): hours, minutes and
+// seconds, the hours running on past a day ("30:35:41").
+export function formatDuration(x) {
+    if (!isReading(x)) return '-';
+    const s = Math.round(Math.abs(x));
+    const parts = [Math.floor(s / 3600), Math.floor(s / 60) % 60, s % 60];
+    return (x < 0 ? '-' : '') + parts.map((n) => String(n).padStart(2, '0')).join(':');
+}
+
 // A number with its unit: scaled to the unit's prefix where it is large.
 export function formatQuantity(x, decimals, unit) {
     if (!isReading(x)) return '-';

@@ -3,7 +3,7 @@
 // Each widget kind the view framework writes has a drawer here; an element
 // of no known kind is counted in `unknown`, never silently dropped.
 import { kid, kids, kidText } from './api.js';
-import { textOf, t, cssColor, formatNumber, isReading, readNumber, formatDate, withoutUnit, W } from './lang.js';
+import { textOf, t, cssColor, formatNumber, formatDuration, isReading, readNumber, formatDate, withoutUnit, W } from './lang.js';
 import { el } from './kit.js';
 
 // Elements that describe their parent rather than stand for a widget.
@@ -260,7 +260,9 @@ export class ViewRenderer {
 
     // A value: its number with the unit and decimals of its variable
     // information, coloured by the zone it is in, and drawn only while one
-    // of its conditions holds (a value without conditions always is).
+    // of its conditions holds (a value without conditions always is). A
+    // value whose document gives the pattern "HH:MM:SS" is a span of
+    // seconds, written as one.
     draw_value(source) {
         const variable = kid(source, 'variable');
         const id = kidText(variable, 'id');
@@ -273,6 +275,7 @@ export class ViewRenderer {
         const factor = factorOf(variable);
         const shift = this.shiftOf(id, factor);
         const pf = kidText(source, 'type') === 'PF';
+        const span = kidText(source, 'pattern').toUpperCase() === 'HH:MM:SS';
         const conditions = conditionsOf(source);
         const live = new Map();
         let last;
@@ -281,7 +284,8 @@ export class ViewRenderer {
             const holds = anyHolds(conditions, live);
             node.classList.toggle('unmet', !holds);
             node.dataset.shown = String(holds);
-            node.textContent = holds ? this.context.format(id, entry, decimals, factor) : '';
+            const spanned = span && entry && entry.text === undefined;
+            node.textContent = !holds ? '' : spanned ? formatDuration(entry.value) : this.context.format(id, entry, decimals, factor);
             const x = entry && entry.value;
             const zone = holds && isReading(x) && !pf ? zoneOf(zones, x * Math.pow(10, shift)) : null;
             node.style.color = zone && kid(zone, 'textColor') ? cssColor(kidText(zone, 'textColor')) : '';
