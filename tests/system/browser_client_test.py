@@ -1642,8 +1642,9 @@ def central_server(browser, site, By):
                                  "VL1 for the screenshot")
                     browser.save_screenshot(os.path.join(SHOTS, "central-%s-%dx%d.png" % (name, width, height)))
             browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
-        # Last: it starts the central server again.
-        daemon = central_restarted_copy(browser, site, root, port, daemon, central_api, By)
+        # Last: they start the central server again.
+        daemon = central_restarted_copy(browser, site, root, port, daemon, central_api)
+        daemon = central_restarted_table(browser, site, root, port, daemon)
     finally:
         if site_stopped:
             os.kill(site.daemon.pid, signal.SIGCONT)
@@ -1672,12 +1673,11 @@ def start_central(site, root, mode):
     return daemon
 
 
-def central_restarted_copy(browser, site, root, port, daemon, api, By):
-    """The central server started again while the site is stopped, its
-    copies of the site's meter gone: the meter's page, drawn from what the
-    central server kept of the site and left open, says the history is
-    being copied once the site answers and the central server copies it.
-    Gives the central server's new daemon."""
+def central_restarted(browser, site, root, port, daemon, page):
+    """Starts the central server again while the site is stopped, its copies
+    of the site's meter gone, and shows the page given there; the site
+    answers again once the page is drawn. Gives the new daemon, None where
+    it did not start."""
     os.kill(site.daemon.pid, signal.SIGSTOP)
     try:
         daemon.terminate()
@@ -1687,21 +1687,51 @@ def central_restarted_copy(browser, site, root, port, daemon, api, By):
         daemon = start_central(site, root, "a")
         if daemon.poll() is not None:
             fail("the central daemon did not start again")
-            return daemon
-        show(browser, "http://127.0.0.1:%d/html5/index.html#/device/SiteA.DemoMeter?view=TEXT" % port)
-        try:
-            wait_for(lambda: browser.execute_script("""const h = document.querySelector('.devhead h2');
-                const b = document.querySelector('#device-status .badge');
-                return h && b && !['1', '129'].includes(b.dataset.status)"""),
-                     120, "the meter's page out of reach on the central server started again")
-        except AssertionError:
-            print("central server page: %r" % browser.find_element(By.ID, "main").text[:300], flush=True)
-            with open(os.path.join(root, "daemon.err"), encoding="utf-8", errors="replace") as f:
-                print("central server's error output:\n" + f.read()[-2000:], flush=True)
-            raise
+            return None
+        show(browser, "http://127.0.0.1:%d/html5/index.html%s" % (port, page))
         browser.execute_script("window.notReloaded = true;")
     finally:
         os.kill(site.daemon.pid, signal.SIGCONT)
+    return daemon
+
+
+def central_restarted_table(browser, site, root, port, daemon):
+    """An hourly table of the site's yesterday, shown by the central server
+    started again while the site is stopped: once the site answers, the
+    central server copies the meter's history and the table, left open,
+    takes its records within seconds, not an hour's period later. Gives the
+    central server's new daemon."""
+    day = (stamp_of(site_midnight(-1)), stamp_of(site_midnight(0)))
+    started = central_restarted(browser, site, root, port, daemon,
+                                "#/table?var=SiteA.Meter.EA&groupBy=DAY&period=3600&begin=%s&end=%s" % day)
+    if started is None:
+        return daemon
+    table = []
+
+    def rows_come():
+        table.append(browser.execute_script("""return [document.querySelectorAll('main tbody tr:not(.none)').length,
+            (document.getElementById('no-records') || {}).textContent || '', window.notReloaded === true]"""))
+        return table[-1][0] > 0 and table[-1][2]
+    try:
+        wait_for(rows_come, 120, "the rows of the site's yesterday on the open table")
+    except AssertionError:
+        pass
+    check(table and table[-1][0] > 0 and table[-1][2],
+          "the hourly table of the site's yesterday, open while the site was stopped, takes its records once they "
+          "are copied: %r" % (table[:1] + table[-1:]))
+    return started
+
+
+def central_restarted_copy(browser, site, root, port, daemon, api):
+    """The central server started again while the site is stopped, its
+    copies of the site's meter gone: the meter's page, drawn from what the
+    central server kept of the site and left open, says the history is
+    being copied once the site answers and the central server copies it.
+    Gives the central server's new daemon."""
+    started = central_restarted(browser, site, root, port, daemon, "#/device/SiteA.DemoMeter?view=TEXT")
+    if started is None:
+        return daemon
+    daemon = started
     # Read beside the page: the central server's state of the meter says a
     # download runs (129) while the copy is behind.
     samples = []
