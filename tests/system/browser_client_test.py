@@ -1508,7 +1508,6 @@ def central_server(browser, site, By):
         with open(cfg, encoding="utf-8") as f:
             application = f.read()
         engine = os.path.join(root, "mnt/f1/engine.xml")
-        pid_file = os.path.join(root, "telvaro.pid")
         # The site does not answer while the central server starts and its
         # start page is first drawn: the site's devices come later.
         os.kill(site.daemon.pid, signal.SIGSTOP)
@@ -1523,13 +1522,7 @@ def central_server(browser, site, By):
                 text = f.read()
             with open(engine, "w", encoding="utf-8") as f:
                 f.write(re.sub(r"<port>\d*</port>", "<port>%d</port>" % port, text))
-            if os.path.exists(pid_file):
-                os.unlink(pid_file)
-            daemon = subprocess.Popen(site.daemon_cmd + ["-p" + pid_file], env=dict(os.environ, TELVARO_ROOT=root),
-                                      stdout=open(os.path.join(root, "daemon.out"), "w"),
-                                      stderr=open(os.path.join(root, "daemon.err"), "w"))
-            wait_for(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0 or daemon.poll() is not None,
-                     120, "central daemon start")
+            daemon = start_central(site, root, "w")
             if daemon.poll() is None:
                 break
             daemon = None
@@ -1649,6 +1642,9 @@ def central_server(browser, site, By):
                                  "VL1 for the screenshot")
                     browser.save_screenshot(os.path.join(SHOTS, "central-%s-%dx%d.png" % (name, width, height)))
             browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        # Last: they start the central server again.
+        daemon = central_restarted_copy(browser, site, root, port, daemon, central_api)
+        daemon = central_restarted_table(browser, site, root, port, daemon)
     finally:
         if site_stopped:
             os.kill(site.daemon.pid, signal.SIGCONT)
@@ -1660,6 +1656,104 @@ def central_server(browser, site, By):
                 daemon.kill()
                 daemon.wait()
         shutil.rmtree(root, ignore_errors=True)
+
+
+def start_central(site, root, mode):
+    """Starts the central server's daemon on its root, its output written
+    (mode "w") or added ("a") to the root's daemon.out and daemon.err; gives
+    it once it wrote its pid file, or ended."""
+    pid_file = os.path.join(root, "telvaro.pid")
+    if os.path.exists(pid_file):
+        os.unlink(pid_file)
+    daemon = subprocess.Popen(site.daemon_cmd + ["-p" + pid_file], env=dict(os.environ, TELVARO_ROOT=root),
+                              stdout=open(os.path.join(root, "daemon.out"), mode),
+                              stderr=open(os.path.join(root, "daemon.err"), mode))
+    wait_for(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0 or daemon.poll() is not None,
+             120, "central daemon start")
+    return daemon
+
+
+def central_restarted(browser, site, root, port, daemon, page):
+    """Starts the central server again while the site is stopped, its copies
+    of the site's meter gone, and shows the page given there; the site
+    answers again once the page is drawn. Gives the new daemon, None where
+    it did not start."""
+    os.kill(site.daemon.pid, signal.SIGSTOP)
+    try:
+        daemon.terminate()
+        daemon.wait(60)
+        for path in glob.glob(os.path.join(root, "mnt/f1/Data/*/*/SiteA.Meter *")):
+            os.unlink(path)
+        daemon = start_central(site, root, "a")
+        if daemon.poll() is not None:
+            fail("the central daemon did not start again")
+            return None
+        show(browser, "http://127.0.0.1:%d/html5/index.html%s" % (port, page))
+        browser.execute_script("window.notReloaded = true;")
+    finally:
+        os.kill(site.daemon.pid, signal.SIGCONT)
+    return daemon
+
+
+def central_restarted_table(browser, site, root, port, daemon):
+    """An hourly table of the site's yesterday, shown by the central server
+    started again while the site is stopped: once the site answers, the
+    central server copies the meter's history and the table, left open,
+    takes its records within seconds, not an hour's period later. Gives the
+    central server's new daemon."""
+    day = (stamp_of(site_midnight(-1)), stamp_of(site_midnight(0)))
+    started = central_restarted(browser, site, root, port, daemon,
+                                "#/table?var=SiteA.Meter.EA&groupBy=DAY&period=3600&begin=%s&end=%s" % day)
+    if started is None:
+        return daemon
+    table = []
+
+    def rows_come():
+        table.append(browser.execute_script("""return [document.querySelectorAll('main tbody tr:not(.none)').length,
+            (document.getElementById('no-records') || {}).textContent || '', window.notReloaded === true]"""))
+        return table[-1][0] > 0 and table[-1][2]
+    try:
+        wait_for(rows_come, 120, "the rows of the site's yesterday on the open table")
+    except AssertionError:
+        pass
+    check(table and table[-1][0] > 0 and table[-1][2],
+          "the hourly table of the site's yesterday, open while the site was stopped, takes its records once they "
+          "are copied: %r" % (table[:1] + table[-1:]))
+    return started
+
+
+def central_restarted_copy(browser, site, root, port, daemon, api):
+    """The central server started again while the site is stopped, its
+    copies of the site's meter gone: the meter's page, drawn from what the
+    central server kept of the site and left open, says the history is
+    being copied once the site answers and the central server copies it.
+    Gives the central server's new daemon."""
+    started = central_restarted(browser, site, root, port, daemon, "#/device/SiteA.DemoMeter?view=TEXT")
+    if started is None:
+        return daemon
+    daemon = started
+    # Read beside the page: the central server's state of the meter says a
+    # download runs (129) while the copy is behind.
+    samples = []
+
+    def copy_over():
+        state = api.get("devices/deviceState.xml?id=SiteA.DemoMeter")
+        status = re.search(r"<id>SiteA\.Meter\.STATUS</id>.*?<value>([^<]*)</value>", state, re.S)
+        page = browser.execute_script("""const c = document.getElementById('history-copy');
+            return [c ? c.textContent : null, window.notReloaded === true]""")
+        samples.append((status.group(1) if status else None, page[0], page[1]))
+        copying = [x for x in samples if x[0] == "129"]
+        said = [x for x in copying if x[1] and x[2]]
+        # Over once the page said it during the copy, or the copy ended.
+        return said or (copying and samples[-1][0] not in ("129", None))
+    try:
+        wait_for(copy_over, 180, "the central server's copy of the meter's history")
+    except AssertionError:
+        pass
+    said = [x for x in samples if x[0] == "129" and x[1] and x[2]]
+    check(said, "the meter's page, open since the site was stopped, says its history is being copied while the "
+          "central server copies it: %r" % (samples[:3] + samples[-3:]))
+    return daemon
 
 
 # ---- a central server's mirror of the site, as its operator sees it ----

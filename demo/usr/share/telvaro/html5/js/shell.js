@@ -222,8 +222,11 @@ const HISTORY_COPIED = 129;
 
 // Whether a central server is still copying the history of the building's
 // device: its state says a download runs (129) while its values give the
-// building's own answering status. A local device downloading its own
-// files has 129 in both, and is not a building's.
+// building's own answering status, or say it is not initialised yet (a
+// central just started copies before its first reading of the device). A
+// local device downloading its own files has 129 in both, and is not a
+// building's.
+const NOT_INITIALISED = 4;
 export async function historyBeingCopied(device, statusId = `${device}.STATUS`) {
     try {
         const [state, now] = await Promise.all([
@@ -234,7 +237,7 @@ export async function historyBeingCopied(device, statusId = `${device}.STATUS`) 
         const read = list(now && now.values && now.values.variable).find((v) => v && v.id === statusId);
         const valueStatus = read ? readNumber(read.value) : NaN;
         return Number(status && status.text && status.text.textValue && status.text.textValue.value) === HISTORY_COPIED &&
-            answersStatus(valueStatus) && valueStatus !== HISTORY_COPIED;
+            (answersStatus(valueStatus) || valueStatus === NOT_INITIALISED) && valueStatus !== HISTORY_COPIED;
     } catch (e) {
         return false; // no state: nothing to say
     }

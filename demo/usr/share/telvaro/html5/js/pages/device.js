@@ -157,6 +157,8 @@ export async function devicePage(id, params) {
     silence.hidden = true;
     main.insertBefore(silence, message);
     let lastAnswer = null;
+    // Whether the last status read said the device answers (null before one).
+    let answeredBefore = null;
     const silent = (error) => {
         const was = !silence.hidden;
         silence.hidden = !error;
@@ -225,6 +227,11 @@ export async function devicePage(id, params) {
         const status = values.get(statusId);
         const code = status ? status.value : NaN;
         const reachable = answers(code);
+        // The device answers again after a status that said it did not.
+        if (!failed && Number.isFinite(code)) {
+            if (reachable && answeredBefore === false) answeredAgain();
+            answeredBefore = reachable;
+        }
         // A device out of reach shows no figure it does not have now; the
         // time of its last reading stays.
         const stampId = `${valueName}.VDTTM`;
@@ -247,12 +254,23 @@ export async function devicePage(id, params) {
     // values give the building's status (a local device downloading its
     // files has 129 in both): asked once, and while it says so every 10 s,
     // until the copy has caught up.
+    // Asked again, a few times over the next seconds, whenever the device
+    // answers after it did not: a building back after a pause, a kill or a
+    // refusal has its central copy what it missed, and a central started
+    // while the building was away copies its history from the building's
+    // first answer, while this page stays open.
     let copyTimer = null;
-    const checkCopy = async () => {
+    let copyRound = 0;
+    const checkCopy = async (retries = 0, round = ++copyRound) => {
         const behind = await historyBeingCopied(id, statusId);
-        if (stopped) return;
+        if (stopped || round !== copyRound) return;
         copying.textContent = behind ? t(W.historyCopyDevice) : '';
-        if (behind && !stopped) copyTimer = setTimeout(checkCopy, 10000);
+        if (behind) copyTimer = setTimeout(() => checkCopy(0, round), 10000);
+        else if (retries > 0) copyTimer = setTimeout(() => checkCopy(retries - 1, round), 2000);
+    };
+    const answeredAgain = () => {
+        clearTimeout(copyTimer);
+        checkCopy(3);
     };
     // A page drawn before the server knew the device's information (a
     // central server that had not read its building yet) asks for it again

@@ -85,6 +85,12 @@ export async function loggerPage(kind, params) {
     await loadTexts([W.notCopiedYet, W.buildingUnread]);
     sayEmpty();
 
+    // A building's device whose table or graph holds no record is asked
+    // again: its central may begin copying that span
+    // after the page was drawn (a central just started, a building back
+    // from a pause), and its records then come without a reload.
+    const mirrored = owners.some((device) => device.indexOf('.') > 0);
+    const awaited = () => mirrored && body.querySelector('#no-records, .no-records') !== null;
     let stopped = false;
     let timer = null;
     const period = periodOf(doc);
@@ -93,6 +99,10 @@ export async function loggerPage(kind, params) {
     const live = () => period && period.begin.getTime() <= Date.now() && Date.now() < period.end.getTime();
     // At the storing period, at least every 5 s and at most every 5 minutes.
     const pace = Math.max(5000, Math.min(300000, Number.isFinite(storing) ? storing * 1000 : 60000));
+    // While a building's records are awaited (copied, or its building away),
+    // every 5 s, whatever the records' own period.
+    const waiting = () => coming || away || awaited();
+    const nextRound = () => (waiting() ? 5000 : pace);
     const refresh = async () => {
         try {
             const fresh = await read();
@@ -108,11 +118,11 @@ export async function loggerPage(kind, params) {
             if (again) again.scrollTop = top;
             body.dataset.refreshed = String(Date.now());
         } catch (e) { /* the next round tries again */ }
-        if ((coming || away) && !stopped) coming = await checkHistory();
+        if (waiting() && !stopped) coming = await checkHistory();
         sayEmpty();
-        if (!stopped && (live() || coming || away)) timer = setTimeout(refresh, pace);
+        if (!stopped && (live() || waiting())) timer = setTimeout(refresh, nextRound());
     };
-    if (live() || coming || away) timer = setTimeout(refresh, pace);
+    if (live() || waiting()) timer = setTimeout(refresh, nextRound());
     return { stop() { stopped = true; clearTimeout(timer); } };
 }
 
