@@ -1954,7 +1954,7 @@ namespace {
 // it, a slice and a rest each answer) a few begin and the others are
 // refused once their wait of a second is over: the records the answers
 // hold are what the budget counts.
-void viewersUnreadGoBackAnswers(const char* budget, bool someRefused) {
+void viewersUnreadGoBackAnswers(const char* budget, bool someRefused, int mostBegun) {
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}});
     std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
@@ -2030,6 +2030,7 @@ void viewersUnreadGoBackAnswers(const char* budget, bool someRefused) {
         (peak - before) / 1024.0, answer.c_str());
     EXPECT_GT(begun, 0);
     EXPECT_EQ(someRefused, refused > 0) << refused << " refused";
+    EXPECT_LE(begun, mostBegun);
     // A refused answer says why, in words.
     for (int fd : unread)
         if (longPeekedStatus(fd) == "503") {
@@ -2056,11 +2057,18 @@ void viewersUnreadGoBackAnswers(const char* budget, bool someRefused) {
 } // namespace
 
 TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinTheBudget) {
-    viewersUnreadGoBackAnswers(nullptr, false);
+    viewersUnreadGoBackAnswers(nullptr, false, 32);
 }
 
+// Under the small budget the viewer's share is 1.5 MiB, and one of its
+// answers begins only while it holds at most 0.5 MiB: each parked answer
+// holds a slice, 1,024 rows of the meter's 8 variables (the 8,192 cells of
+// a slice), 40 bytes a cell at least, 320 KiB, so two parked answers leave
+// no room for a third; with those that begin together on its places
+// before they hold anything, a few begin (at most 7 is judged). A daemon
+// that counted only what connections keep unsent began 13.
 TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersPastASmallBudgetAreRefusedInWords) {
-    viewersUnreadGoBackAnswers("3145728", true);
+    viewersUnreadGoBackAnswers("3145728", true, 7);
 }
 
 // Tried as an attacker would: a view-only user reads four go-back tables
