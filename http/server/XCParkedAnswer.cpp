@@ -1,8 +1,8 @@
 #include "http/server/XCParkedAnswer.h"
 
 #include <algorithm>
-#include <mutex>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -125,7 +125,7 @@ int64_t XCParkedAnswer::budgetShareOf(int64_t budget, int holders) {
 std::string XCParkedAnswer::budgetRefusal() {
     return "The answers in flight hold the memory the server keeps for them (" +
            std::to_string(XCAnswerMemory::budget() / (1024 * 1024)) +
-           " MiB), your own answers the most of it: ask again once they are read";
+           " MiB), or your share of it: ask again once your answers are read, or in a moment";
 }
 
 bool XCParkedAnswer::mayBegin() {

@@ -43,8 +43,9 @@ struct XCHttpClientConnection;
 // kAnswerBytes) and its address or login holds less than its share of it
 // (budgetShareOf); otherwise it waits, and the answers of the holder
 // holding most give way first: when that holder is another, its parked
-// answer whose client has kept it waiting longest is cut. An answer whose
-// own holder holds most waits at most kBudgetWaitMs, then it is refused
+// answer whose client has kept it waiting longest is cut. An answer that
+// finds no room (its own holder holds most, or the answers that hold the
+// budget are not parked) waits at most kBudgetWaitMs, then it is refused
 // with words (budgetRefusal). A parked answer too gives way while the
 // answers hold more than the budget, the one of the holder holding most
 // bytes first, this one included.

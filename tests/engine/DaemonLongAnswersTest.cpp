@@ -1733,8 +1733,9 @@ bool longCut(int port, int fd) {
 // login: the operator's month from 127.0.0.4, its client reading nothing
 // for as long as the others come, waits first; then a view-only user stalls
 // 36 unread months from two addresses, more than the bound holds with it.
-// Five answers lose their connections, all of them the user's (the
-// answers cut by their waits alone took the operator's first, as its
+// At least five answers lose their connections or are refused 503 (past
+// the user's share of the answers' memory budget), all of them the user's
+// (the answers cut by their waits alone took the operator's first, as its
 // client had kept it waiting longest); the operator's then comes whole,
 // byte for byte the month read at once.
 TEST(DaemonLongAnswers, OneUsersUnreadMonthsPastTheParkedBoundCutHisOwnNotTheOperators) {
@@ -1774,7 +1775,7 @@ TEST(DaemonLongAnswers, OneUsersUnreadMonthsPastTheParkedBoundCutHisOwnNotTheOpe
     const auto cut = [&] {
         int count = longCut(d.port(), own.front()) ? 1 : 0;
         for (int fd : stalled)
-            count += longCut(d.port(), fd) ? 1 : 0;
+            count += longCut(d.port(), fd) || longPeekedStatus(fd) == "503" ? 1 : 0;
         return count;
     };
     EXPECT_TRUE(waitUntil([&] { return cut() >= over; }, 300000)) << cut() << " of " << over << " cut\n"
@@ -1954,7 +1955,7 @@ namespace {
 // it, a slice and a rest each answer) a few begin and the others are
 // refused once their wait of a second is over: the records the answers
 // hold are what the budget counts.
-void viewersUnreadGoBackAnswers(const char* budget, bool someRefused, int mostBegun) {
+void viewersUnreadGoBackAnswers(const char* budget, bool someRefused, int mostBegun, int addresses = 2) {
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}});
     std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
@@ -1997,7 +1998,8 @@ void viewersUnreadGoBackAnswers(const char* budget, bool someRefused, int mostBe
     std::vector<int> unread;
     for (int i = 0; i < 32; ++i) {
         LongClient viewer;
-        viewer.from = i % 2 == 0 ? "127.0.0.2" : "127.0.0.3";
+        const std::string from = "127.0.0." + std::to_string(10 + i % addresses);
+        viewer.from = from.c_str();
         viewer.user = "viewer";
         viewer.password = "pv";
         const int fd =
@@ -2069,6 +2071,12 @@ TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinThe
 // that counted only what connections keep unsent began 13.
 TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersPastASmallBudgetAreRefusedInWords) {
     viewersUnreadGoBackAnswers("3145728", true, 7);
+}
+
+// The same user from 16 addresses (two connections each) holds no more:
+// its login's share bounds it as its address's does.
+TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromManyAddressesPastASmallBudgetAreRefusedInWords) {
+    viewersUnreadGoBackAnswers("3145728", true, 7, 16);
 }
 
 // Tried as an attacker would: a view-only user reads four go-back tables

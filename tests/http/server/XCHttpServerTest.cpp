@@ -1510,7 +1510,8 @@ TEST_F(HttpServerTest, AnswersInFlightStayWithinOneBudgetTheHolderHoldingMostGiv
             const std::vector<httptest::Answer> refused =
                 httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
             ASSERT_EQ(1u, refused.size()) << i;
-            EXPECT_EQ("HTTP/1.1 503 Service Unavailable", refused[0].statusLine) << i;
+            EXPECT_EQ("HTTP/1.1 503 Service Unavailable", refused[0].statusLine)
+                << i << ": the answers held " << XCAnswerMemory::heldNow() - before << " bytes";
             EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", refused[0].body) << i;
         }
         EXPECT_LE(XCAnswerMemory::heldNow() - before, static_cast<int64_t>(8u * 1024u * 1024u)) << i;
