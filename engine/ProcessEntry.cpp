@@ -45,6 +45,7 @@
 #include "foundation/sys/XCAtomicFile.h"
 #include "foundation/sys/ThreadSupport.h"
 #include "foundation/sys/WidePath.h"
+#include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
@@ -52,6 +53,7 @@
 #include "foundation/time/WallClockStepWatch.h"
 #include "foundation/time/XCDateTime.h"
 #include "http/server/XCHttpServer.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/dispatchHttpRequest.h"
 #include "platform/XCClock.h"
@@ -189,6 +191,11 @@ const char* const kTestRecordCellLimitVariable = "TELVARO_TEST_RECORD_CELL_LIMIT
 // The bytes the files of unsent rests hold at most (a small bound stands
 // for a nearly full folder).
 const char* const kTestUnsentFileBytesVariable = "TELVARO_TEST_UNSENT_FILE_BYTES";
+// The memory the answers in flight hold together (bytes), and how long a
+// long answer waits for room in it before it is refused (milliseconds): a
+// small budget shows what the answers past it get.
+const char* const kTestAnswerBudgetVariable = "TELVARO_TEST_ANSWER_BUDGET_BYTES";
+const char* const kTestAnswerBudgetWaitVariable = "TELVARO_TEST_ANSWER_BUDGET_WAIT_MS";
 
 // Under a host root, tests may shorten the renewal period of a central
 // server's listener registrations (seconds), so that the repair a renewal
@@ -656,6 +663,8 @@ int runEngine() {
     // engine read it). Tests may shorten the HTTP read time-out.
     engine.getHttpServer().setTimeouts(
         testMilliseconds(kTestHttpReadTimeoutVariable, XCHttpServer::kReadTimeoutMs), 0);
+    XCAnswerMemory::setBudget(static_cast<uint64_t>(testMilliseconds(kTestAnswerBudgetVariable, 0)));
+    XCParkedAnswer::setBudgetWaitMs(testMilliseconds(kTestAnswerBudgetWaitVariable, 0));
     const int unsentFileBytes = testMilliseconds(kTestUnsentFileBytesVariable, 0);
     if (unsentFileBytes > 0)
         engine.getHttpServer().setUnsentFileBytes(static_cast<uint64_t>(unsentFileBytes));

@@ -73,6 +73,9 @@ LoggerDataRecord* LoggerDataRecordList::findOrInsertRecord(const XCDateTime& dat
     }
     const int cells = m_info ? m_info->variableCount() : 0;
     m_insertCursor = m_rows.emplace(at, date, cells);
+    // The row, its list node and its cells.
+    m_held.add(sizeof(LoggerDataRecord) + 2 * sizeof(void*) +
+               static_cast<size_t>(cells) * sizeof(LoggerDataRecord::Cell));
     m_hasInsertCursor = true;
     return &*m_insertCursor;
 }

@@ -4,6 +4,7 @@
 #include <list>
 
 #include "datafiles/recordsets/LoggerDataRecord.h"
+#include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/time/XCTimeSpan.h"
 
 class XCLoggerInfo;
@@ -14,7 +15,9 @@ class XCLoggerInfo;
 // to one period.
 //
 // A list holds at most `maximumRows` rows: findOrInsertRecord gives null for
-// a new date once it is full and remembers that rows were refused.
+// a new date once it is full and remembers that rows were refused. What its
+// rows take counts for the answer its thread serves (XCAnswerMemory) until
+// the list goes.
 class LoggerDataRecordList {
 public:
     typedef std::list<LoggerDataRecord> Rows;
@@ -79,4 +82,5 @@ private:
     iterator m_insertCursor;
     bool m_hasNearestCursor;
     iterator m_nearestCursor;
+    XCAnswerMemory::Hold m_held;
 };

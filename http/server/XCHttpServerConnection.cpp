@@ -182,9 +182,16 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
             // An answer that has to wait for its client waits outside the
             // pool.
             XCParkedAnswer parking(*loop, connection, request);
-            socket.setClientWait(&parking);
-            result = callRequestCallback(socket, request);
-            socket.setClientWait(nullptr);
+            if (parking.mayBegin()) {
+                socket.setClientWait(&parking);
+                result = callRequestCallback(socket, request);
+                socket.setClientWait(nullptr);
+            } else {
+                // The answers in flight hold the budget of their memory.
+                XCHttpResponse response(socket);
+                response.writeErrorAnswer(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
+                result = response.finish();
+            }
         }
         // Its answer was taken as a first use only for a Digest login whose
         // password held.

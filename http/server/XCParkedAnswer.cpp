@@ -1,9 +1,12 @@
 #include "http/server/XCParkedAnswer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "http/server/XCHttpConnectionLoop.h"
@@ -21,6 +24,7 @@ struct ParkedAnswers {
     std::vector<XCParkedAnswer*> listed;
     int parked = 0;
     int limit = XCParkedAnswer::kDefaultLimit;
+    std::atomic<int> budgetWaitMs{XCParkedAnswer::kBudgetWaitMs};
 };
 
 ParkedAnswers& parkedAnswers() {
@@ -36,17 +40,61 @@ bool engineBusy() {
 // The exchange the calling thread serves now.
 thread_local XCParkedAnswer* t_exchange = nullptr;
 
+// The login a request names (empty: none), whose answer holds what it
+// holds once that login has held.
+std::string namedLogin(const XCHttpRequestHeader& request) {
+    const XCString& name = request.getAuthorization().getUsername();
+    if (request.getAuthorization().getScheme() != XCHttpAuthorization::SchemeDigest || name.data() == nullptr)
+        return std::string();
+    return std::string(name.data(), static_cast<size_t>(name.length()));
+}
+
+// What the answers in flight hold now, by address and by login.
+struct BudgetHeld {
+    int64_t total = 0;
+    std::unordered_map<uint32_t, int64_t> byPeer;
+    std::unordered_map<std::string, int64_t> byLogin;
+    // The holders: logins, and addresses holding without one.
+    std::unordered_set<std::string> holders;
+
+    BudgetHeld() {
+        for (const XCAnswerMemory::Holding& h : XCAnswerMemory::holdings()) {
+            total += h.bytes;
+            byPeer[h.peer] += h.bytes;
+            if (!h.login.empty())
+                byLogin[h.login] += h.bytes;
+            holders.insert(holderOf(h.peer, h.login));
+        }
+    }
+    static std::string holderOf(uint32_t peer, const std::string& login) {
+        return login.empty() ? "@" + std::to_string(peer) : login;
+    }
+    // What the address or the login holds, whichever is more, so that one
+    // user from many addresses holds no more than from one.
+    int64_t heldBy(const XCAnswerMemory::Account& account) const {
+        const auto ofPeer = byPeer.find(account.peer);
+        const int64_t held = ofPeer == byPeer.end() ? 0 : ofPeer->second;
+        const auto ofLogin = account.login.empty() ? byLogin.end() : byLogin.find(account.login);
+        const int64_t heldByLogin = ofLogin == byLogin.end() ? 0 : ofLogin->second;
+        return held > heldByLogin ? held : heldByLogin;
+    }
+};
+
 } // namespace
 
 XCParkedAnswer::XCParkedAnswer(XCHttpConnectionLoop& loop, XCHttpClientConnection& connection,
                                const XCHttpRequestHeader& request)
     : m_loop(loop), m_connection(connection), m_request(request), m_long(loop.isLongAnswer(request)),
-      m_outer(t_exchange) {
+      m_outer(t_exchange),
+      m_account(std::make_shared<XCAnswerMemory::Account>(connection.peer, namedLogin(request))),
+      m_outerAccount(XCAnswerMemory::current()) {
     t_exchange = this;
+    XCAnswerMemory::setCurrent(m_account);
 }
 
 XCParkedAnswer::~XCParkedAnswer() {
     t_exchange = m_outer;
+    XCAnswerMemory::setCurrent(m_outerAccount);
     {
         ParkedAnswers& all = parkedAnswers();
         std::lock_guard<std::mutex> guard(all.mutex);
@@ -69,6 +117,64 @@ void XCParkedAnswer::cut() {
     m_connection.socket.shutdownBoth();
 }
 
+int64_t XCParkedAnswer::budgetShareOf(int64_t budget, int holders) {
+    const int64_t share = budget / ((holders > 1 ? holders : 1) + 1);
+    return share > kAnswerBytes ? share : kAnswerBytes;
+}
+
+std::string XCParkedAnswer::budgetRefusal() {
+    return "The answers in flight hold the memory the server keeps for them (" +
+           std::to_string(XCAnswerMemory::budget() / (1024 * 1024)) +
+           " MiB), or your share of it: ask again once your answers are read, or in a moment";
+}
+
+bool XCParkedAnswer::mayBegin() {
+    if (!m_long)
+        return true;
+    const uint64_t until =
+        XCClock::monotonicMs() + static_cast<uint64_t>(parkedAnswers().budgetWaitMs.load());
+    for (;;) {
+        // A reload cuts the answer at its first slice.
+        if (engineBusy())
+            return true;
+        const int64_t budget = static_cast<int64_t>(XCAnswerMemory::budget());
+        const BudgetHeld held;
+        std::unordered_set<std::string> holders = held.holders;
+        holders.insert(BudgetHeld::holderOf(m_account->peer, m_account->login));
+        const int64_t mine = held.heldBy(*m_account);
+        if (held.total + kAnswerBytes <= budget &&
+            mine + kAnswerBytes <= budgetShareOf(budget, static_cast<int>(holders.size())))
+            return true;
+        if (held.total + kAnswerBytes > budget) {
+            // The holder holding most gives way first: its parked answer
+            // whose client has kept it waiting longest, when that holder
+            // holds more than this one's.
+            ParkedAnswers& all = parkedAnswers();
+            std::lock_guard<std::mutex> guard(all.mutex);
+            XCParkedAnswer* chosen = nullptr;
+            int64_t chosenHeld = mine;
+            bool giving = false;
+            for (XCParkedAnswer* other : all.listed) {
+                // An answer cut before is still giving its memory back.
+                giving = giving || other->m_cut;
+                if (!other->m_parked || !other->m_waiting || other->m_cut)
+                    continue;
+                const int64_t heldByOther = held.heldBy(*other->m_account);
+                if (heldByOther > chosenHeld || (chosen != nullptr && heldByOther == chosenHeld &&
+                                                 other->m_waitSinceMs < chosen->m_waitSinceMs)) {
+                    chosen = other;
+                    chosenHeld = heldByOther;
+                }
+            }
+            if (chosen != nullptr && !giving)
+                chosen->cut();
+        }
+        if (XCClock::monotonicMs() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 bool XCParkedAnswer::begins() {
     bool park = false;
     {
@@ -89,6 +195,32 @@ bool XCParkedAnswer::begins() {
         }
         m_waiting = true;
         m_waitSinceMs = XCClock::monotonicMs();
+        if (XCAnswerMemory::heldNow() > static_cast<int64_t>(XCAnswerMemory::budget()) &&
+            std::none_of(all.listed.begin(), all.listed.end(),
+                         [](const XCParkedAnswer* other) { return other->m_cut.load(); })) {
+            // Past the budget, and no answer cut before still giving its
+            // memory back: one waiting answer of the holder holding the
+            // most bytes gives way, this one counted in, the one whose
+            // client has kept it waiting longest among that holder's.
+            const BudgetHeld held;
+            XCParkedAnswer* chosen = this;
+            int64_t chosenHeld = held.heldBy(*m_account);
+            for (XCParkedAnswer* other : all.listed) {
+                if (other == this || !other->m_parked || !other->m_waiting || other->m_cut)
+                    continue;
+                const int64_t heldByOther = held.heldBy(*other->m_account);
+                if (heldByOther > chosenHeld ||
+                    (heldByOther == chosenHeld && other->m_waitSinceMs < chosen->m_waitSinceMs)) {
+                    chosen = other;
+                    chosenHeld = heldByOther;
+                }
+            }
+            chosen->cut();
+            if (chosen == this) {
+                m_waiting = false;
+                return false;
+            }
+        }
         if (!m_parked && all.parked >= all.limit) {
             // What each address and login holds, this answer counted in:
             // one of the holder holding most gives way, the one whose
@@ -155,6 +287,10 @@ void XCParkedAnswer::setLimit(int limit) {
     ParkedAnswers& all = parkedAnswers();
     std::lock_guard<std::mutex> guard(all.mutex);
     all.limit = limit < 1 ? kDefaultLimit : limit;
+}
+
+void XCParkedAnswer::setBudgetWaitMs(int ms) {
+    parkedAnswers().budgetWaitMs = ms < 1 ? kBudgetWaitMs : ms;
 }
 
 int XCParkedAnswer::parkedCount() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/sys/XCAnswerMemory.h"
 #include "http/wire/XCSocket.h"
 
 class XCHttpConnectionLoop;
@@ -34,6 +35,21 @@ struct XCHttpClientConnection;
 // stay bounded, one user who stalls many answers from many addresses cuts
 // his own, and a client that reads goes before one that does not.
 //
+// What the exchange's answer holds in memory (its record sets, what its
+// connection keeps unsent) counts in its XCAnswerMemory account, which it
+// makes the thread's own while it runs; the answers in flight hold the
+// process's budget of them together (XCAnswerMemory::budget). A long
+// answer begins only while that budget has room for one more (mayBegin:
+// kAnswerBytes) and its address or login holds less than its share of it
+// (budgetShareOf); otherwise it waits, and the answers of the holder
+// holding most give way first: when that holder is another, its parked
+// answer whose client has kept it waiting longest is cut. An answer that
+// finds no room (its own holder holds most, or the answers that hold the
+// budget are not parked) waits at most kBudgetWaitMs, then it is refused
+// with words (budgetRefusal). A parked answer too gives way while the
+// answers hold more than the budget, the one of the holder holding most
+// bytes first, this one included.
+//
 // A sender that waits while the engine is busy (a reload holds it, or waits
 // for the requests in progress) ends at once, and endClientWaits ends every
 // wait going on: a reload never waits on a client. Nor on a long answer
@@ -56,6 +72,23 @@ public:
     ~XCParkedAnswer() override;
     XCParkedAnswer(const XCParkedAnswer&) = delete;
     XCParkedAnswer& operator=(const XCParkedAnswer&) = delete;
+
+    // Whether the answer may be made now, waiting as the budget of answers
+    // in flight says (above); false: it is refused with budgetRefusal. An
+    // answer that is not long always may.
+    bool mayBegin();
+    static const int64_t kAnswerBytes = 1024 * 1024;
+    static const int kBudgetWaitMs = 10000;
+    // The wait from now on (a value below 1 restores kBudgetWaitMs).
+    static void setBudgetWaitMs(int ms);
+    // The budget's share of one address or login while that many holders
+    // (addresses without a login, and logins) hold any of it, the asker
+    // counted: the budget over one more than the holders, so that a
+    // newcomer finds room, and at most half of it (one address's share);
+    // an answer's bytes at least.
+    static int64_t budgetShareOf(int64_t budget, int holders);
+    // The words of the refusal of an answer the budget has no room for.
+    static std::string budgetRefusal();
 
     bool begins() override;
     void ends() override;
@@ -98,6 +131,9 @@ private:
     uint32_t m_peer = 0;
     std::string m_login;
     std::unique_ptr<XCHttpServerWorkerLoan> m_loan;
+    // What the answer holds, and the thread's account before this one.
+    std::shared_ptr<XCAnswerMemory::Account> m_account;
+    std::shared_ptr<XCAnswerMemory::Account> m_outerAccount;
     // Under the registry's lock: listed, counted among the parked answers,
     // waiting now (since m_waitSinceMs), ended by a cut.
     bool m_listed = false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverVariable.h"
 #include "foundation/text/VariableNames.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"

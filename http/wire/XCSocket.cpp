@@ -70,6 +70,7 @@ XCSocket::XCSocket(XCSocket&& other) noexcept
     other.m_fd = -1;
     other.m_received = 0;
     other.dropHeld();
+    noteUnsent();
 }
 
 XCSocket& XCSocket::operator=(XCSocket&& other) noexcept {
@@ -95,6 +96,7 @@ XCSocket& XCSocket::operator=(XCSocket&& other) noexcept {
         other.m_fileRead = 0;
         other.m_unsentLimit = 0;
         other.dropUnsent();
+        noteUnsent();
         m_deferring = other.m_deferring;
         m_deferredDueMs = other.m_deferredDueMs;
         m_deferred = std::move(other.m_deferred);
@@ -277,7 +279,7 @@ int XCSocket::sendHolding(const char* p, int length, bool more) {
         if (m_fileWritten == m_fileRead) {
             // Nothing waits in a file: memory takes them, and the sender
             // waits below until the peer has taken what is over the limit.
-            m_unsent.append(rest, left);
+            appendUnsent(rest, left);
             break;
         }
         if (!waitForClient() || sendUnsent() < 0) {
@@ -305,14 +307,22 @@ bool XCSocket::waitForClient() {
 
 bool XCSocket::keepUnsent(const char* p, size_t length) {
     if (m_fileWritten == m_fileRead && getUnsentCount() + length <= m_unsentLimit) {
-        if (m_unsentAt > 0 && m_unsentAt >= m_unsent.size() / 2) {
-            m_unsent.erase(0, m_unsentAt);
-            m_unsentAt = 0;
-        }
-        m_unsent.append(p, length);
+        appendUnsent(p, length);
         return true;
     }
     return keepInFile(p, length);
+}
+
+void XCSocket::appendUnsent(const char* p, size_t length) {
+    // What the system took is dropped first once it is half of what memory
+    // keeps, so that memory keeps about the bytes not taken, not every byte
+    // of an answer its client reads while it is made.
+    if (m_unsentAt > 0 && m_unsentAt >= m_unsent.size() / 2) {
+        m_unsent.erase(0, m_unsentAt);
+        m_unsentAt = 0;
+    }
+    m_unsent.append(p, length);
+    noteUnsent();
 }
 
 namespace {
@@ -462,6 +472,7 @@ bool XCSocket::refillFromFile() {
         return false;
     }
     m_unsent.resize(static_cast<size_t>(n));
+    noteUnsent();
     m_fileRead += static_cast<uint64_t>(n);
     if (m_fileRead == m_fileWritten) {
         // All of the file is back in memory: it starts again empty.
@@ -507,6 +518,7 @@ int XCSocket::sendUnsent() {
 void XCSocket::dropUnsent() {
     std::string().swap(m_unsent);
     m_unsentAt = 0;
+    noteUnsent();
     if (m_fileFd >= 0) {
         forgetUnsentFileBytes(m_fileWritten, true);
         closeDescriptor(m_fileFd);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/text/XCStringT.h"
 
 // One IPv4 TCP socket descriptor; -1 means closed.
@@ -220,9 +221,14 @@ private:
     // false when neither may take them now.
     bool keepUnsent(const char* bytes, size_t length);
     bool keepInFile(const char* bytes, size_t length);
+    // Puts the bytes behind those memory keeps.
+    void appendUnsent(const char* bytes, size_t length);
     // Moves the next bytes of the file into memory once memory is empty.
     bool refillFromFile();
     void dropUnsent();
+    // What memory keeps of the unsent bytes counts for the answer that
+    // kept them (XCAnswerMemory).
+    void noteUnsent() { m_unsentHeld.set(m_unsent.empty() ? 0 : m_unsent.capacity()); }
     // Takes bytes (and, when closingFile, one file) off the process's count.
     static void forgetUnsentFileBytes(uint64_t bytes, bool closingFile);
     // Closes the socket keeping the errno of the call that failed; false.
@@ -239,6 +245,7 @@ private:
     int m_unsentWaitMs = 0;
     std::string m_unsent;
     size_t m_unsentAt = 0;
+    XCAnswerMemory::Hold m_unsentHeld;
     size_t m_unsentFileLimit = 0;
     // The temporary file of what memory does not keep: bytes written and
     // read back so far (it is emptied once all are read).

@@ -45,6 +45,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
+#include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/text/XCStringT.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCParkedAnswer.h"
@@ -1766,6 +1767,16 @@ int longBytesWaiting(int fd) {
     return ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
 }
 
+// The status of the answer that has begun to come on a connection (its
+// bytes peeked, left to be read); empty before any came.
+std::string longPeekedStatus(int fd) {
+    char head[16];
+    const ssize_t n = ::recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 12 || std::strncmp(head, "HTTP/1.1 ", 9) != 0)
+        return std::string();
+    return std::string(head + 9, 3);
+}
+
 // The answer on a connection that has read nothing of it so far, read
 // whole, its chunks put together; empty (a test failure) when it does not
 // come whole.
@@ -1927,8 +1938,9 @@ bool longCut(int port, int fd) {
 // login: the operator's month from 127.0.0.4, its client reading nothing
 // for as long as the others come, waits first; then a view-only user stalls
 // 36 unread months from two addresses, more than the bound holds with it.
-// Five answers lose their connections, all of them the user's (the
-// answers cut by their waits alone took the operator's first, as its
+// At least five answers lose their connections or are refused 503 (past
+// the user's share of the answers' memory budget), all of them the user's
+// (the answers cut by their waits alone took the operator's first, as its
 // client had kept it waiting longest); the operator's then comes whole,
 // byte for byte the month read at once.
 TEST(DaemonLongAnswers, OneUsersUnreadMonthsPastTheParkedBoundCutHisOwnNotTheOperators) {
@@ -1968,7 +1980,7 @@ TEST(DaemonLongAnswers, OneUsersUnreadMonthsPastTheParkedBoundCutHisOwnNotTheOpe
     const auto cut = [&] {
         int count = longCut(d.port(), own.front()) ? 1 : 0;
         for (int fd : stalled)
-            count += longCut(d.port(), fd) ? 1 : 0;
+            count += longCut(d.port(), fd) || longPeekedStatus(fd) == "503" ? 1 : 0;
         return count;
     };
     EXPECT_TRUE(waitUntil([&] { return cut() >= over; }, 300000)) << cut() << " of " << over << " cut\n"
@@ -2129,23 +2141,36 @@ TEST(DaemonLongAnswers, AViewersUnreadJsonTablesAndGraphsFromTwoAddressesTakeAFe
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
+namespace {
+
 // Tried as an attacker would: a view-only user asks from two addresses for
 // 32 go-back answers (16 an address: December's records one period back,
 // November's month at 10 s, 115 MB of JSON each, and tables of a day one
 // period back at the record period, 12 MB) and reads nothing of them, the
 // rests' files nearly full so that every producer soon waits for its
 // client. Each answer is read a slice at a time and written as it is made,
-// its producer parked with one slice (about 1 MiB), so the daemon's
-// resident memory stays within the budget of answers in flight (the
-// README's figure) with them parked, where each held its whole read set
-// before (about 200 MiB for a month); the operator is answered beside them.
-TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinTheBudget) {
+// its producer parked with one slice, and what they hold together stays
+// within the budget of answers in flight (the README's figure): every one
+// of the 32 is either begun (its head 200 and its first bytes come) or
+// refused 503 with the budget's words, none left without an answer, and
+// the daemon's resident memory rises by less than the budget with them all
+// decided, where each held its whole read set before (about 200 MiB for a
+// month); the operator is answered beside them. With the README's budget
+// every one begins; under a budget of 3 MiB (the viewer's share half of
+// it, a slice and a rest each answer) a few begin and the others are
+// refused once their wait of a second is over: the records the answers
+// hold are what the budget counts.
+void viewersUnreadGoBackAnswers(const char* budget, bool someRefused, int mostBegun, int addresses = 2) {
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}});
     std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
     environment.front() += ":malloc_context_size=0";
     environment.push_back("TELVARO_TEST_UNSENT_FILE_BYTES=1048576");
     environment.push_back("TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000");
+    if (budget != nullptr) {
+        environment.push_back(std::string("TELVARO_TEST_ANSWER_BUDGET_BYTES=") + budget);
+        environment.push_back("TELVARO_TEST_ANSWER_BUDGET_WAIT_MS=1000");
+    }
     const pid_t pid = d.startServing(environment);
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string back = longGoBack(kMeterVariables);
@@ -2178,7 +2203,8 @@ TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinThe
     std::vector<int> unread;
     for (int i = 0; i < 32; ++i) {
         LongClient viewer;
-        viewer.from = i % 2 == 0 ? "127.0.0.2" : "127.0.0.3";
+        const std::string from = "127.0.0." + std::to_string(10 + i % addresses);
+        viewer.from = from.c_str();
         viewer.user = "viewer";
         viewer.password = "pv";
         const int fd =
@@ -2186,19 +2212,44 @@ TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinThe
         ASSERT_GE(fd, 0);
         unread.push_back(fd);
     }
-    // Half of them wait for their clients at once (the pool has taken on a
-    // worker in the stead of each), the others queued behind them.
-    EXPECT_TRUE(
-        waitUntil([&] { return DaemonFixture::statusKiB(pid, "Threads:") >= threadsAtStart + 16; }, 240000))
-        << DaemonFixture::statusKiB(pid, "Threads:") - threadsAtStart << " answers parked\n"
-        << d.stderrText();
+    // Every answer is decided: begun, its producer parked, or refused with
+    // words once its wait for room in the budget is over.
+    int begun = 0, refused = 0;
+    const auto decided = [&] {
+        begun = 0;
+        refused = 0;
+        for (int fd : unread) {
+            const std::string status = longPeekedStatus(fd);
+            begun += status == "200" ? 1 : 0;
+            refused += status == "503" ? 1 : 0;
+        }
+        return begun + refused == static_cast<int>(unread.size());
+    };
+    EXPECT_TRUE(waitUntil(decided, 300000)) << begun << " begun, " << refused << " refused of 32\n"
+                                            << d.stderrText();
     const std::string answer = operatorGet(hourly);
     EXPECT_EQ("200", answer.substr(0, 3)) << answer;
     const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
-    std::printf("the viewer's 32 unread go-back answers, %ld parked: resident %.1f MiB before, peak rise "
-                "%.1f MiB; the operator's hourly table beside them: %s\n",
-                DaemonFixture::statusKiB(pid, "Threads:") - threadsAtStart, before / 1024.0,
-                (peak - before) / 1024.0, answer.c_str());
+    std::printf(
+        "the viewer's 32 unread go-back answers: %d begun (%ld parked), %d refused; resident %.1f MiB "
+        "before, peak rise %.1f MiB; the operator's hourly table beside them: %s\n",
+        begun, DaemonFixture::statusKiB(pid, "Threads:") - threadsAtStart, refused, before / 1024.0,
+        (peak - before) / 1024.0, answer.c_str());
+    EXPECT_GT(begun, 0);
+    EXPECT_EQ(someRefused, refused > 0) << refused << " refused";
+    EXPECT_LE(begun, mostBegun);
+    // A refused answer says why, in words.
+    for (int fd : unread)
+        if (longPeekedStatus(fd) == "503") {
+            const std::string words = longReceive(fd, 1, 20000);
+            // The words as the daemon's budget makes them.
+            XCAnswerMemory::setBudget(budget == nullptr ? 0 : std::strtoull(budget, nullptr, 10));
+            const std::string expected = XCParkedAnswer::budgetRefusal();
+            XCAnswerMemory::setBudget(0);
+            EXPECT_EQ(0u, words.find("HTTP/1.1 503 ")) << words;
+            EXPECT_NE(std::string::npos, words.find("\r\n\r\n" + expected + "\n")) << words;
+            break;
+        }
     // ThreadSanitizer's runtime gives every parked producer's thread state
     // and shadow of its own, which the daemon does not allocate: there the
     // rise is shown, not judged.
@@ -2210,10 +2261,34 @@ TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinThe
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
+} // namespace
+
+TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinTheBudget) {
+    viewersUnreadGoBackAnswers(nullptr, false, 32);
+}
+
+// Under the small budget the viewer's share is 1.5 MiB, and one of its
+// answers begins only while it holds at most 0.5 MiB: each parked answer
+// holds a slice, 1,024 rows of the meter's 8 variables (the 8,192 cells of
+// a slice), 40 bytes a cell at least, 320 KiB, so two parked answers leave
+// no room for a third; with those that begin together on its places
+// before they hold anything, a few begin (at most 7 is judged). A daemon
+// that counted only what connections keep unsent began 13.
+TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersPastASmallBudgetAreRefusedInWords) {
+    viewersUnreadGoBackAnswers("3145728", true, 7);
+}
+
+// The same user from 16 addresses (two connections each) holds no more:
+// its login's share bounds it as its address's does.
+TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromManyAddressesPastASmallBudgetAreRefusedInWords) {
+    viewersUnreadGoBackAnswers("3145728", true, 7, 16);
+}
+
 // Tried as an attacker would: a view-only user reads four go-back tables
-// at full speed, back to back, from four connections (December in hours
-// one period back: November's month of records read for 1.4 MB of table
-// each, three after another on each connection). Each is read a slice at a
+// at full speed, back to back, from four connections for a minute
+// (December in hours one period back: November's month of records read for
+// 1.4 MB of table each, three after another on each connection, again until
+// the minute is over). Each is read a slice at a
 // time, so the resident memory stays within a few MiB of where it was
 // while they go on, where each answer read its month whole before (the
 // freed heap kept while the burst lasted), and comes back within seconds
@@ -2231,21 +2306,29 @@ TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget
     const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
     longResetPeak(pid);
     std::vector<std::string> statuses(4);
+    std::vector<int> rounds(4);
     std::vector<std::thread> readers;
+    // The burst lasts a minute at least, however fast the machine: each
+    // connection asks again until then.
+    const auto burstEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int c = 0; c < 4; ++c)
         readers.emplace_back([&, c] {
-            // One curl, one connection, three answers after another.
-            statuses[c] = runProgram({"/usr/bin/curl", "-s", "--max-time", "600", "--digest", "-u",
-                                      "viewer:pv", "-o", "/dev/null", "-w", "%{http_code} %{size_download}\n",
-                                      url, "-o", "/dev/null", url, "-o", "/dev/null", url},
-                                     "", 620000)
-                              .output;
+            do {
+                // One curl, one connection, three answers after another.
+                statuses[c] +=
+                    runProgram({"/usr/bin/curl", "-s", "--max-time", "600", "--digest", "-u", "viewer:pv",
+                                "-o", "/dev/null", "-w", "%{http_code} %{size_download}\n", url, "-o",
+                                "/dev/null", url, "-o", "/dev/null", url},
+                               "", 620000)
+                        .output;
+                ++rounds[c];
+            } while (std::chrono::steady_clock::now() < burstEnd);
         });
     for (std::thread& reader : readers)
         reader.join();
     const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
-    for (const std::string& status : statuses)
-        EXPECT_EQ(3, longCountIn(status, "200 1410541\n")) << status;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(3 * rounds[c], longCountIn(statuses[c], "200 1410541\n")) << statuses[c];
     // Given back once the last long answer has ended.
     long after = 0;
     const bool back = waitUntil(
@@ -2254,9 +2337,10 @@ TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget
             return after - before < 4 * 1024;
         },
         10000);
-    std::printf("four connections reading three go-back month tables each: resident %.1f MiB before, peak "
-                "rise %.1f MiB, %.1f MiB after\n",
-                before / 1024.0, (peak - before) / 1024.0, after / 1024.0);
+    std::printf("four connections reading go-back month tables back to back for a minute (%d tables): "
+                "resident %.1f MiB before, peak rise %.1f MiB, %.1f MiB after\n",
+                3 * (rounds[0] + rounds[1] + rounds[2] + rounds[3]), before / 1024.0,
+                (peak - before) / 1024.0, after / 1024.0);
     EXPECT_LT(peak - before, 24 * 1024L);
     // ThreadSanitizer's runtime keeps freed memory in an allocator of its
     // own that a process cannot ask to give it back: there only the peak

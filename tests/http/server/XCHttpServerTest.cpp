@@ -4,6 +4,7 @@
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpConnectionLoop.h"
+#include "foundation/sys/XCAnswerMemory.h"
 #include "http/server/XCParkedAnswer.h"
 #include "http/wire/XCMd5.h"
 #include "http/wire/XCSocket.h"
@@ -1354,15 +1355,21 @@ TEST_F(HttpServerTest, TheWriteTimeOutCutsAClientThatTakesNothingNotOneThatReads
 namespace {
 
 // A connection with a small receive buffer that asks for the path and
-// reads nothing; -1 when it cannot.
-int stalledReader(int port, const std::string& path) {
+// reads nothing, from the loopback address given (null: the system's
+// choice); -1 when it cannot.
+int stalledReader(int port, const std::string& path, const char* from = nullptr) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int size = 4096;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (from != nullptr)
+        ::inet_pton(AF_INET, from, &local.sin_addr);
     if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0 ||
+        (from != nullptr && ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||
         !httptest::sendAll(fd, "GET " + path + " HTTP/1.1\r\n\r\n")) {
         if (fd >= 0)
@@ -1439,6 +1446,90 @@ TEST_F(HttpServerTest, AnswersThatWaitForTheirClientsWaitOutsideThePoolWithinThe
     EXPECT_TRUE(waitUntil([&] { return XCParkedAnswer::parkedCount() == 0; }, kEventCeilingMs));
     for (int fd : readers)
         ::close(fd);
+}
+
+// Long answers that each hold 1.7 MiB of their own (counted as a record
+// set's rows count) for clients that read nothing, every answer parked
+// with what it holds, under a budget of 8 MiB for the answers in flight.
+// One address holds at most half of it: its third answer waits and is
+// refused 503 with words. A second address holds a third of it (the budget
+// over one more than the two holders): one answer, its second refused. A
+// third address still finds room, for one answer. Then the budget has no
+// room for one more: a fourth address's answer does not wait for the
+// budget's holders to read, the holder holding most gives way (the first
+// address's answer that has waited longest is cut) and the newcomer's
+// answer begins. A server without the budget began every one of them.
+TEST_F(HttpServerTest, AnswersInFlightStayWithinOneBudgetTheHolderHoldingMostGivingWay) {
+    const size_t kLength = 2u * 1024u * 1024u;
+    const int64_t kHeld = 1700 * 1024;
+    const Handler holding = [&](XCSocket& socket, XCHttpRequestHeader& head) {
+        const int size = 4096;
+        ::setsockopt(socket.getHandle(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        XCAnswerMemory::Hold held;
+        held.set(static_cast<size_t>(kHeld));
+        return echoHandler(socket, head);
+    };
+    struct RestoreBudget {
+        ~RestoreBudget() {
+            XCAnswerMemory::setBudget(0);
+            XCParkedAnswer::setBudgetWaitMs(0);
+        }
+    } restore;
+    XCAnswerMemory::setBudget(8u * 1024u * 1024u);
+    XCParkedAnswer::setBudgetWaitMs(2000);
+    server.setUnsentFileBytes(1);
+    server.setLongAnswerTest(&asksLongAnswer);
+    ASSERT_TRUE(startServer(holding, 16));
+    const int64_t before = XCAnswerMemory::heldNow();
+    const std::string big = "/big?long=1&f=chunked&n=" + std::to_string(kLength);
+    std::vector<int> readers;
+    std::atomic<bool> release{false};
+    ReleaseAtEnd atEnd{release, {}};
+    // (address, whether its answer begins), in the order they ask.
+    const std::vector<std::pair<const char*, bool>> asks = {
+        {"127.0.0.2", true},  {"127.0.0.2", true}, {"127.0.0.2", false}, {"127.0.0.3", true},
+        {"127.0.0.3", false}, {"127.0.0.4", true}, {"127.0.0.5", true}};
+    int begun = 0;
+    for (size_t i = 0; i < asks.size(); ++i) {
+        const int fd =
+            atEnd.keep(stalledReader(server.getPort(), big + "&i=" + std::to_string(i), asks[i].first));
+        ASSERT_GE(fd, 0);
+        readers.push_back(fd);
+        if (asks[i].second) {
+            // Begun and parked, the last one in the stead of the one cut.
+            ++begun;
+            const int parked = begun - (i + 1 == asks.size() ? 1 : 0);
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    return seen().size() == static_cast<size_t>(begun) &&
+                           XCParkedAnswer::parkedCount() == parked;
+                },
+                kEventCeilingMs))
+                << i << ": " << seen().size() << " begun, " << XCParkedAnswer::parkedCount() << " parked";
+        } else {
+            const std::vector<httptest::Answer> refused =
+                httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
+            ASSERT_EQ(1u, refused.size()) << i;
+            EXPECT_EQ("HTTP/1.1 503 Service Unavailable", refused[0].statusLine)
+                << i << ": the answers held " << XCAnswerMemory::heldNow() - before << " bytes";
+            EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", refused[0].body) << i;
+        }
+        EXPECT_LE(XCAnswerMemory::heldNow() - before, static_cast<int64_t>(8u * 1024u * 1024u)) << i;
+    }
+    EXPECT_EQ(static_cast<size_t>(begun), seen().size());
+    // The first address's first answer gave way: its connection ended
+    // before its answer did.
+    bool closed = false;
+    const std::vector<httptest::Answer> cut =
+        httptest::parseAnswers(httptest::readUntilClosed(readers[0], kEventCeilingMs, &closed));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(cut.empty() || !cut[0].complete);
+    // The others come whole as they are read.
+    const std::vector<httptest::Answer> whole =
+        httptest::parseAnswers(httptest::readAnswers(readers[6], 1, kEventCeilingMs));
+    ASSERT_EQ(1u, whole.size());
+    EXPECT_TRUE(whole[0].complete) << whole[0].body.size() << " bytes, held " << XCAnswerMemory::heldNow();
+    EXPECT_TRUE(pattern(kLength) == whole[0].body.substr(whole[0].body.find('\n') + 1));
 }
 
 namespace {

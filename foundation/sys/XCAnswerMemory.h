@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The memory the answers in flight hold, counted in one place for the
+// whole process: every buffer an answer fills (the rows of its record sets,
+// a slice of a streamed read or a set read whole, the bytes its connection
+// keeps for a client that has not read them) counts what it holds through
+// a Hold, on behalf of the answer its thread serves when the Hold first
+// takes bytes. The server installs an Account for every exchange on the
+// thread that serves it (setCurrent) and judges from these counts which
+// answer may begin or must give way; threads that serve no answer (polls,
+// the tick) count nothing.
+class XCAnswerMemory {
+public:
+    // One answer's holding: whose it is (the connection's address, the
+    // login its request names, empty for none) and the bytes it holds now.
+    // An account lives as long as a Hold of its bytes, so that bytes an
+    // answer leaves with its connection count for it after its exchange.
+    class Account {
+    public:
+        Account(uint32_t peer, std::string login);
+        ~Account();
+        Account(const Account&) = delete;
+        Account& operator=(const Account&) = delete;
+
+        const uint32_t peer;
+        const std::string login;
+        int64_t bytes() const { return m_bytes.load(); }
+
+    private:
+        friend class XCAnswerMemory;
+        std::atomic<int64_t> m_bytes{0};
+    };
+
+    // The calling thread's answer from now on (null: none).
+    static void setCurrent(std::shared_ptr<Account> account);
+    static const std::shared_ptr<Account>& current();
+
+    // Bytes some buffer holds for an answer: taken from the account current
+    // when it first holds any, given back as it shrinks and when it goes.
+    class Hold {
+    public:
+        Hold() = default;
+        ~Hold() { set(0); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        // The buffer holds bytes now; at 0 it leaves its account, so that
+        // its next bytes count for the answer of that time.
+        void set(size_t bytes);
+        void add(size_t bytes) { set(m_bytes + bytes); }
+        size_t bytes() const { return m_bytes; }
+
+    private:
+        std::shared_ptr<Account> m_account;
+        size_t m_bytes = 0;
+    };
+
+    // Every answer in flight holds at most this much together (the answers
+    // that would pass it wait or give way); kDefaultBudget until set, a 0
+    // restores it.
+    static const uint64_t kDefaultBudget = 32ull * 1024u * 1024u;
+    static void setBudget(uint64_t bytes);
+    static uint64_t budget();
+    // Bytes the answers in flight hold now.
+    static int64_t heldNow();
+
+    // What each account holds now (those holding nothing left out).
+    struct Holding {
+        uint32_t peer;
+        std::string login;
+        int64_t bytes;
+    };
+    static std::vector<Holding> holdings();
+};
