@@ -844,12 +844,14 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
             rights += engineChildText(root, L"usersDataBaseId");
             XCDateTime now;
             now.setToNowUtc();
-            if (!(rights == remoteRightsId) || !nextDevicesInfoRefresh.isValid() ||
-                !(now < nextDevicesInfoRefresh)) {
-                remoteRightsId = rights;
+            // Rights told for the first time change nothing of a device
+            // list read moments ago with them (refreshDevices).
+            const bool rightsChanged = !remoteRightsId.isEmpty() && !(rights == remoteRightsId);
+            if (rightsChanged || !nextDevicesInfoRefresh.isValid() || !(now < nextDevicesInfoRefresh)) {
                 devicesReloadNeeded = true;
                 nextDevicesInfoRefresh = now + XCTimeSpan(0, 0, 0, kDevicesInfoRefreshSeconds, 0, 0);
             }
+            remoteRightsId = rights;
         }
     }
     // A refusal keeps the mirrored selection tree: the devices stay known,

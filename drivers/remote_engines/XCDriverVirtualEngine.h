@@ -432,8 +432,15 @@ public:
     // one, with local ids.
     void localizeReports(XmlNode* root);
     // Every device-information request path for the ids, in order, each
-    // ending after the id that took it past maxRequestLength.
-    std::vector<XCString> deviceInfoRequests(const std::vector<XCWString>& ids) const;
+    // ending after the id that took it past maxRequestLength; ends, when
+    // given, gets the index after each request's last id.
+    std::vector<XCString> deviceInfoRequests(const std::vector<XCWString>& ids,
+                                             std::vector<size_t>* ends = nullptr) const;
+    // What is kept of the remote device list (devices.xml) as it is parsed:
+    // the ids of the first devices up to the mirror's bound, and the groups
+    // holding any; listed counts the devices, those past the bound
+    // included, which are dropped at once.
+    static XmlDocument::KeepElement deviceIdsWithinBound(size_t& listed, size_t bound);
 
     // ---- documents forwarded to the remote server ----
 
@@ -824,6 +831,11 @@ protected:
     // How many devices the remote server listed at its last import when
     // they were more than the mirror's bound; 0 while they fit.
     std::atomic<size_t> mirrorListedPastBound{0};
+    // How many devices the remote server's last selection list and last
+    // device list named (worker thread): the larger is told against the
+    // bound.
+    size_t selectionListListed = 0;
+    size_t devicesListListed = 0;
     bool listenerActived;
     bool listenerNotified;
     bool listenerClientActions;

@@ -4,7 +4,9 @@
 // services. Requests to the remote server are made before a tree's mutex is
 // taken; the mutex is held only while the cached document changes.
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -477,7 +479,8 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
     return finish(true);
 }
 
-std::vector<XCString> XCDriverVirtualEngine::deviceInfoRequests(const std::vector<XCWString>& ids) const {
+std::vector<XCString> XCDriverVirtualEngine::deviceInfoRequests(const std::vector<XCWString>& ids,
+                                                               std::vector<size_t>* ends) const {
     std::vector<XCString> out;
     const XCString base("/services/devices/deviceInfo.xml");
     XCString path = base;
@@ -486,18 +489,60 @@ std::vector<XCString> XCDriverVirtualEngine::deviceInfoRequests(const std::vecto
         appendEncoded(path, ids[i]);
         if (path.length() > maxRequestLength() || i + 1 == ids.size()) {
             out.push_back(path);
+            if (ends != nullptr)
+                ends->push_back(i + 1);
             path = base;
         }
     }
     return out;
 }
 
+XmlDocument::KeepElement XCDriverVirtualEngine::deviceIdsWithinBound(size_t& listed, size_t bound) {
+    auto seen = std::make_shared<std::set<std::wstring>>();
+    auto past = std::make_shared<std::set<std::wstring>>();
+    return [&listed, bound, seen, past](const XmlNode&, const XmlNode& element, size_t) {
+        if (element.getName().equals(L"group"))
+            return element.findNode(L"id") != nullptr || element.findNode(L"group") != nullptr;
+        if (!element.getName().equals(L"id") || element.hasChildren())
+            return true;
+        // A device listed in several groups counts once; the ids past the
+        // bound are counted, never kept.
+        const std::wstring id(element.getText().data() ? element.getText().data() : L"");
+        if (seen->count(id) != 0)
+            return true;
+        if (seen->size() < bound) {
+            seen->insert(id);
+            listed = seen->size() + past->size();
+            return true;
+        }
+        past->insert(id);
+        listed = seen->size() + past->size();
+        return false;
+    };
+}
+
 bool XCDriverVirtualEngine::refreshDevices() {
     if (!automaticVars)
         return true;
+    // The list is read as the mirror is: the devices up to the bound kept,
+    // the rest counted and named once (reportMirrorBound), so that a list
+    // of any length costs the memory of the bound and its information is
+    // asked for those alone.
+    size_t listed = 0;
+    const size_t bound = remoteMirrorDeviceBound();
+    const XmlDocument::KeepElement keep = deviceIdsWithinBound(listed, bound);
     XmlDocument answer;
-    if (getXml(XCString("/services/devices/devices.xml"), &answer) != 200 || !answer.hasRoot())
+    const int status = getXml(XCString("/services/devices/devices.xml"), &answer, 0, &keep);
+    if (status != 200 || !answer.hasRoot()) {
+        // An answer without a list (a server that has none to give) is
+        // asked again when its devices or rights change, not at every
+        // step; a list not read at all, at the next step.
+        if (status != 0)
+            devicesReloadNeeded = false;
         return false;
+    }
+    devicesListListed = listed;
+    reportMirrorBound(std::max(selectionListListed, devicesListListed), bound);
     XmlDocument devices;
     devices.createRoot(L"devices")->copyFrom(*answer.getRoot());
     pruneLoopedGroups(devices.getRoot());
@@ -507,12 +552,8 @@ bool XCDriverVirtualEngine::refreshDevices() {
     XmlDocument info;
     XmlNode* infoRoot = info.createRoot(L"devices");
     bool complete = true;
-    for (const XCString& path : deviceInfoRequests(ids)) {
-        XmlDocument batch;
-        if (getXml(path, &batch) != 200 || !batch.hasRoot()) {
-            complete = false;
-            break;
-        }
+    bool answered = true;
+    const auto take = [&](const XmlDocument& batch) {
         for (auto it = batch.getRoot()->childrenBegin(); it != batch.getRoot()->childrenEnd(); ++it) {
             const XmlNode* child = *it;
             if (child->getName().equals(L"device")) {
@@ -523,6 +564,37 @@ bool XCDriverVirtualEngine::refreshDevices() {
                     infoRoot->addChild(L"image")->copyFrom(*child);
             }
         }
+    };
+    size_t first = 0;
+    std::vector<size_t> ends;
+    const std::vector<XCString> requests = deviceInfoRequests(ids, &ends);
+    for (size_t r = 0; r < requests.size(); ++r) {
+        const XCString& path = requests[r];
+        const size_t end = ends[r];
+        XmlDocument batch;
+        const int batchStatus = getXml(path, &batch);
+        if (batchStatus == 200 && batch.hasRoot()) {
+            take(batch);
+        } else if (batchStatus != 0 && end - first > 1) {
+            // The remote server refuses the whole batch for one of its ids
+            // (one it does not describe): each is asked alone, so that the
+            // others keep their information.
+            for (size_t k = first; k < end && answered; ++k) {
+                XmlDocument one;
+                const int oneStatus = getXml(deviceInfoRequests({ids[k]}).front(), &one);
+                if (oneStatus == 200 && one.hasRoot())
+                    take(one);
+                else
+                    complete = false;
+                answered = oneStatus != 0;
+            }
+        } else {
+            complete = false;
+            answered = batchStatus != 0;
+        }
+        first = end;
+        if (!answered)
+            break;
     }
     prefixDeviceIds(infoRoot);
     {
@@ -531,8 +603,17 @@ bool XCDriverVirtualEngine::refreshDevices() {
             return false;
         devicesDoc.createRoot(L"devices")->copyFrom(*devices.getRoot());
         deviceInfoDoc.createRoot(L"devices")->copyFrom(*infoRoot);
-        // A failed batch keeps the reload asked for.
-        devicesReloadNeeded = !complete;
+        // A batch not answered keeps the reload asked for; one the remote
+        // server answered without the information is its answer until its
+        // devices or rights change.
+        devicesReloadNeeded = !answered;
+    }
+    // Read with the rights the login holds now: the first rights the
+    // remote server tells after it ask for no other reading.
+    if (answered) {
+        XCDateTime now;
+        now.setToNowUtc();
+        nextDevicesInfoRefresh = now + XCTimeSpan(0, 0, 0, kDevicesInfoRefreshSeconds, 0, 0);
     }
     // The card keeps the devices and their information as the building
     // last gave them whole, so that a start while it does not answer
