@@ -480,7 +480,7 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
 }
 
 std::vector<XCString> XCDriverVirtualEngine::deviceInfoRequests(const std::vector<XCWString>& ids,
-                                                               std::vector<size_t>* ends) const {
+                                                                std::vector<size_t>* ends) const {
     std::vector<XCString> out;
     const XCString base("/services/devices/deviceInfo.xml");
     XCString path = base;

@@ -528,8 +528,8 @@ TEST(DaemonRemoteDownloads, AnEventRecordStampedBeforeTheEndOfAnEmptyLookAtThePr
     const auto copied = [&] {
         std::string dump;
         std::error_code error;
-        for (std::filesystem::recursive_directory_iterator it(a.at("mnt/f1"), error), end; !error && it != end;
-             it.increment(error)) {
+        for (std::filesystem::recursive_directory_iterator it(a.at("mnt/f1"), error), end;
+             !error && it != end; it.increment(error)) {
             const std::string file = it->path().filename().string();
             if (file.rfind("ENG1.R$EVE_Over ", 0) == 0 && it->path().extension() == ".suc")
                 dump += runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "suc",
