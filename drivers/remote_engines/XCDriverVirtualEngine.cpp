@@ -419,6 +419,7 @@ int XCDriverVirtualEngine::runStart() {
         if (!statusTreeDoc.hasRoot())
             statusTreeDoc.createRoot(L"statusTree");
         statusTreeRead = false;
+        firstTreeLookDone = false;
     }
     {
         CSyncLock lock(&driverMutex);
@@ -682,7 +683,10 @@ void XCDriverVirtualEngine::refreshRemoteState() {
         return;
     if (!checkRemoteConfiguration())
         return;
-    if (devicesReloadNeeded)
+    // The devices are read once the remote server's rights are known (its
+    // first status answer tells them; a change of them reads them again),
+    // so that a start reads them once, not before and again after.
+    if (devicesReloadNeeded && !remoteRightsId.isEmpty())
         refreshDevices();
     refreshSelectionTree();
     refreshReportsTree();
@@ -844,14 +848,12 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
             rights += engineChildText(root, L"usersDataBaseId");
             XCDateTime now;
             now.setToNowUtc();
-            // Rights told for the first time change nothing of a device
-            // list read moments ago with them (refreshDevices).
-            const bool rightsChanged = !remoteRightsId.isEmpty() && !(rights == remoteRightsId);
-            if (rightsChanged || !nextDevicesInfoRefresh.isValid() || !(now < nextDevicesInfoRefresh)) {
+            if (!(rights == remoteRightsId) || !nextDevicesInfoRefresh.isValid() ||
+                !(now < nextDevicesInfoRefresh)) {
+                remoteRightsId = rights;
                 devicesReloadNeeded = true;
                 nextDevicesInfoRefresh = now + XCTimeSpan(0, 0, 0, kDevicesInfoRefreshSeconds, 0, 0);
             }
-            remoteRightsId = rights;
         }
     }
     // A refusal keeps the mirrored selection tree: the devices stay known,

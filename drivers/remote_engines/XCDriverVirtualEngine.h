@@ -416,6 +416,10 @@ public:
     int pruneUnselectable(XmlNode* element, const std::map<XCWString, uint64_t>& sets, uint64_t mask);
     bool refreshStatusTree();
     bool refreshDevices();
+    // refreshDevices after a changed tree was read; after the look at a
+    // kept tree a step makes at the driver's start, the step's own reading
+    // of the devices (devicesReloadNeeded) does it.
+    void refreshDevicesAfterTree(bool firstLook);
     void resetStatusTree();
     void prefixDeviceIds(XmlNode* element) const;
     void prefixIdLeaves(XmlNode* element) const;
@@ -441,6 +445,9 @@ public:
     // holding any; listed counts the devices, those past the bound
     // included, which are dropped at once.
     static XmlDocument::KeepElement deviceIdsWithinBound(size_t& listed, size_t bound);
+    // Whether a request's status is an answer asking again would not
+    // change (a 4xx other than a refused login, a time-out or "too many").
+    static bool settledRefusal(int status);
 
     // ---- documents forwarded to the remote server ----
 
@@ -784,6 +791,12 @@ protected:
     // started (under statusTreeMutex). A restart keeps the tree held before
     // it, its devices listed, each marked not initialised until it is read.
     bool statusTreeRead = false;
+    // Whether the tree was asked since the driver started whether or not a
+    // client asked for it (under statusTreeMutex): once, at its first step
+    // that may, so that a tree kept from before is marked with the remote
+    // server's states at once, not after the rest of that step (an import
+    // of a changed configuration, a request per device).
+    bool firstTreeLookDone = false;
     XCDateTime nextStatusTreeRefresh;
     CMutex selectionTreeMutex;
     XmlDocument devicesDoc;

@@ -367,16 +367,23 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
     XCWString current;
     XCString type;
     bool full;
+    bool forced = false;
     {
         CSyncLock hold(&statusTreeMutex);
         if (!hold.lock(CSyncObject::WAIT_FOREVER))
             return false;
         XCDateTime now;
         now.setToNowUtc();
-        if (!automaticVars || !statusTreeReloadNeeded || now < nextStatusTreeRefresh)
-            return true;
-        nextStatusTreeRefresh = now + XCTimeSpan(0, 0, 0, 5, 0, 0);
+        // Asked by a client, or kept from before the driver started (its
+        // devices marked not initialised until it is read) and not looked
+        // at since.
         const XmlNode* root = statusTreeDoc.getRoot();
+        forced = !statusTreeReloadNeeded && !firstTreeLookDone && root != nullptr &&
+                 !remoteChildText(root, L"id").isEmpty();
+        if (!automaticVars || (!statusTreeReloadNeeded && !forced) || now < nextStatusTreeRefresh)
+            return true;
+        firstTreeLookDone = true;
+        nextStatusTreeRefresh = now + XCTimeSpan(0, 0, 0, 5, 0, 0);
         if (root == nullptr) {
             statusTreeReloadNeeded = false;
             return false;
@@ -417,8 +424,13 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
         statusTreeReloadNeeded = false;
         return false;
     }
-    if (status != 200 || !answer.hasRoot())
-        return finish(false);
+    if (status != 200 || !answer.hasRoot()) {
+        // A look no client asked for that the remote server answered
+        // without a tree (one that has none to give) ends nothing of the
+        // step; one it left unanswered ends it, as any such request does.
+        finish(false);
+        return forced && status != 0;
+    }
     std::vector<XCWString> unused;
     if (full) {
         pruneLoopedDevices(answer.getRoot(), unused);
@@ -431,8 +443,12 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
             keepTreeInAux(L"statusTree", *statusTreeDoc.getRoot());
         }
         treesRenewStamp(kTreesDeviceStamp);
-        refreshDevices();
-        return finish(true);
+        // The devices' marks are the building's from the tree's answer on,
+        // not once their information (a request per batch of devices, with
+        // their images) has come too.
+        finish(true);
+        refreshDevicesAfterTree(forced);
+        return true;
     }
     const XCWString fresh = remoteChildText(answer.getRoot(), L"id");
     if (fresh == current) {
@@ -472,11 +488,22 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
             keepTreeInAux(L"statusTree", *cached);
         }
     }
+    finish(true);
     if (changed) {
-        refreshDevices();
+        refreshDevicesAfterTree(forced);
         treesRenewStamp(kTreesDeviceStamp);
     }
-    return finish(true);
+    return true;
+}
+
+void XCDriverVirtualEngine::refreshDevicesAfterTree(bool firstLook) {
+    // At the first look of a step no client asked for, the devices are
+    // read later in the same step, once the configuration is checked (a
+    // changed one learnt first), as at any start.
+    if (firstLook)
+        devicesReloadNeeded = true;
+    else
+        refreshDevices();
 }
 
 std::vector<XCString> XCDriverVirtualEngine::deviceInfoRequests(const std::vector<XCWString>& ids,
@@ -495,6 +522,12 @@ std::vector<XCString> XCDriverVirtualEngine::deviceInfoRequests(const std::vecto
         }
     }
     return out;
+}
+
+bool XCDriverVirtualEngine::settledRefusal(int status) {
+    // A 4xx other than a refused login, a time-out or "too many": the
+    // remote server's answer to this request as it stands.
+    return status >= 400 && status < 500 && status != 401 && status != 403 && status != 408 && status != 429;
 }
 
 XmlDocument::KeepElement XCDriverVirtualEngine::deviceIdsWithinBound(size_t& listed, size_t bound) {
@@ -534,10 +567,11 @@ bool XCDriverVirtualEngine::refreshDevices() {
     XmlDocument answer;
     const int status = getXml(XCString("/services/devices/devices.xml"), &answer, 0, &keep);
     if (status != 200 || !answer.hasRoot()) {
-        // An answer without a list (a server that has none to give) is
-        // asked again when its devices or rights change, not at every
-        // step; a list not read at all, at the next step.
-        if (status != 0)
+        // An answer without a list that asking again would not change (a
+        // server that has none to give) is asked again when its devices or
+        // rights change, not at every step; a list not read at all, or
+        // refused for a while (busy, reloading), at the next step.
+        if (settledRefusal(status))
             devicesReloadNeeded = false;
         return false;
     }
@@ -575,7 +609,7 @@ bool XCDriverVirtualEngine::refreshDevices() {
         const int batchStatus = getXml(path, &batch);
         if (batchStatus == 200 && batch.hasRoot()) {
             take(batch);
-        } else if (batchStatus != 0 && end - first > 1) {
+        } else if (settledRefusal(batchStatus) && end - first > 1) {
             // The remote server refuses the whole batch for one of its ids
             // (one it does not describe): each is asked alone, so that the
             // others keep their information.
@@ -586,11 +620,11 @@ bool XCDriverVirtualEngine::refreshDevices() {
                     take(one);
                 else
                     complete = false;
-                answered = oneStatus != 0;
+                answered = oneStatus == 200 || settledRefusal(oneStatus);
             }
         } else {
             complete = false;
-            answered = batchStatus != 0;
+            answered = settledRefusal(batchStatus);
         }
         first = end;
         if (!answered)
@@ -607,13 +641,6 @@ bool XCDriverVirtualEngine::refreshDevices() {
         // server answered without the information is its answer until its
         // devices or rights change.
         devicesReloadNeeded = !answered;
-    }
-    // Read with the rights the login holds now: the first rights the
-    // remote server tells after it ask for no other reading.
-    if (answered) {
-        XCDateTime now;
-        now.setToNowUtc();
-        nextDevicesInfoRefresh = now + XCTimeSpan(0, 0, 0, kDevicesInfoRefreshSeconds, 0, 0);
     }
     // The card keeps the devices and their information as the building
     // last gave them whole, so that a start while it does not answer
