@@ -419,6 +419,7 @@ int XCDriverVirtualEngine::runStart() {
         if (!statusTreeDoc.hasRoot())
             statusTreeDoc.createRoot(L"statusTree");
         statusTreeRead = false;
+        firstTreeLookDone = false;
     }
     {
         CSyncLock lock(&driverMutex);
@@ -682,7 +683,10 @@ void XCDriverVirtualEngine::refreshRemoteState() {
         return;
     if (!checkRemoteConfiguration())
         return;
-    if (devicesReloadNeeded)
+    // The devices are read once the remote server's rights are known (its
+    // first status answer tells them; a change of them reads them again),
+    // so that a start reads them once, not before and again after.
+    if (devicesReloadNeeded && !remoteRightsId.isEmpty())
         refreshDevices();
     refreshSelectionTree();
     refreshReportsTree();

@@ -416,6 +416,10 @@ public:
     int pruneUnselectable(XmlNode* element, const std::map<XCWString, uint64_t>& sets, uint64_t mask);
     bool refreshStatusTree();
     bool refreshDevices();
+    // refreshDevices after a changed tree was read; after the look at a
+    // kept tree a step makes at the driver's start, the step's own reading
+    // of the devices (devicesReloadNeeded) does it.
+    void refreshDevicesAfterTree(bool firstLook);
     void resetStatusTree();
     void prefixDeviceIds(XmlNode* element) const;
     void prefixIdLeaves(XmlNode* element) const;
@@ -432,8 +436,18 @@ public:
     // one, with local ids.
     void localizeReports(XmlNode* root);
     // Every device-information request path for the ids, in order, each
-    // ending after the id that took it past maxRequestLength.
-    std::vector<XCString> deviceInfoRequests(const std::vector<XCWString>& ids) const;
+    // ending after the id that took it past maxRequestLength; ends, when
+    // given, gets the index after each request's last id.
+    std::vector<XCString> deviceInfoRequests(const std::vector<XCWString>& ids,
+                                             std::vector<size_t>* ends = nullptr) const;
+    // What is kept of the remote device list (devices.xml) as it is parsed:
+    // the ids of the first devices up to the mirror's bound, and the groups
+    // holding any; listed counts the devices, those past the bound
+    // included, which are dropped at once.
+    static XmlDocument::KeepElement deviceIdsWithinBound(size_t& listed, size_t bound);
+    // Whether a request's status is an answer asking again would not
+    // change (a 4xx other than a refused login, a time-out or "too many").
+    static bool settledRefusal(int status);
 
     // ---- documents forwarded to the remote server ----
 
@@ -777,6 +791,12 @@ protected:
     // started (under statusTreeMutex). A restart keeps the tree held before
     // it, its devices listed, each marked not initialised until it is read.
     bool statusTreeRead = false;
+    // Whether the tree was asked since the driver started whether or not a
+    // client asked for it (under statusTreeMutex): once, at its first step
+    // that may, so that a tree kept from before is marked with the remote
+    // server's states at once, not after the rest of that step (an import
+    // of a changed configuration, a request per device).
+    bool firstTreeLookDone = false;
     XCDateTime nextStatusTreeRefresh;
     CMutex selectionTreeMutex;
     XmlDocument devicesDoc;
@@ -824,6 +844,11 @@ protected:
     // How many devices the remote server listed at its last import when
     // they were more than the mirror's bound; 0 while they fit.
     std::atomic<size_t> mirrorListedPastBound{0};
+    // How many devices the remote server's last selection list and last
+    // device list named (worker thread): the larger is told against the
+    // bound.
+    size_t selectionListListed = 0;
+    size_t devicesListListed = 0;
     bool listenerActived;
     bool listenerNotified;
     bool listenerClientActions;

@@ -757,9 +757,21 @@ int XCDriverVirtualEngine::finishEventDownload(DownloadItem& item, bool stored, 
     item.spanFactor = stored ? 1 : item.spanFactor + 1;
     if (failed)
         return DownloadNoAnswer;
-    if (!stored)
+    const bool reached = end > nowAligned;
+    if (!stored) {
+        // As with records: a look that reached the present tells nothing
+        // of its last span, where the remote server may still store a
+        // record stamped before the look's end (written a moment after its
+        // change, or on a clock a little behind this one). The search goes
+        // on from a span before the present, so no such record is stepped
+        // over for good.
         item.emptyUntil = end;
-    return end > nowAligned ? DownloadCaughtUp : DownloadBehind;
+        if (reached) {
+            const XCDateTime settled = nowAligned - item.span;
+            item.emptyUntil = settled < item.lastBegin ? item.lastBegin : settled;
+        }
+    }
+    return reached ? DownloadCaughtUp : DownloadBehind;
 }
 
 XCDateTime XCDriverVirtualEngine::lastEventFileRecord(const DownloadItem& item, const XCDateTime& month) {

@@ -3,6 +3,7 @@
 // devices and variables in the auxiliary file, the data files of mirrored
 // devices, and the pruning of what the remote server mirrors of this one.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -482,7 +483,8 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
     }
     // Said as soon as the list is read, not once every device within the
     // bound has been learnt (a request each, a minute for a thousand).
-    reportMirrorBound(listed, bound);
+    selectionListListed = listed;
+    reportMirrorBound(std::max(selectionListListed, devicesListListed), bound);
     int lastVarCode = 0;
     {
         CSyncLock lock(&driverMutex);

@@ -4,7 +4,9 @@
 // services. Requests to the remote server are made before a tree's mutex is
 // taken; the mutex is held only while the cached document changes.
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -365,16 +367,23 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
     XCWString current;
     XCString type;
     bool full;
+    bool forced = false;
     {
         CSyncLock hold(&statusTreeMutex);
         if (!hold.lock(CSyncObject::WAIT_FOREVER))
             return false;
         XCDateTime now;
         now.setToNowUtc();
-        if (!automaticVars || !statusTreeReloadNeeded || now < nextStatusTreeRefresh)
-            return true;
-        nextStatusTreeRefresh = now + XCTimeSpan(0, 0, 0, 5, 0, 0);
+        // Asked by a client, or kept from before the driver started (its
+        // devices marked not initialised until it is read) and not looked
+        // at since.
         const XmlNode* root = statusTreeDoc.getRoot();
+        forced = !statusTreeReloadNeeded && !firstTreeLookDone && root != nullptr &&
+                 !remoteChildText(root, L"id").isEmpty();
+        if (!automaticVars || (!statusTreeReloadNeeded && !forced) || now < nextStatusTreeRefresh)
+            return true;
+        firstTreeLookDone = true;
+        nextStatusTreeRefresh = now + XCTimeSpan(0, 0, 0, 5, 0, 0);
         if (root == nullptr) {
             statusTreeReloadNeeded = false;
             return false;
@@ -415,8 +424,13 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
         statusTreeReloadNeeded = false;
         return false;
     }
-    if (status != 200 || !answer.hasRoot())
-        return finish(false);
+    if (status != 200 || !answer.hasRoot()) {
+        // A look no client asked for that the remote server answered
+        // without a tree (one that has none to give) ends nothing of the
+        // step; one it left unanswered ends it, as any such request does.
+        finish(false);
+        return forced && status != 0;
+    }
     std::vector<XCWString> unused;
     if (full) {
         pruneLoopedDevices(answer.getRoot(), unused);
@@ -429,8 +443,12 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
             keepTreeInAux(L"statusTree", *statusTreeDoc.getRoot());
         }
         treesRenewStamp(kTreesDeviceStamp);
-        refreshDevices();
-        return finish(true);
+        // The devices' marks are the building's from the tree's answer on,
+        // not once their information (a request per batch of devices, with
+        // their images) has come too.
+        finish(true);
+        refreshDevicesAfterTree(forced);
+        return true;
     }
     const XCWString fresh = remoteChildText(answer.getRoot(), L"id");
     if (fresh == current) {
@@ -470,14 +488,26 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
             keepTreeInAux(L"statusTree", *cached);
         }
     }
+    finish(true);
     if (changed) {
-        refreshDevices();
+        refreshDevicesAfterTree(forced);
         treesRenewStamp(kTreesDeviceStamp);
     }
-    return finish(true);
+    return true;
 }
 
-std::vector<XCString> XCDriverVirtualEngine::deviceInfoRequests(const std::vector<XCWString>& ids) const {
+void XCDriverVirtualEngine::refreshDevicesAfterTree(bool firstLook) {
+    // At the first look of a step no client asked for, the devices are
+    // read later in the same step, once the configuration is checked (a
+    // changed one learnt first), as at any start.
+    if (firstLook)
+        devicesReloadNeeded = true;
+    else
+        refreshDevices();
+}
+
+std::vector<XCString> XCDriverVirtualEngine::deviceInfoRequests(const std::vector<XCWString>& ids,
+                                                                std::vector<size_t>* ends) const {
     std::vector<XCString> out;
     const XCString base("/services/devices/deviceInfo.xml");
     XCString path = base;
@@ -486,18 +516,67 @@ std::vector<XCString> XCDriverVirtualEngine::deviceInfoRequests(const std::vecto
         appendEncoded(path, ids[i]);
         if (path.length() > maxRequestLength() || i + 1 == ids.size()) {
             out.push_back(path);
+            if (ends != nullptr)
+                ends->push_back(i + 1);
             path = base;
         }
     }
     return out;
 }
 
+bool XCDriverVirtualEngine::settledRefusal(int status) {
+    // A 4xx other than a refused login, a time-out or "too many": the
+    // remote server's answer to this request as it stands.
+    return status >= 400 && status < 500 && status != 401 && status != 403 && status != 408 && status != 429;
+}
+
+XmlDocument::KeepElement XCDriverVirtualEngine::deviceIdsWithinBound(size_t& listed, size_t bound) {
+    auto seen = std::make_shared<std::set<std::wstring>>();
+    auto past = std::make_shared<std::set<std::wstring>>();
+    return [&listed, bound, seen, past](const XmlNode&, const XmlNode& element, size_t) {
+        if (element.getName().equals(L"group"))
+            return element.findNode(L"id") != nullptr || element.findNode(L"group") != nullptr;
+        if (!element.getName().equals(L"id") || element.hasChildren())
+            return true;
+        // A device listed in several groups counts once; the ids past the
+        // bound are counted, never kept.
+        const std::wstring id(element.getText().data() ? element.getText().data() : L"");
+        if (seen->count(id) != 0)
+            return true;
+        if (seen->size() < bound) {
+            seen->insert(id);
+            listed = seen->size() + past->size();
+            return true;
+        }
+        past->insert(id);
+        listed = seen->size() + past->size();
+        return false;
+    };
+}
+
 bool XCDriverVirtualEngine::refreshDevices() {
     if (!automaticVars)
         return true;
+    // The list is read as the mirror is: the devices up to the bound kept,
+    // the rest counted and named once (reportMirrorBound), so that a list
+    // of any length costs the memory of the bound and its information is
+    // asked for those alone.
+    size_t listed = 0;
+    const size_t bound = remoteMirrorDeviceBound();
+    const XmlDocument::KeepElement keep = deviceIdsWithinBound(listed, bound);
     XmlDocument answer;
-    if (getXml(XCString("/services/devices/devices.xml"), &answer) != 200 || !answer.hasRoot())
+    const int status = getXml(XCString("/services/devices/devices.xml"), &answer, 0, &keep);
+    if (status != 200 || !answer.hasRoot()) {
+        // An answer without a list that asking again would not change (a
+        // server that has none to give) is asked again when its devices or
+        // rights change, not at every step; a list not read at all, or
+        // refused for a while (busy, reloading), at the next step.
+        if (settledRefusal(status))
+            devicesReloadNeeded = false;
         return false;
+    }
+    devicesListListed = listed;
+    reportMirrorBound(std::max(selectionListListed, devicesListListed), bound);
     XmlDocument devices;
     devices.createRoot(L"devices")->copyFrom(*answer.getRoot());
     pruneLoopedGroups(devices.getRoot());
@@ -507,12 +586,8 @@ bool XCDriverVirtualEngine::refreshDevices() {
     XmlDocument info;
     XmlNode* infoRoot = info.createRoot(L"devices");
     bool complete = true;
-    for (const XCString& path : deviceInfoRequests(ids)) {
-        XmlDocument batch;
-        if (getXml(path, &batch) != 200 || !batch.hasRoot()) {
-            complete = false;
-            break;
-        }
+    bool answered = true;
+    const auto take = [&](const XmlDocument& batch) {
         for (auto it = batch.getRoot()->childrenBegin(); it != batch.getRoot()->childrenEnd(); ++it) {
             const XmlNode* child = *it;
             if (child->getName().equals(L"device")) {
@@ -523,6 +598,37 @@ bool XCDriverVirtualEngine::refreshDevices() {
                     infoRoot->addChild(L"image")->copyFrom(*child);
             }
         }
+    };
+    size_t first = 0;
+    std::vector<size_t> ends;
+    const std::vector<XCString> requests = deviceInfoRequests(ids, &ends);
+    for (size_t r = 0; r < requests.size(); ++r) {
+        const XCString& path = requests[r];
+        const size_t end = ends[r];
+        XmlDocument batch;
+        const int batchStatus = getXml(path, &batch);
+        if (batchStatus == 200 && batch.hasRoot()) {
+            take(batch);
+        } else if (settledRefusal(batchStatus) && end - first > 1) {
+            // The remote server refuses the whole batch for one of its ids
+            // (one it does not describe): each is asked alone, so that the
+            // others keep their information.
+            for (size_t k = first; k < end && answered; ++k) {
+                XmlDocument one;
+                const int oneStatus = getXml(deviceInfoRequests({ids[k]}).front(), &one);
+                if (oneStatus == 200 && one.hasRoot())
+                    take(one);
+                else
+                    complete = false;
+                answered = oneStatus == 200 || settledRefusal(oneStatus);
+            }
+        } else {
+            complete = false;
+            answered = settledRefusal(batchStatus);
+        }
+        first = end;
+        if (!answered)
+            break;
     }
     prefixDeviceIds(infoRoot);
     {
@@ -531,8 +637,10 @@ bool XCDriverVirtualEngine::refreshDevices() {
             return false;
         devicesDoc.createRoot(L"devices")->copyFrom(*devices.getRoot());
         deviceInfoDoc.createRoot(L"devices")->copyFrom(*infoRoot);
-        // A failed batch keeps the reload asked for.
-        devicesReloadNeeded = !complete;
+        // A batch not answered keeps the reload asked for; one the remote
+        // server answered without the information is its answer until its
+        // devices or rights change.
+        devicesReloadNeeded = !answered;
     }
     // The card keeps the devices and their information as the building
     // last gave them whole, so that a start while it does not answer

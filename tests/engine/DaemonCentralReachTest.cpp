@@ -884,3 +884,77 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundInUseIsNamedAsSo
     EXPECT_EQ(a.stop(pid), 0);
     building.stop();
 }
+
+// A building whose device list (devices.xml) names its meter and then
+// 100,000 ids more (18 MB, in a group each), whose device information it
+// refuses (404, as a building does for an id it does not describe), while
+// the devices it offers for mirroring are its meter alone: the central
+// reads the list once, not again at each step, mirrors the meter (its
+// value and its information), asks the information of no id past its
+// bound and names the devices past it in one line. (The list was read at
+// every step, twice a second.)
+TEST(DaemonCentralReach, ABuildingWhoseDeviceListNamesMoreDevicesThanTheBoundIsReadOnceAndNamed) {
+    const int bound = 20;
+    ScratchFolder folder;
+    std::string list;
+    std::vector<std::string> command = buildingListingMoreDevices(folder, list);
+    folder.write("serve/devicesSelectionInfo.xml",
+                 "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
+                 "<calculatedVariablesId>c1</calculatedVariablesId><devices>"
+                 "<device><id>Meter</id><guid>G0</guid><type>GMODBUS</type><scada>T</scada></device>"
+                 "</devices></devicesSelectionInfo>");
+    std::string devices = "<devices><group><id>Meter</id><name>Main</name></group>";
+    const std::string padding(150, 'x');
+    for (int i = 1; i <= 100000; ++i)
+        devices += "<group><id>F" + std::to_string(i) + "</id><name>" + padding + "</name></group>";
+    devices += "</devices>";
+    folder.write("serve/devices.xml", devices);
+    folder.write("serve/deviceInfo.xml", "");
+    folder.write("serve/deviceInfo.xml.status", "404\n");
+    folder.write("serve/deviceInfo.xml@Meter",
+                 "<devices><device><id>Meter</id><name>Meter</name><views/></device></devices>");
+    PeerProcess building(command);
+    const std::string ready = building.readLine(20000);
+    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
+    DaemonFixture a;
+    centralWriteCentral(a, std::stoi(ready.substr(5)));
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
+    environment.push_back("TELVARO_TEST_MIRROR_DEVICE_BOUND=" + std::to_string(bound));
+    const pid_t pid = a.startServing(environment);
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.Meter.VL1") == "231.500000"; }, 60000))
+        << reachValue(a, "op:op", "SiteA.Meter.VL1") << a.stderrText();
+    // Eight of the central's steps after the list was first read: each
+    // asks the building's status.
+    const auto count = [&](const std::string& what) {
+        return centralCount(folder.read("requests.log"), "REQ GET /services/" + what);
+    };
+    ASSERT_TRUE(waitUntil([&] { return count("devices/devices.xml") >= 1; }, 60000));
+    const size_t statuses = count("system/status.xml");
+    EXPECT_TRUE(waitUntil([&] { return count("system/status.xml") >= statuses + 8; }, 120000));
+    const size_t lists = count("devices/devices.xml");
+    std::printf("the device list (%zu bytes) read %zu times over %zu status checks\n", devices.size(), lists,
+                count("system/status.xml") - statuses);
+    // What the central asked besides its status checks, for the message.
+    const auto asked = [&] {
+        std::string out;
+        std::istringstream lines(folder.read("requests.log"));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("REQ ", 0) == 0 && line.find("/system/status.xml") == std::string::npos)
+                out += line.substr(0, 160) + "\n";
+        return out;
+    };
+    EXPECT_EQ(lists, 1u) << asked() << a.stderrText();
+    const std::string said = "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
+                             " lists 100001 devices, more than the 20 this server mirrors of one server: the "
+                             "first 20 of its list are mirrored";
+    EXPECT_EQ(centralCount(a.stderrText(), said), 1u) << a.stderrText();
+    const std::string log = folder.read("requests.log");
+    EXPECT_EQ(log.find("id=F20"), std::string::npos) << "an id past the bound asked of";
+    const CentralAnswer info = centralRequest(a, "op:op", "GET", "devices/deviceInfo.xml?id=SiteA.Meter");
+    EXPECT_EQ(info.status, 200) << info.body;
+    EXPECT_NE(info.body.find("<name>SiteA.Meter</name>"), std::string::npos) << info.body;
+    EXPECT_EQ(a.stop(pid), 0);
+    building.stop();
+}

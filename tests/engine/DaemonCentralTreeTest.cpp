@@ -9,21 +9,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <signal.h>
 
 #include "engine/DaemonCentralChain.h"
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpRelay.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "support/MidMonthClock.h"
+#include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -267,6 +271,154 @@ TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
         180000))
         << "xml: " << xml << " json: " << jsonFigures << " " << a.stderrText();
     EXPECT_EQ(flapped, "") << "a copy told again after an answer without it";
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
+}
+
+// After a restart of the central with its card, the building answering,
+// every device of the building leaves "Not initialised" in the status tree
+// (XML, and the JSON form the start page reads) as soon as the central has
+// read the building's tree again, at its first step: restart after restart,
+// beside a second building that hangs, while a client reads the meter's
+// page and the start page asks the tree, and also when the building changed
+// its devices meanwhile, so that the central learns them anew (a request
+// each) after it has read the tree, not before. (The tree waited for that
+// step's end: 2.6 to 3.2 s here for the building's four devices, a request
+// and a pause each, tens of seconds for a building of many.) Judged by what
+// the central asked the building, in order, through a relay; the times
+// are shown, with a ceiling only a hang passes.
+TEST(DaemonCentralTree, AfterARestartTheAnsweringBuildingsDevicesLeaveNotInitialisedAtOnce) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& a = chain.central;
+    // The marks of the building's devices in one tree answer, in the form
+    // the start page reads (json) or in XML.
+    const std::regex xmlMark("<id>SiteA\\.[A-Za-z0-9]+</id><imageId>([A-Z_]+)</imageId>");
+    const std::regex jsonMark("\"id\": \"SiteA\\.[A-Za-z0-9]+\",\"imageId\": \"([A-Z_]+)\"");
+    const auto marksOf = [&](std::string& body, bool json) {
+        body = centralRequest(a, "demo:demo", "GET",
+                              json ? "html5Api/devicesStatus.json" : "devices/statusTree.xml")
+                   .body;
+        std::vector<std::string> out;
+        const size_t rootAt = body.find(json ? "\"root\":" : "<root>");
+        if (rootAt == std::string::npos)
+            return out;
+        const std::string placed = body.substr(rootAt);
+        for (std::sregex_iterator it(placed.begin(), placed.end(), json ? jsonMark : xmlMark), end; it != end;
+             ++it)
+            out.push_back((*it)[1].str());
+        return out;
+    };
+    // Both forms, one after the other: the building's devices in each.
+    const auto marks = [&](std::string& body) {
+        std::vector<std::string> out = marksOf(body, false);
+        std::string jsonBody;
+        const std::vector<std::string> json = marksOf(jsonBody, true);
+        if (out.size() < 3 || json.size() < 3)
+            return std::vector<std::string>();
+        body += "\n" + jsonBody;
+        out.insert(out.end(), json.begin(), json.end());
+        return out;
+    };
+    const auto initialised = [](const std::vector<std::string>& seen) {
+        if (seen.size() < 6)
+            return false;
+        for (const std::string& m : seen)
+            if (m == "STATUS_NOINIT")
+                return false;
+        return true;
+    };
+    std::string body;
+    ASSERT_TRUE(waitUntil([&] { return initialised(marks(body)); }, 120000)) << body;
+    // Beside it from now on, a second building that hangs: every request
+    // it is sent waits unanswered.
+    ScratchFolder hung;
+    hung.write("hold", "T");
+    PeerProcess hanging({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
+                         "--log", hung.at("requests.log"), "--user", "demo", "--password", "demo", "--hold",
+                         hung.at("hold")});
+    const std::string ready = hanging.readLine(20000);
+    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready;
+    // A relay between the central and the building keeps what the central
+    // asks, in the order it asks it.
+    DaemonHttpRelay relay(chain.building.port());
+    ASSERT_GT(relay.port, 0);
+    std::string config = a.root().read("mnt/f1/Cfg/default.xcfg");
+    centralReplace(config, "<socket>" + std::to_string(chain.building.port()) + "</socket>",
+                   "<socket>" + std::to_string(relay.port) + "</socket>");
+    centralReplace(config, "</commSystem>",
+                   "<device><id>SiteH</id><driver>TELVARO</driver><name>SiteH</name><address>127.0.0.1"
+                   "</address><socket>" +
+                       ready.substr(5) +
+                       "</socket><user>demo</user><password>demo</password><automaticVars>T</automaticVars>"
+                       "</device></commSystem>");
+    a.root().write("mnt/f1/Cfg/default.xcfg", config);
+    std::vector<double> seconds;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("restart " + std::to_string(round + 1));
+        ASSERT_EQ(a.stop(chain.centralPid), 0);
+        if (round == 1) {
+            // Meanwhile the building changes its tree (its pump taken
+            // away): the central's card no longer holds it.
+            chain.building.root().write("mnt/f1/Cfg/default.xcfg",
+                                        centralBuildingApplication(chain.slavePort, false));
+            const size_t reloads = centralCount(chain.building.stderrText(), "Configuration reloaded: ");
+            ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+            // Its own devices read again: the building marks them as it
+            // reads them.
+            std::string own;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    own = centralRequest(chain.building, "demo:demo", "GET", "devices/statusTree.xml").body;
+                    return centralCount(chain.building.stderrText(), "Configuration reloaded: ") > reloads &&
+                           own.find("<id>DemoMeter</id><imageId>STATUS_OK</imageId>") != std::string::npos &&
+                           own.find("STATUS_NOINIT") == std::string::npos;
+                },
+                60000))
+                << own;
+        }
+        const size_t before = relay.requestLines().size();
+        chain.centralPid = a.startServing();
+        ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+        const auto began = std::chrono::steady_clock::now();
+        std::atomic<bool> reading{true};
+        std::thread page([&] {
+            while (reading.load())
+                centralRequest(a, "demo:demo", "GET", "html5Api/values.json?id=SiteA.DemoMeter");
+        });
+        std::vector<std::string> seen;
+        const bool marked = waitUntil(
+            [&] {
+                seen = marks(body);
+                return initialised(seen);
+            },
+            60000);
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        reading.store(false);
+        page.join();
+        EXPECT_TRUE(marked) << body;
+        std::printf("restart %d: every device of the building marked as it gives it %.1f s after the "
+                    "central's first answer\n",
+                    round + 1, seconds.back());
+
+        EXPECT_LE(seconds.back(), 10.0) << body;
+        // Judged by what the central asked: the building's tree at its
+        // first step, before it learns the building's devices anew (a
+        // request each, after the building's change).
+        const std::vector<std::string> lines = relay.requestLines();
+        size_t tree = lines.size(), learnt = lines.size();
+        std::string asked;
+        for (size_t k = before; k < lines.size(); ++k) {
+            if (lines[k].rfind("GET /services/devices/statusTree.xml", 0) == 0 && tree == lines.size())
+                tree = k;
+            if (lines[k].rfind("GET /services/user/varInfo.xml", 0) == 0 && learnt == lines.size())
+                learnt = k;
+            if (k < before + 40)
+                asked += lines[k] + "\n";
+        }
+        EXPECT_LT(tree, lines.size()) << asked;
+        EXPECT_TRUE(learnt == lines.size() || tree < learnt) << asked;
+    }
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -455,6 +456,98 @@ TEST(DaemonRemoteDownloads, AFirstRecordStampedBeforeTheEndOfAnEmptyLookAtThePre
         << local.size() << " copied; " << relay.summary();
     EXPECT_EQ(local, expected) << "B's first record " << expected.front() << "; look ended "
                                << formatDateTimeCompactStd(lookEnd) << "; " << relay.summary();
+}
+
+// The same for an event's records: B stores an occurrence of its event a
+// moment after it began (stamped before the end of A's look at the
+// present that found none), and A's copy of the event's records holds it
+// all the same. A and B start a minute before a turn of the events'
+// download span of two hours, so that A looks again at that turn. A relay
+// between the two tells what A asked.
+TEST(DaemonRemoteDownloads, AnEventRecordStampedBeforeTheEndOfAnEmptyLookAtThePresentIsCopied) {
+    DaemonFixture b;
+    DaemonFixture a;
+    const long long turn = kMidMonthClock + 7200;
+    a.runOnClock(turn - 60);
+    b.runOnClock(turn - 60);
+    remoteDownloadsWriteB(b);
+    b.root().write("mnt/f1/Cfg/default.xeve",
+                   "<main><eventsGroups/><events><event><id>0F0F0F0F-1111-2222-3333-444455556666</id>"
+                   "<name>Over</name><condition>[DEV1.V]&gt;1000000</condition><record>T</record>"
+                   "</event></events></main>");
+    b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    DaemonHttpRelay relay(b.port());
+    ASSERT_GT(relay.port, 0);
+    remoteDownloadsWriteA(a, relay.port, 1, false, "Over");
+    a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    // The end of A's first look at the event's records that reaches the
+    // present, once A has asked B something after it (its answer is in).
+    XCDateTime lookEnd;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::vector<std::string> lines = relay.requestLines();
+            for (size_t k = 0; k + 1 < lines.size(); ++k) {
+                const size_t at = lines[k].find("?end=");
+                if (lines[k].rfind("GET /services/user/events.xml?", 0) != 0 || at == std::string::npos)
+                    continue;
+                XCDateTime end;
+                if (parseDateTimeCompactNarrow(lines[k].substr(at + 5, 14).c_str(), end) &&
+                    !(end + XCTimeSpan(0, 0, 1, 0, 0, 0) < a.clockNow())) {
+                    lookEnd = end;
+                    return true;
+                }
+            }
+            return false;
+        },
+        60000))
+        << relay.summary();
+    ASSERT_LT(lookEnd.toUnixTime(), static_cast<double>(turn)) << "A reached the present after the turn";
+    // The occurrence B stores now: begun 3 s and ended 2 s before that end.
+    const XCDateTime on = lookEnd - XCTimeSpan(0, 0, 0, 3, 0, 0);
+    const XCDateTime off = lookEnd - XCTimeSpan(0, 0, 0, 2, 0, 0);
+    char name[96];
+    std::snprintf(name, sizeof name, "mnt/f1/Data/%04d/%02d/Over %02d-%04d.suc", on.getYear(), on.getMonth(),
+                  on.getMonth(), on.getYear());
+    std::string records;
+    for (const auto& record : {std::make_pair(on, 1), std::make_pair(off, 2)}) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s[\"%04d-%02d-%02d %02d:%02d:%02d\", \"%s\", %d, \"\"]",
+                      records.empty() ? "" : ", ", record.first.getYear(), record.first.getMonth(),
+                      record.first.getDay(), record.first.getHour(), record.first.getMinute(),
+                      record.first.getSecond(), "0F0F0F0F-1111-2222-3333-4444555566AA", record.second);
+        records += text;
+    }
+    b.root().makeDirs(std::string(name).substr(0, std::string(name).rfind('/')));
+    const ProgramResult written =
+        runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write", "suc", b.at(name)},
+                   "{\"base\": 2000, \"records\": [" + records + "]}");
+    ASSERT_EQ(written.exitCode, 0) << written.output;
+    // A's record files of the event, dumped by the independent reader.
+    const auto copied = [&] {
+        std::string dump;
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(a.at("mnt/f1"), error), end;
+             !error && it != end; it.increment(error)) {
+            const std::string file = it->path().filename().string();
+            if (file.rfind("ENG1.R$EVE_Over ", 0) == 0 && it->path().extension() == ".suc")
+                dump += runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "dump", "suc",
+                                    it->path().string()})
+                            .output;
+        }
+        return dump;
+    };
+    std::string dump;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            dump = copied();
+            return dump.find("record True ") != std::string::npos &&
+                   dump.find("record True ", dump.find("record True ") + 1) != std::string::npos;
+        },
+        150000))
+        << "look ended " << formatDateTimeCompactStd(lookEnd) << "\n"
+        << dump << relay.summary();
 }
 
 // A copy that is complete stays complete through a reload and a restart of
