@@ -316,16 +316,24 @@ bool XCXmlTable::loadDeviceRecords(XCEveLoggerData& data) const {
     return true;
 }
 
-bool XCXmlTable::loadPeriodRecords(XCLoggerData& data) const {
+bool XCXmlTable::readPeriodRecords(XCString& refusal) {
+    m_periodRecords.reset();
     if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
-        return false;
+        return true;
     XCLoggerInfo info;
     for (const SColumn* column : m_columns)
         info.addVariable(column->reference);
     if (info.variableCount() == 0)
+        return true;
+    std::unique_ptr<XCLoggerData> data(new XCLoggerData());
+    data->setInfo(info);
+    data->setCellLimit(XCLoggerData::answerCellLimit());
+    if (!data->setPeriod(m_firstRangeBegin, (m_infoFlags & InfoValues) != 0 ? m_lastRangeEnd : m_firstRangeBegin) &&
+        data->truncated()) {
+        refusal = XCLoggerData::tooLongRefusal("table's records", data->cellLimit());
         return false;
-    data.setInfo(info);
-    data.setPeriod(m_firstRangeBegin, (m_infoFlags & InfoValues) != 0 ? m_lastRangeEnd : m_firstRangeBegin);
+    }
+    m_periodRecords = std::move(data);
     return true;
 }
 

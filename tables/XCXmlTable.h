@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -149,8 +150,11 @@ protected:
     // empty period at begin without the VALUES bit); false, loading
     // nothing, without a valid period or a column.
     bool loadDeviceRecords(XCEveLoggerData& data) const;
-    // The same for the columns' logged records.
-    bool loadPeriodRecords(XCLoggerData& data) const;
+    // Reads the columns' logged records for the period the same way, whole,
+    // into m_periodRecords, holding no more than an answer read whole may
+    // (nothing is read without a valid period or a column). False, with the
+    // words the request is refused with, when they would hold more.
+    bool readPeriodRecords(XCString& refusal);
     // The title's period elements by groupBy.
     void writeTitlePeriod(XCHttpResponse& response) const;
 
@@ -165,6 +169,8 @@ protected:
     std::vector<XCDateTime> m_rangeEnds;
     XCDateTime m_requestBegin;
     XCDateTime m_requestEnd;
+    // What readPeriodRecords read, until the body takes it.
+    std::unique_ptr<XCLoggerData> m_periodRecords;
 
     // The date one calendar span of groupBy before (direction -1) or after
     // (+1) the UTC date, stepped on its local time: a day, a week, a month,
