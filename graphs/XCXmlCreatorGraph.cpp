@@ -504,7 +504,8 @@ bool XCXmlCreatorGraph::loadIntervalRecords(XCLoggerData& data) {
     data.setInfo(info);
     data.setCellLimit(XCLoggerData::answerCellLimit());
     const bool values = (m_parameters.infoFlags & kGraphInfoValues) != 0;
-    return data.setPeriod(m_parameters.begin, values ? m_parameters.end : m_parameters.begin) || !data.truncated();
+    return data.setPeriod(m_parameters.begin, values ? m_parameters.end : m_parameters.begin) ||
+           !data.truncated();
 }
 
 void XCXmlCreatorGraph::writeIntervalBody(XCHttpResponse& out) {

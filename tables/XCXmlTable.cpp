@@ -328,7 +328,8 @@ bool XCXmlTable::readPeriodRecords(XCString& refusal) {
     std::unique_ptr<XCLoggerData> data(new XCLoggerData());
     data->setInfo(info);
     data->setCellLimit(XCLoggerData::answerCellLimit());
-    if (!data->setPeriod(m_firstRangeBegin, (m_infoFlags & InfoValues) != 0 ? m_lastRangeEnd : m_firstRangeBegin) &&
+    if (!data->setPeriod(m_firstRangeBegin,
+                         (m_infoFlags & InfoValues) != 0 ? m_lastRangeEnd : m_firstRangeBegin) &&
         data->truncated()) {
         refusal = XCLoggerData::tooLongRefusal("table's records", data->cellLimit());
         return false;
