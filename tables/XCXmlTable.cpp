@@ -300,7 +300,7 @@ void XCXmlTable::writeButtonTail(XCHttpResponse& response, bool enabled, const X
     response.writeText("</button>");
 }
 
-bool XCXmlTable::loadDeviceRecords(XCEveLoggerData& data) const {
+bool XCXmlTable::loadDeviceRecords(XCEveLoggerData& data, XCString& refusal) const {
     if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
         return false;
     XCEveLoggerInfo info;
@@ -309,11 +309,27 @@ bool XCXmlTable::loadDeviceRecords(XCEveLoggerData& data) const {
     if (info.variableCount() == 0)
         return false;
     data.setInfo(info);
-    if ((m_infoFlags & InfoValues) != 0)
-        data.setPeriod(m_firstRangeBegin, m_lastRangeEnd);
-    else
-        data.setPeriod(m_firstRangeBegin, m_firstRangeBegin);
+    data.setCellLimit(XCLoggerData::answerCellLimit());
+    data.setPeriod(m_firstRangeBegin, (m_infoFlags & InfoValues) != 0 ? m_lastRangeEnd : m_firstRangeBegin);
+    if (data.truncated()) {
+        refusal = XCLoggerData::tooLongRefusal("table's records", data.cellLimit());
+        return false;
+    }
     return true;
+}
+
+bool XCXmlTable::readDeviceRecords(XCString& refusal) {
+    std::unique_ptr<XCEveLoggerData> data(new XCEveLoggerData());
+    XCString words;
+    m_deviceRecords.reset();
+    if (loadDeviceRecords(*data, words)) {
+        m_deviceRecords = std::move(data);
+        return true;
+    }
+    if (words.isEmpty())
+        return true;
+    refusal = words;
+    return false;
 }
 
 bool XCXmlTable::readPeriodRecords(XCString& refusal) {

@@ -294,8 +294,10 @@ std::string graphRecordsPackedJune(long long second) {
 } // namespace
 
 // The quality events of the analyser are read whole by the forms that count
-// them (the duration table, the interval graph): a viewer's June of an event
-// every 9 s (280,000 rows of its three phases, 840,000 values) is refused in
+// them (the duration table, the interval graph) as its own event log is by
+// its table: a viewer's June of an event
+// every 9 s (280,000 rows of its three phases, 840,000 values; as many
+// logged events) is refused in
 // words, as any answer read whole past what it may hold, with the daemon's
 // resident memory raised by no more than that budget, while a day of them
 // is answered.
@@ -309,6 +311,23 @@ TEST(DaemonGraphRecords, AViewersMonthOfQualityEventsReadWholeIsRefusedInWords) 
         rows.push_back(graphRecordsPackedJune(9LL * i) + ",1,0.49,500,1");
     graphRecordsGepedMonth(d, "evq", ",[29035,1],[20969,1]", {dbl | 342, dbl | 346, dbl | 343, dbl | 344},
                            rows);
+    // Its own event log as often: code 9 every 9 s.
+    std::string log;
+    const time_t june = static_cast<time_t>(XCDateTime(2026, 6, 1, 0, 0, 0, 0, 0).toUnixTime());
+    for (int i = 0; i < kEvents; ++i) {
+        const time_t at = june + 9 * static_cast<time_t>(i);
+        struct tm parts;
+        gmtime_r(&at, &parts);
+        char text[40];
+        std::strftime(text, sizeof text, "[\"%Y-%m-%d %H:%M:%S\", 9]", &parts);
+        log += (i ? "," : "") + std::string(text);
+    }
+    const ProgramResult eve = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write",
+                                          "eve", d.at("mnt/f1/Data/2026/06/Rumin 06-2026.eve")},
+                                         "{\"name\":\"GEPEDEVE\",\"version\":\"1.0\",\"device\":\"RUMIN\","
+                                         "\"mode\":0,\"base\":2026,\"records\":[" +
+                                             log + "]}");
+    ASSERT_EQ(0, eve.exitCode) << eve.output;
     daemonWriteEngineWithUser(d);
     writeSecurityFiles(d.root(), "T", {{"viewer", "pv"}});
     writeOperatorDevices(d.root(), {"D1"}, {}, 1);
@@ -346,6 +365,11 @@ TEST(DaemonGraphRecords, AViewersMonthOfQualityEventsReadWholeIsRefusedInWords) 
         {"table-month", "/services/logger/table.xml?" + vars + month + "&groupBy=USER", 413, nullptr,
          "table's records"},
         {"graph-month", "/services/logger/graph.xml?" + vars + month, 413, nullptr, "graph's records"},
+        // The day's 9,600 logged events, a row each.
+        {"log-table-day", "/services/logger/table.xml?var=Rumin.TEVE" + day + "&groupBy=USER", 200,
+         "concat(/table/type, ' ', count(/table/row))", "TEVE 9600"},
+        {"log-table-month", "/services/logger/table.xml?var=Rumin.TEVE" + month + "&groupBy=USER", 413,
+         nullptr, "table's records"},
     };
     for (const auto& c : cases) {
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
@@ -356,11 +380,12 @@ TEST(DaemonGraphRecords, AViewersMonthOfQualityEventsReadWholeIsRefusedInWords) 
         std::printf("%s: %d, %zu bytes; resident %ld KiB before, peak %ld KiB\n", c.name, status, body.size(),
                     before, peak);
         ASSERT_EQ(c.status, status) << c.name << "\n" << body.substr(0, 600) << d.stderrText();
-        // What an answer read whole may hold (8 MiB) besides the analyser's
-        // month file read and the sanitizers' share; read whole without it
-        // the month took 150 MiB.
+        // What an answer read whole may hold (80,000 values: 17 MiB of
+        // quality events, 24 MiB of logged ones under the sanitizers, with
+        // the analyser's files read); read without the bound the month took
+        // 150 and 86 MiB.
         EXPECT_GT(before, 0);
-        EXPECT_LT(peak - before, 24 * 1024) << c.name;
+        EXPECT_LT(peak - before, 40 * 1024) << c.name;
         if (c.shown != nullptr) {
             ASSERT_TRUE(daemonWellFormed(body)) << c.name << body.substr(0, 2000);
             EXPECT_EQ(c.expected, xmlXpath(body, c.shown)) << c.name;
