@@ -394,6 +394,15 @@ bool XCXmlCreatorGraph::streamRecords(XCLoggerData& main, bool& full) {
 
 bool XCXmlCreatorGraph::prepare(XCString& refusal) {
     m_prepared.reset();
+    if (graphType == XCXmlGraphSubset::kGraphDEVQ || graphType == XCXmlGraphSubset::kGraphSQUARE) {
+        std::unique_ptr<XCLoggerData> records(new XCLoggerData());
+        if (!loadIntervalRecords(*records)) {
+            refusal = XCLoggerData::tooLongRefusal("graph's records", records->cellLimit());
+            return false;
+        }
+        m_prepared = std::move(records);
+        return true;
+    }
     if (graphType != XCXmlGraphSubset::kGraphSTD || externalRecords != nullptr)
         return true;
     applyDataRangeOrDefaultWindow(false);
@@ -487,15 +496,25 @@ void XCXmlCreatorGraph::writeWindowToolbar(XCHttpResponse& out, bool withPeriod)
     out.writeText("</toolbar>");
 }
 
-void XCXmlCreatorGraph::writeIntervalBody(XCHttpResponse& out) {
+bool XCXmlCreatorGraph::loadIntervalRecords(XCLoggerData& data) {
     applyDataRangeOrDefaultWindow(true);
     XCLoggerInfo info;
     for (XCXmlGraphSubset* subset : m_subsets)
         subset->setLoggerInfo(info);
-    XCLoggerData data;
     data.setInfo(info);
+    data.setCellLimit(XCLoggerData::answerCellLimit());
     const bool values = (m_parameters.infoFlags & kGraphInfoValues) != 0;
-    data.setPeriod(m_parameters.begin, values ? m_parameters.end : m_parameters.begin);
+    return data.setPeriod(m_parameters.begin, values ? m_parameters.end : m_parameters.begin) ||
+           !data.truncated();
+}
+
+void XCXmlCreatorGraph::writeIntervalBody(XCHttpResponse& out) {
+    std::unique_ptr<XCLoggerData> read = std::move(m_prepared);
+    if (!read) {
+        read.reset(new XCLoggerData());
+        loadIntervalRecords(*read);
+    }
+    XCLoggerData& data = *read;
     LoggerDataRecordList* list = data.recordsForPeriod(XCTimeSpan());
     if ((m_parameters.infoFlags & kGraphInfoToolbar) != 0)
         writeWindowToolbar(out, false);

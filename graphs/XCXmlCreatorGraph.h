@@ -117,6 +117,10 @@ private:
     // set when the points were more than a graph may show.
     bool streamRecords(XCLoggerData& main, bool& full);
     void writeStdBody(XCHttpResponse& out);
+    // Reads the records of the interval graphs (DEVQ, SQUARE) whole over
+    // the window, holding no more than an answer read whole may; false when
+    // they would hold more.
+    bool loadIntervalRecords(XCLoggerData& data);
     void writeIntervalBody(XCHttpResponse& out);
     void writeRecordBody(XCHttpResponse& out);
     // "<button>", its type, enabled flag, text, info and image (when the
@@ -145,6 +149,6 @@ private:
     bool mixUnitsInZone;
     std::vector<XCWString> variableNames;
     XCLoggerData* externalRecords;
-    // The points prepare read for the standard graph's body.
+    // The points prepare read for the standard or interval graph's body.
     std::unique_ptr<XCLoggerData> m_prepared;
 };

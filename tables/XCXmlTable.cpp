@@ -300,7 +300,7 @@ void XCXmlTable::writeButtonTail(XCHttpResponse& response, bool enabled, const X
     response.writeText("</button>");
 }
 
-bool XCXmlTable::loadDeviceRecords(XCEveLoggerData& data) const {
+bool XCXmlTable::loadDeviceRecords(XCEveLoggerData& data, XCString& refusal) const {
     if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
         return false;
     XCEveLoggerInfo info;
@@ -309,23 +309,48 @@ bool XCXmlTable::loadDeviceRecords(XCEveLoggerData& data) const {
     if (info.variableCount() == 0)
         return false;
     data.setInfo(info);
-    if ((m_infoFlags & InfoValues) != 0)
-        data.setPeriod(m_firstRangeBegin, m_lastRangeEnd);
-    else
-        data.setPeriod(m_firstRangeBegin, m_firstRangeBegin);
+    data.setCellLimit(XCLoggerData::answerCellLimit());
+    data.setPeriod(m_firstRangeBegin, (m_infoFlags & InfoValues) != 0 ? m_lastRangeEnd : m_firstRangeBegin);
+    if (data.truncated()) {
+        refusal = XCLoggerData::tooLongRefusal("table's records", data.cellLimit());
+        return false;
+    }
     return true;
 }
 
-bool XCXmlTable::loadPeriodRecords(XCLoggerData& data) const {
+bool XCXmlTable::readDeviceRecords(XCString& refusal) {
+    std::unique_ptr<XCEveLoggerData> data(new XCEveLoggerData());
+    XCString words;
+    m_deviceRecords.reset();
+    if (loadDeviceRecords(*data, words)) {
+        m_deviceRecords = std::move(data);
+        return true;
+    }
+    if (words.isEmpty())
+        return true;
+    refusal = words;
+    return false;
+}
+
+bool XCXmlTable::readPeriodRecords(XCString& refusal) {
+    m_periodRecords.reset();
     if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
-        return false;
+        return true;
     XCLoggerInfo info;
     for (const SColumn* column : m_columns)
         info.addVariable(column->reference);
     if (info.variableCount() == 0)
+        return true;
+    std::unique_ptr<XCLoggerData> data(new XCLoggerData());
+    data->setInfo(info);
+    data->setCellLimit(XCLoggerData::answerCellLimit());
+    if (!data->setPeriod(m_firstRangeBegin,
+                         (m_infoFlags & InfoValues) != 0 ? m_lastRangeEnd : m_firstRangeBegin) &&
+        data->truncated()) {
+        refusal = XCLoggerData::tooLongRefusal("table's records", data->cellLimit());
         return false;
-    data.setInfo(info);
-    data.setPeriod(m_firstRangeBegin, (m_infoFlags & InfoValues) != 0 ? m_lastRangeEnd : m_firstRangeBegin);
+    }
+    m_periodRecords = std::move(data);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -148,9 +149,14 @@ protected:
     // Loads the device-event records of the columns for the period (the
     // empty period at begin without the VALUES bit); false, loading
     // nothing, without a valid period or a column.
-    bool loadDeviceRecords(XCEveLoggerData& data) const;
-    // The same for the columns' logged records.
-    bool loadPeriodRecords(XCLoggerData& data) const;
+    // Within what an answer read whole may hold; false, with the words the
+    // request is refused with, when the records would hold more.
+    bool loadDeviceRecords(XCEveLoggerData& data, XCString& refusal) const;
+    // Reads the columns' logged records for the period the same way, whole,
+    // into m_periodRecords, holding no more than an answer read whole may
+    // (nothing is read without a valid period or a column). False, with the
+    // words the request is refused with, when they would hold more.
+    bool readPeriodRecords(XCString& refusal);
     // The title's period elements by groupBy.
     void writeTitlePeriod(XCHttpResponse& response) const;
 
@@ -165,6 +171,14 @@ protected:
     std::vector<XCDateTime> m_rangeEnds;
     XCDateTime m_requestBegin;
     XCDateTime m_requestEnd;
+    // What readPeriodRecords read, until the body takes it.
+    std::unique_ptr<XCLoggerData> m_periodRecords;
+    // The device-event records a kind read before the head, until its body
+    // takes them; readDeviceRecords fills it.
+    std::unique_ptr<XCEveLoggerData> m_deviceRecords;
+    // loadDeviceRecords into m_deviceRecords, left empty without a valid
+    // period or a column; false, with the words, past the answer's budget.
+    bool readDeviceRecords(XCString& refusal);
 
     // The date one calendar span of groupBy before (direction -1) or after
     // (+1) the UTC date, stepped on its local time: a day, a week, a month,

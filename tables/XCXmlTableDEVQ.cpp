@@ -36,11 +36,19 @@ void XCXmlTableDEVQ::settlePeriod() {
     applyDefaultPeriod();
 }
 
-int XCXmlTableDEVQ::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
+bool XCXmlTableDEVQ::prepareTable(XCString& refusal) {
     settlePeriod();
-    XCLoggerData data;
-    if (!loadPeriodRecords(data))
+    return readPeriodRecords(refusal);
+}
+
+int XCXmlTableDEVQ::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
+    XCString refusal;
+    if (!m_periodRecords && !prepareTable(refusal))
         return 0;
+    const std::unique_ptr<XCLoggerData> read = std::move(m_periodRecords);
+    if (!read)
+        return 0;
+    XCLoggerData& data = *read;
     LoggerDataRecordList* records = data.recordsForPeriod(XCTimeSpan());
     writeTitle(response);
     writeTableInfo(response);

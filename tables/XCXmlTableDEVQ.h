@@ -27,6 +27,9 @@ public:
     };
 
     int getTableType() const override { return 5; }
+    // Settles the period and reads its records whole; false, with the
+    // words, when they would hold more than an answer read whole may.
+    bool prepareTable(XCString& refusal) override;
     // 1 written; 0 without a column or without a valid period.
     int writeTable(const XCHttpRequestHeader& request, XCHttpResponse& response) override;
 

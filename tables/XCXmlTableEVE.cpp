@@ -37,7 +37,7 @@ XCWString eventDeviceText(const XCWString& reference) {
 
 } // namespace
 
-int XCXmlTableEVE::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
+bool XCXmlTableEVE::prepareTable(XCString& refusal) {
     const XCDateTime earliest = findEarliestDataTime(true);
     const XCDateTime latest = findLatestDataTime(true);
     if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid()) {
@@ -52,12 +52,21 @@ int XCXmlTableEVE::writeTable(const XCHttpRequestHeader&, XCHttpResponse& respon
             applyDefaultPeriod();
         }
     }
-    XCEveLoggerData data;
-    if (!loadDeviceRecords(data))
+    m_dataKnown = earliest.isValid() && latest.isValid();
+    return readDeviceRecords(refusal);
+}
+
+int XCXmlTableEVE::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
+    XCString refusal;
+    if (!m_deviceRecords && !prepareTable(refusal))
         return 0;
+    const std::unique_ptr<XCEveLoggerData> read = std::move(m_deviceRecords);
+    if (!read)
+        return 0;
+    XCEveLoggerData& data = *read;
     writeTitle(response);
     writeTableInfo(response);
-    if (!earliest.isValid() || !latest.isValid())
+    if (!m_dataKnown)
         writePeriodToolbar(response);
     writeRows(response, data.info(), data.records());
     return 1;

@@ -15,6 +15,9 @@ public:
     XCXmlTableEVE() = default;
 
     int getTableType() const override { return 9; }
+    // Settles the period and reads its events whole; false, with the words,
+    // when they would hold more than an answer read whole may.
+    bool prepareTable(XCString& refusal) override;
     int writeTable(const XCHttpRequestHeader& request, XCHttpResponse& response) override;
 
     int writeTitle(XCHttpResponse& response);
@@ -26,6 +29,10 @@ public:
     // escaped); anything else, or a fragment that does not parse, as one
     // escaped "<textStr>".
     static void writeFragment(XCHttpResponse& response, const char* fragment);
+
+private:
+    // Whether the devices have data of their own to bound the period.
+    bool m_dataKnown = false;
 };
 
 // The same table for variables whose records are device logs.

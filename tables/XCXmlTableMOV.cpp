@@ -89,12 +89,20 @@ XCXmlTableMOV::XCXmlTableMOV() {
     setColumnParamElement("device");
 }
 
-int XCXmlTableMOV::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
+bool XCXmlTableMOV::prepareTable(XCString& refusal) {
     if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
         applyDefaultPeriod();
-    XCEveLoggerData data;
-    if (!loadDeviceRecords(data))
+    return readDeviceRecords(refusal);
+}
+
+int XCXmlTableMOV::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
+    XCString refusal;
+    if (!m_deviceRecords && !prepareTable(refusal))
         return 0;
+    const std::unique_ptr<XCEveLoggerData> read = std::move(m_deviceRecords);
+    if (!read)
+        return 0;
+    XCEveLoggerData& data = *read;
     writeTitle(response);
     writeTableInfo(response);
     writePeriodToolbar(response);

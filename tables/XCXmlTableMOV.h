@@ -14,6 +14,9 @@ public:
     XCXmlTableMOV();
 
     int getTableType() const override { return 10; }
+    // Settles the period and reads its movements whole; false, with the
+    // words, when they would hold more than an answer read whole may.
+    bool prepareTable(XCString& refusal) override;
     int writeTable(const XCHttpRequestHeader& request, XCHttpResponse& response) override;
 
     int writeTitle(XCHttpResponse& response);

@@ -17,14 +17,20 @@
 
 #include <cstdio>
 
-int XCXmlTablePayload::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
+bool XCXmlTablePayload::prepareTable(XCString& refusal) {
     if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
         applyDefaultPeriod();
-    if (!m_firstRangeBegin.isValid() || !m_lastRangeEnd.isValid())
+    return readPeriodRecords(refusal);
+}
+
+int XCXmlTablePayload::writeTable(const XCHttpRequestHeader&, XCHttpResponse& response) {
+    XCString refusal;
+    if (!m_periodRecords && !prepareTable(refusal))
         return 0;
-    XCLoggerData data;
-    if (!loadPeriodRecords(data))
+    const std::unique_ptr<XCLoggerData> read = std::move(m_periodRecords);
+    if (!read)
         return 0;
+    XCLoggerData& data = *read;
     LoggerDataRecordList* records = data.recordsForPeriod(XCTimeSpan());
     if (records != nullptr)
         inspectRecords(data.info(), *records);

@@ -17,6 +17,9 @@ class XCValueComplex;
 // entry's row.
 class XCXmlTablePayload : public XCXmlTable {
 public:
+    // Settles the period and reads its records whole; false, with the
+    // words, when they would hold more than an answer read whole may.
+    bool prepareTable(XCString& refusal) override;
     int writeTable(const XCHttpRequestHeader& request, XCHttpResponse& response) override;
 
     int writeTitle(XCHttpResponse& response);

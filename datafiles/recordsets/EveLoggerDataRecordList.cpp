@@ -27,6 +27,17 @@ EveLoggerDataRecord* EveLoggerDataRecordList::findOrInsertRecord(const XCDateTim
     return &*m_insertCursor;
 }
 
+EveLoggerDataRecord* EveLoggerDataRecordList::findRecord(const XCDateTime& date) {
+    if (m_local)
+        return nullptr;
+    iterator at = m_rows.begin();
+    if (m_insertCursor != m_rows.end() && date >= m_insertCursor->date())
+        at = m_insertCursor;
+    while (at != m_rows.end() && at->date() < date)
+        ++at;
+    return at != m_rows.end() && at->date() == date ? &*at : nullptr;
+}
+
 void EveLoggerDataRecordList::selectWindow(const XCDateTime& from, const XCDateTime& to) {
     if (m_local) {
         m_windowBegin = m_rows.begin();

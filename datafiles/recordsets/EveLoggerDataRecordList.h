@@ -24,6 +24,8 @@ public:
     // The row of the date, created when absent (always created in the local
     // variant).
     EveLoggerDataRecord* findOrInsertRecord(const XCDateTime& date);
+    // The row of the date; null when absent (always in the local variant).
+    EveLoggerDataRecord* findRecord(const XCDateTime& date);
     // The window becomes the rows with from <= date < to (the whole list in
     // the local variant, whose count is left as it was).
     void selectWindow(const XCDateTime& from, const XCDateTime& to);

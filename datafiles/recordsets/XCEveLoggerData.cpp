@@ -77,6 +77,7 @@ bool XCEveLoggerData::load(const XCDateTime& from, const XCDateTime& to) {
 
 void XCEveLoggerData::clear() {
     m_records.reset(new EveLoggerDataRecordList(&m_info, m_local));
+    m_truncated = false;
     m_loadedBegin = XCDateTime();
     m_loadedEnd = XCDateTime();
 }
@@ -92,5 +93,15 @@ void XCEveLoggerData::loadedPeriod(XCDateTime& begin, XCDateTime& end) const {
 }
 
 EveLoggerDataRecord* XCEveLoggerData::findOrInsertRecord(const XCDateTime& date) {
+    if (m_cellLimit > 0) {
+        const size_t columns = static_cast<size_t>(std::max(1, m_info.variableCount()));
+        const size_t before = m_records->size();
+        if ((before + 1) * columns > m_cellLimit) {
+            // Full: a row of an instant already held still takes its event.
+            EveLoggerDataRecord* row = m_records->findRecord(date);
+            m_truncated = m_truncated || row == nullptr;
+            return row;
+        }
+    }
     return m_records->findOrInsertRecord(date);
 }

@@ -37,6 +37,12 @@ public:
     virtual bool load(const XCDateTime& from, const XCDateTime& to);
     // Drops every row and what was loaded; the info stays.
     void clear();
+    // The set holds at most this many cells (rows times variables); rows
+    // beyond are refused and the set says it was cut. Unbounded unless set.
+    void setCellLimit(size_t cells) { m_cellLimit = cells; }
+    size_t cellLimit() const { return m_cellLimit; }
+    // Rows were refused because the set was full.
+    bool truncated() const { return m_truncated; }
 
     const XCEveLoggerInfo& info() const { return m_info; }
     EveLoggerDataRecordList& records() { return *m_records; }
@@ -53,4 +59,6 @@ private:
     std::unique_ptr<EveLoggerDataRecordList> m_records;
     XCDateTime m_loadedBegin, m_loadedEnd;
     XCDateTime m_requestedBegin, m_requestedEnd;
+    size_t m_cellLimit = 0;
+    bool m_truncated = false;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <ctime>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "../drivers/panel_analysers/BabaSlaveFixture.h"
 #include "DaemonHttpSupport.h"
 #include "engine/DaemonFixture.h"
+#include "engine/SecurityFiles.h"
 #include "support/CompactDateSeconds.h"
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
@@ -278,5 +280,122 @@ TEST(DaemonGraphRecords, GepedWaveformsAndQualityEventsFromItsMonthFiles) {
               xmlXpath(voltage,
                        "concat(/graph/toolbar/button[1]/enabled, ' ', /graph/toolbar/button[2]/enabled, ' ', "
                        "/graph/toolbar/button[2]/params/begin)"));
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// The packed stamp of a time of June 2026 in the analyser's month files.
+std::string graphRecordsPackedJune(long long second) {
+    return std::to_string(static_cast<unsigned long>(
+        packTimestamp(XCDateTime(2026, 6, 1, 0, 0, 0, 0, 0).toUnixTime() + second, 2000)));
+}
+
+} // namespace
+
+// The quality events of the analyser are read whole by the forms that count
+// them (the duration table, the interval graph) as its own event log is by
+// its table: a viewer's June of an event
+// every 9 s (280,000 rows of its three phases, 840,000 values; as many
+// logged events) is refused in
+// words, as any answer read whole past what it may hold, with the daemon's
+// resident memory raised by no more than that budget, while a day of them
+// is answered.
+TEST(DaemonGraphRecords, AViewersMonthOfQualityEventsReadWholeIsRefusedInWords) {
+    DaemonFixture d;
+    const unsigned dbl = 0x7000;
+    const int kEvents = 280000;
+    std::vector<std::string> rows;
+    rows.reserve(kEvents);
+    for (int i = 0; i < kEvents; ++i)
+        rows.push_back(graphRecordsPackedJune(9LL * i) + ",1,0.49,500,1");
+    graphRecordsGepedMonth(d, "evq", ",[29035,1],[20969,1]", {dbl | 342, dbl | 346, dbl | 343, dbl | 344},
+                           rows);
+    // Its own event log as often: code 9 every 9 s.
+    std::string log;
+    const time_t june = static_cast<time_t>(XCDateTime(2026, 6, 1, 0, 0, 0, 0, 0).toUnixTime());
+    for (int i = 0; i < kEvents; ++i) {
+        const time_t at = june + 9 * static_cast<time_t>(i);
+        struct tm parts;
+        gmtime_r(&at, &parts);
+        char text[40];
+        std::strftime(text, sizeof text, "[\"%Y-%m-%d %H:%M:%S\", 9]", &parts);
+        log += (i ? "," : "") + std::string(text);
+    }
+    const ProgramResult eve = runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/event_file.py", "write",
+                                          "eve", d.at("mnt/f1/Data/2026/06/Rumin 06-2026.eve")},
+                                         "{\"name\":\"GEPEDEVE\",\"version\":\"1.0\",\"device\":\"RUMIN\","
+                                         "\"mode\":0,\"base\":2026,\"records\":[" +
+                                             log + "]}");
+    ASSERT_EQ(0, eve.exitCode) << eve.output;
+    daemonWriteEngineWithUser(d);
+    writeSecurityFiles(d.root(), "T", {{"viewer", "pv"}});
+    writeOperatorDevices(d.root(), {"D1"}, {}, 1);
+    d.root().write(
+        "mnt/f1/Cfg/default.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+        "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+        "<device><id>L1</id><driver>COM_RS</driver><name>Line</name><port>2</port>"
+        "<baudRate>19200</baudRate><childDevices><childDevice><id>D1</id><driver>RUMIN</driver>"
+        "<name>Rumin</name><stNum>1</stNum><savePeriod>600</savePeriod></childDevice></childDevices>"
+        "</device></commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+    const pid_t pid = d.startServing(DaemonFixture::memoryEnvironment());
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    const std::string vars = "var=Rumin.DEVQ1&var=Rumin.DEVQ2&var=Rumin.DEVQ3";
+    const std::string month = "&begin=01062026000000&end=01072026000000";
+    const std::string day = "&begin=02062026000000&end=03062026000000";
+    const struct {
+        const char* name;
+        std::string path;
+        int status;
+        // Of an answer: what it shows, and its value; of a refusal: the
+        // records named in its words.
+        const char* shown;
+        const char* expected;
+    } cases[] = {
+        // The day's 9,600 events of 10 ms on the first phase: one row of
+        // their duration, one point each.
+        {"table-day", "/services/logger/table.xml?" + vars + day + "&groupBy=USER", 200,
+         "concat(/table/type, ' ', count(/table/row), ' ', "
+         "/table/row/column[id='Rumin.DEVQ1']/text/textValue[1]/value)",
+         "TDEVQ 1 9600.000000"},
+        {"graph-day", "/services/logger/graph.xml?" + vars + day, 200,
+         "concat(/graph/type, ' ', count(//subset/value))", "GDEVQ 9600"},
+        {"table-month", "/services/logger/table.xml?" + vars + month + "&groupBy=USER", 413, nullptr,
+         "table's records"},
+        {"graph-month", "/services/logger/graph.xml?" + vars + month, 413, nullptr, "graph's records"},
+        // The day's 9,600 logged events, a row each.
+        {"log-table-day", "/services/logger/table.xml?var=Rumin.TEVE" + day + "&groupBy=USER", 200,
+         "concat(/table/type, ' ', count(/table/row))", "TEVE 9600"},
+        {"log-table-month", "/services/logger/table.xml?var=Rumin.TEVE" + month + "&groupBy=USER", 413,
+         nullptr, "table's records"},
+    };
+    for (const auto& c : cases) {
+        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+        std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+        int status = 0;
+        const std::string body = daemonDigestGet(d, c.path, status, "viewer:pv");
+        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+        std::printf("%s: %d, %zu bytes; resident %ld KiB before, peak %ld KiB\n", c.name, status, body.size(),
+                    before, peak);
+        ASSERT_EQ(c.status, status) << c.name << "\n" << body.substr(0, 600) << d.stderrText();
+        // What an answer read whole may hold (80,000 values: 17 MiB of
+        // quality events, 24 MiB of logged ones under the sanitizers, with
+        // the analyser's files read); read without the bound the month took
+        // 150 and 86 MiB.
+        EXPECT_GT(before, 0);
+        EXPECT_LT(peak - before, 40 * 1024) << c.name;
+        if (c.shown != nullptr) {
+            ASSERT_TRUE(daemonWellFormed(body)) << c.name << body.substr(0, 2000);
+            EXPECT_EQ(c.expected, xmlXpath(body, c.shown)) << c.name;
+        } else {
+            EXPECT_EQ("The " + std::string(c.expected) +
+                          " would hold more than 80000 values (records times variables): ask for a shorter "
+                          "span (begin, end)\n",
+                      body)
+                << c.name;
+        }
+    }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
