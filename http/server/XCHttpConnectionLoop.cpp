@@ -285,7 +285,7 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
             }
         }
     }
-    if (m_openCount.load() >= m_settings.openLimit && !evictOldestWaiting(nullptr, &peer)) {
+    if (m_openCount.load() >= m_settings.openLimit && !evictOldestWaiting()) {
         closeAtOnce(socket);
         return false;
     }
@@ -296,7 +296,6 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     c->socket.setSendTimeout(m_settings.readTimeoutMs);
     c->socket.holdUnsent(m_settings.unsentLimit, m_settings.writeTimeoutMs, m_settings.unsentFileLimit);
     c->lastByteMs = now;
-    c->openedMs = now;
     c->peer = peer;
     if (!watch(c, true)) {
         closeAtOnce(c->socket);
@@ -341,143 +340,68 @@ void XCHttpConnectionLoop::noteShares() {
     m_shareReached = false;
 }
 
-// The connection that makes room. Connections on which no login has held
-// go first; a connection with a login goes only when none without one may.
-// Among the connections without a login, the kind of wait comes first and,
-// within one kind, the address that holds most of them, then age. The
-// kinds, in order: the one idle longest (kept alive, or new, with no byte
-// of a request yet), else the one holding a refusal for its pause longest
-// (a refusal lost costs its client nothing it could use), else one answered
-// less than the grace (Settings::newConnectionGraceMs) ago whose next head
-// has not begun (a Digest client between its challenge and its login,
-// which a flood of refusals would otherwise cut every time), else the one
-// whose client has taken nothing of its answer for longest, else the one
-// that has sent part of its head for longest (a client that dribbles its
-// head keeps no one out), else the body waiting longest for room, else the
-// body gathered longest, else the head (neither long nor on a signed-in
-// connection) waiting longest in the queue for a worker. Each holds no
-// worker: a body cut here is one its client has not sent within the time
-// the others came, a queued head one its address sent while holding more
-// connections than the others. A connection with a worker never goes.
-// Without a sharePeer any connection may go; with one, only the
-// connections of that address in its share.
-//
-// Past the open limit a new connection has the grace for its first head
-// before it may go, with one exception for a new connection past the limit
-// (newcomerPeer) that finds no other without a login to take the place of:
-// the oldest new one of the address holding most connections without a
-// login goes, when that address holds at least two more than the
-// newcomer's (before any with a login). A flood whose connections are all
-// busy or new at that moment would otherwise keep out a client whose
-// address holds none; between addresses of one count, or one apart, a new
-// connection still has its grace, so floods of equal addresses do not cut
-// each other's, nor anyone a client's one new connection.
-//
-// A new connection past the open limit is itself the one to go when its
-// address holds more connections without a login, itself counted, than the
-// other address of the one chosen (a signed-in connection counted with its
-// address's): a flood's new connections, whose others are all busy at that
-// moment, would otherwise cut the one idle connection of a client between
-// its answers.
-bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer, const uint32_t* newcomerPeer) {
-    struct Choice {
-        XCHttpClientConnection* connection = nullptr;
-        int rank = 0;
-        int order = 0;
-        int held = 0;
+// The connection that makes room past a limit: of the connections the loop
+// holds on which no login has held, the first of the first kind there is,
+// the kinds in this order (each list holds its connections oldest first):
+//   1. a connection that has sent no byte since its accept (the one
+//      accepted longest ago first, whatever its age or its address: a
+//      client that sends its head at once is never the oldest of them);
+//   2. one idle between its requests (idle longest first);
+//   3. one holding a refusal for its pause (a refusal lost costs its client
+//      nothing it could use);
+//   4. one whose client has taken nothing of its answer for longest;
+//   5. one whose head has been coming longest (a client that dribbles its
+//      head keeps no one out);
+//   6. a body waiting for room, 7. a body being gathered, the oldest first;
+//   8. a head (not a long one) waiting longest in the queue for a worker.
+// A connection with a worker never goes, nor one on which a login held:
+// a newcomer's login is not known at its accept, so no connection a
+// signed-in client keeps gives way to it. Without a sharePeer any of them
+// may go; with one, only the connections of that address in its share
+// (its queued heads stay: its new connection goes instead).
+bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
+    enum Kind { Silent, Idle, Paused, Unread, HeadComing, BodyWaiting, BodyComing, Queued, KindCount };
+    XCHttpClientConnection* first[KindCount] = {};
+    const auto mayGo = [&](const XCHttpClientConnection* c) {
+        return !c->loggedIn && (sharePeer == nullptr || (c->inShare && c->peer == *sharePeer));
     };
-    int order = 0;
-    const uint64_t now = XCClock::monotonicMs();
-    std::unordered_map<uint32_t, Choice> withoutLogin;
-    Choice signedIn;
-    // The oldest new connection within its grace of each address and its
-    // place in the waiting list, for a newcomer that finds no other.
-    std::unordered_map<uint32_t, std::pair<XCHttpClientConnection*, int>> newOnes;
-    // The lists hold their connections oldest first: the first of a rank is
-    // the one that has waited longest in it.
-    const auto offer = [&](XCHttpClientConnection* c, int rank) {
-        if (sharePeer != nullptr && (!c->inShare || c->peer != *sharePeer))
-            return;
-        // Within an address's own share the new connection takes the place
-        // of its oldest one, new or not: that client uses its newest.
-        if (sharePeer == nullptr && !c->hadHead &&
-            elapsedMs(now, c->openedMs) < m_settings.newConnectionGraceMs) {
-            if (newcomerPeer != nullptr && c->inShare)
-                newOnes.emplace(c->peer, std::make_pair(c, ++order));
-            return;
-        }
-        Choice& choice = c->loggedIn ? signedIn : withoutLogin[c->peer];
-        ++choice.held;
-        ++order;
-        if (choice.connection == nullptr || rank < choice.rank) {
-            choice.connection = c;
-            choice.rank = rank;
-            choice.order = order;
-        }
+    const auto firstOf = [&](const List& list) {
+        XCHttpClientConnection* c = list.first;
+        while (c != nullptr && !mayGo(c))
+            c = c->next;
+        return c;
     };
-    const auto idleRank = [&](const XCHttpClientConnection* c) {
-        return c->hadHead && elapsedMs(now, c->lastByteMs) < m_settings.newConnectionGraceMs ? 2 : 0;
-    };
-    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr; c = c->next)
-        offer(c, c->reading == XCHttpClientConnection::ReadingBody      ? 6
-                 : c->reading == XCHttpClientConnection::WaitingForRoom ? 5
-                 : c->head.empty()                                      ? idleRank(c)
-                                                                        : 4);
-    for (XCHttpClientConnection* c = m_paused.first; c != nullptr; c = c->next)
-        offer(c, 1);
-    for (XCHttpClientConnection* c = m_sending.first; c != nullptr; c = c->next)
-        offer(c, 3);
-    // Last, a head waiting in the queue for a worker, neither long nor on a
-    // connection signed in: a flood whose connections keep their next
-    // request queued would otherwise leave nothing to close for a client
-    // whose address holds none. Within an address's own share its queued
-    // heads stay: its new connection goes instead.
-    if (sharePeer == nullptr) {
+    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[Silent] == nullptr; c = c->next) {
+        if (!mayGo(c))
+            continue;
+        const Kind kind = c->reading == XCHttpClientConnection::ReadingBody      ? BodyComing
+                          : c->reading == XCHttpClientConnection::WaitingForRoom ? BodyWaiting
+                          : !c->head.empty()                                     ? HeadComing
+                          : c->hadHead                                           ? Idle
+                                                                                 : Silent;
+        if (first[kind] == nullptr)
+            first[kind] = c;
+    }
+    first[Paused] = firstOf(m_paused);
+    first[Unread] = firstOf(m_sending);
+    XCHttpClientConnection* oldest = nullptr;
+    for (int kind = Silent; kind < Queued && oldest == nullptr; ++kind)
+        oldest = first[kind];
+    if (oldest == nullptr && sharePeer == nullptr) {
         std::lock_guard<std::mutex> guard(m_mutex);
-        for (XCHttpClientConnection* c = m_working.first; c != nullptr; c = c->next) {
-            if (c->where == XCHttpClientConnection::Queued && !c->longAnswer && !c->loggedIn)
-                offer(c, 7);
+        for (XCHttpClientConnection* c = m_working.first; c != nullptr && oldest == nullptr; c = c->next) {
+            if (c->where == XCHttpClientConnection::Queued && !c->longAnswer && mayGo(c))
+                oldest = c;
         }
-    }
-    // The kind of wait decides first (an idle connection goes before a
-    // client that reads nothing of its answer, and that one before a head
-    // still coming), then the address holding most connections, then age.
-    const Choice* chosen = nullptr;
-    for (const auto& address : withoutLogin) {
-        const Choice& choice = address.second;
-        if (chosen == nullptr || choice.rank < chosen->rank ||
-            (choice.rank == chosen->rank &&
-             (choice.held > chosen->held || (choice.held == chosen->held && choice.order < chosen->order))))
-            chosen = &choice;
-    }
-    XCHttpClientConnection* oldest = chosen != nullptr ? chosen->connection : nullptr;
-    if (oldest == nullptr && newcomerPeer != nullptr && m_settings.addressShare > 0) {
-        int most = 0;
-        int place = 0;
-        for (const auto& address : newOnes) {
-            const int held = sharesHeldBy(address.first);
-            if (held > most || (held == most && address.second.second < place)) {
-                most = held;
-                oldest = address.second.first;
-                place = address.second.second;
-            }
-        }
-        if (most < sharesHeldBy(*newcomerPeer) + 2)
-            oldest = nullptr;
     }
     if (oldest == nullptr)
-        oldest = signedIn.connection;
-    if (!oldest)
         return false;
     if (sharePeer == nullptr && !m_limitReached) {
         m_limitReached = true;
-        warnW(L"HTTP SERVER: OPEN CONNECTIONS LIMIT REACHED (%d): the connections waiting longest are "
-              L"closed, those without a login first\r\n",
+        warnW(L"HTTP SERVER: OPEN CONNECTIONS LIMIT REACHED (%d): the connection silent longest is closed "
+              L"for a new one, never one with a login\r\n",
               m_settings.openLimit);
     }
-    if (newcomerPeer != nullptr && m_settings.addressShare > 0 && *newcomerPeer != oldest->peer &&
-        sharesHeldBy(*newcomerPeer) + 1 > sharesHeldBy(oldest->peer) + (oldest->inShare ? 0 : 1))
-        return false;
     if (oldest->list == WorkingList && !takeOutOfQueue(oldest))
         return false;
     if (oldest->list == SendingList)

@@ -37,9 +37,7 @@ struct XCHttpClientConnection {
     std::string head;
     // Loop: when the last byte came (or the connection came to the loop).
     uint64_t lastByteMs = 0;
-    // Loop thread only: when the connection was accepted, and whether a
-    // whole head has come on it since.
-    uint64_t openedMs = 0;
+    // Loop thread only: a whole head has come on it since its accept.
     bool hadHead = false;
     // Loop thread only: the body being gathered, its announced length, when
     // its head was complete, and the bytes of the loop's body budget it
@@ -135,23 +133,22 @@ struct XCHttpClientConnection {
 // that sends nothing for the read time-out while the loop holds it (for its
 // head, its body, or while its body waits for room: the loop then takes
 // nothing of it), are closed without an answer; so is a body that is not
-// whole within the overdue time. Closed bodies are logged. An exchange lasting the overdue time
-// loses its connection. Past the open-connection limit one connection the
-// loop holds is closed for the new one: one on which no login has held
-// (of the address holding most such connections) before any with a login,
-// and of those the one idle longest (kept alive with no request, or new
-// with none yet), else the one holding a paused refusal longest, else the
-// one whose client has taken nothing of its answer longest, else the one
-// whose head has been coming longest, else the body waiting longest for
-// room, else the body being gathered longest, else the head (not a long
-// one, on a connection not signed in) waiting longest in the ready queue
-// for a worker: a flood that keeps each of its connections' next request
-// queued leaves a newcomer of an address holding fewer a connection to
-// take the place of. A connection with a worker
-// is never cut, nor a new one within Settings::newConnectionGraceMs of its
-// accept before its first head, unless a newcomer's address holds at least
-// two fewer connections without a login than that one's (past the limit
-// with only such connections, the newest one is closed at once).
+// whole within the overdue time. Closed bodies are logged. An exchange
+// lasting the overdue time loses its connection.
+//
+// Past the open-connection limit one connection the loop holds is closed
+// for the new one, by one rule (evictOldestWaiting): silence gives way
+// first. The connection that has sent no byte since its accept for longest
+// goes, however young and whatever its address, then the one idle longest
+// between its requests, then the one holding a paused refusal longest, the
+// one whose client has taken nothing of its answer longest, the one whose
+// head has been coming longest, the body waiting longest for room, the body
+// being gathered longest, and last the head (not a long one) waiting
+// longest in the ready queue for a worker. A connection with a worker is
+// never cut, nor one on which a login held: the new connection's login is
+// not known yet, and when only such connections are left it is closed at
+// once. A client that sends its head as it connects is thus never the one
+// to go, however many connections its address or the others hold.
 //
 // One peer address holds at most its share of the connections on which no
 // login has held yet (Settings::addressShare): past it, a new connection of
@@ -209,9 +206,6 @@ public:
         size_t bodyBudget = 32u * 1024u * 1024u;
         // Connections one peer address holds without a login; 0: no share.
         int addressShare = 0;
-        // How long a new connection has for its first head (and an answered
-        // one for its next) before it may give way past the open limit.
-        uint64_t newConnectionGraceMs = 1000;
         // Whether a head asks for an answer whose length the request
         // chooses; null: none does. Quick, never waits; runs on the loop's
         // thread and on workers.
@@ -329,10 +323,7 @@ private:
     bool addConnection(XCSocket&& socket, uint64_t now);
     // Closes the connection the loop gives up first past a limit (any, or
     // only those in the share of that address); false when none may go.
-    // With a newcomer's address (a new connection past the open limit),
-    // also false when that address holds more connections than the one
-    // that would go: the newcomer is the one to close.
-    bool evictOldestWaiting(const uint32_t* sharePeer = nullptr, const uint32_t* newcomerPeer = nullptr);
+    bool evictOldestWaiting(const uint32_t* sharePeer = nullptr);
     // Takes a head chosen to make room out of the ready queue, unless a
     // worker took it meanwhile.
     bool takeOutOfQueue(XCHttpClientConnection* c);
