@@ -1692,11 +1692,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {"127.0.0.5", "127.0.0.3", "127.0.0.3", "127.0.0.3"},
                              "127.0.0.9",
                              0},
-        NewcomerAmongNewOnes{"OneEach",
-                             nullptr,
-                             {"127.0.0.3", "127.0.0.5", "127.0.0.6", "127.0.0.7"},
-                             "127.0.0.9",
-                             0},
+        NewcomerAmongNewOnes{
+            "OneEach", nullptr, {"127.0.0.3", "127.0.0.5", "127.0.0.6", "127.0.0.7"}, "127.0.0.9", 0},
         NewcomerAmongNewOnes{"OfTheNewcomersOwnAddress",
                              nullptr,
                              {"127.0.0.3", "127.0.0.3", "127.0.0.5", "127.0.0.5"},
