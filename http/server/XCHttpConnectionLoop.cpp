@@ -343,24 +343,41 @@ void XCHttpConnectionLoop::noteShares() {
 // The connection that makes room past a limit: of the connections the loop
 // holds on which no login has held, the first of the first kind there is,
 // the kinds in this order (each list holds its connections oldest first):
-//   1. a connection that has sent no byte since its accept (the one
-//      accepted longest ago first, whatever its age or its address: a
-//      client that sends its head at once is never the oldest of them);
-//   2. one idle between its requests (idle longest first);
-//   3. one holding a refusal for its pause (a refusal lost costs its client
+//   1. a connection that has sent no byte since its accept, for at least
+//      Settings::silentAfterMs (the one accepted longest ago first,
+//      whatever its age or its address; bytes waiting unread are sent);
+//   2. one idle between its requests as long (idle longest first);
+//   3. one accepted or answered less than silentAfterMs ago that has sent
+//      nothing since, the one silent longest first: connections that came
+//      together (an office's twenty behind one router) and a client
+//      between a challenge and its login go only after those that had
+//      time to speak and did not, and the flood's, which came before them;
+//   4. one holding a refusal for its pause (a refusal lost costs its client
 //      nothing it could use);
-//   4. one whose client has taken nothing of its answer for longest;
-//   5. one whose head has been coming longest (a client that dribbles its
+//   5. one whose client has taken nothing of its answer for longest;
+//   6. one whose head has been coming longest (a client that dribbles its
 //      head keeps no one out);
-//   6. a body waiting for room, 7. a body being gathered, the oldest first;
-//   8. a head (not a long one) waiting longest in the queue for a worker.
+//   7. a body waiting for room, 8. a body being gathered, the oldest first;
+//   9. a head (not a long one) waiting longest in the queue for a worker.
 // A connection with a worker never goes, nor one on which a login held:
 // a newcomer's login is not known at its accept, so no connection a
 // signed-in client keeps gives way to it. Without a sharePeer any of them
 // may go; with one, only the connections of that address in its share
 // (its queued heads stay: its new connection goes instead).
 bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
-    enum Kind { Silent, Idle, Paused, Unread, HeadComing, BodyWaiting, BodyComing, Queued, KindCount };
+    enum Kind {
+        Silent,
+        Idle,
+        JustCome,
+        Paused,
+        Unread,
+        HeadComing,
+        BodyWaiting,
+        BodyComing,
+        Queued,
+        KindCount
+    };
+    const uint64_t now = XCClock::monotonicMs();
     XCHttpClientConnection* first[KindCount] = {};
     const auto mayGo = [&](const XCHttpClientConnection* c) {
         return !c->loggedIn && (sharePeer == nullptr || (c->inShare && c->peer == *sharePeer));
@@ -374,13 +391,22 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
     for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[Silent] == nullptr; c = c->next) {
         if (!mayGo(c))
             continue;
-        const Kind kind = c->reading == XCHttpClientConnection::ReadingBody      ? BodyComing
-                          : c->reading == XCHttpClientConnection::WaitingForRoom ? BodyWaiting
-                          : !c->head.empty()                                     ? HeadComing
-                          : c->hadHead                                           ? Idle
-                                                                                 : Silent;
-        if (first[kind] == nullptr)
-            first[kind] = c;
+        // With no byte of a head, lastByteMs is when it came to the loop.
+        const Kind kind = c->reading == XCHttpClientConnection::ReadingBody          ? BodyComing
+                          : c->reading == XCHttpClientConnection::WaitingForRoom     ? BodyWaiting
+                          : !c->head.empty()                                         ? HeadComing
+                          : elapsedMs(now, c->lastByteMs) < m_settings.silentAfterMs ? JustCome
+                          : c->hadHead                                               ? Idle
+                                                                                     : Silent;
+        if (first[kind] != nullptr)
+            continue;
+        // Bytes waiting unread (this pass reads them) are a client that has
+        // spoken: it is not silent. Only the first of a kind is asked.
+        char byte;
+        if ((kind == Silent || kind == Idle || kind == JustCome) &&
+            ::recv(c->socket.getHandle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+            continue;
+        first[kind] = c;
     }
     first[Paused] = firstOf(m_paused);
     first[Unread] = firstOf(m_sending);

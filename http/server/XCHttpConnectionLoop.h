@@ -139,16 +139,19 @@ struct XCHttpClientConnection {
 // Past the open-connection limit one connection the loop holds is closed
 // for the new one, by one rule (evictOldestWaiting): silence gives way
 // first. The connection that has sent no byte since its accept for longest
-// goes, however young and whatever its address, then the one idle longest
-// between its requests, then the one holding a paused refusal longest, the
-// one whose client has taken nothing of its answer longest, the one whose
-// head has been coming longest, the body waiting longest for room, the body
+// goes (once silent for Settings::silentAfterMs), whatever its age or its
+// address, then the one idle longest between its requests, then the one
+// silent longest of those that came or were answered less than
+// silentAfterMs ago, then the one holding a paused refusal longest, the one
+// whose client has taken nothing of its answer longest, the one whose head
+// has been coming longest, the body waiting longest for room, the body
 // being gathered longest, and last the head (not a long one) waiting
 // longest in the ready queue for a worker. A connection with a worker is
-// never cut, nor one on which a login held: the new connection's login is
-// not known yet, and when only such connections are left it is closed at
-// once. A client that sends its head as it connects is thus never the one
-// to go, however many connections its address or the others hold.
+// never cut, nor one
+// on which a login held: the new connection's login is not known yet, and
+// when only such connections are left it is closed at once. A client that
+// sends its head as it connects is thus never the one to go, however many
+// connections its address or the others hold.
 //
 // One peer address holds at most its share of the connections on which no
 // login has held yet (Settings::addressShare): past it, a new connection of
@@ -206,6 +209,10 @@ public:
         size_t bodyBudget = 32u * 1024u * 1024u;
         // Connections one peer address holds without a login; 0: no share.
         int addressShare = 0;
+        // How long a connection that has sent nothing since its accept (or
+        // its last answer) has to speak before it counts as silent past the
+        // open limit: until then it gives way after every other kind.
+        uint64_t silentAfterMs = 250;
         // Whether a head asks for an answer whose length the request
         // chooses; null: none does. Quick, never waits; runs on the loop's
         // thread and on workers.

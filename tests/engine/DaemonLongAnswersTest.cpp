@@ -1419,15 +1419,10 @@ std::string indexStatus(const DaemonFixture& d) {
 TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonItsDescriptors) {
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}});
-    struct rlimit before;
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
-    struct rlimit small = before;
-    small.rlim_cur = 200;
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &small));
+    d.limitDescriptors(200);
     // The clients' write time-out is raised: on a slow machine (the thread
     // checker's) the first answers would be cut before the last are made.
     const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=600000"});
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     std::printf("descriptors of the daemon at its start: %d\n", DaemonFixture::openDescriptors(pid));
     const std::string day = longRecordsTarget("05112026000000", "06112026000000");
@@ -1544,6 +1539,7 @@ TEST(DaemonLongAnswers, AViewersUnreadJsonTablesAndGraphsFromTwoAddressesTakeAFe
 // every 300 ms) are all answered, the kept one never cut.
 TEST(DaemonLongAnswers, ClientsWithoutALoginAtTheOpenLimitLeaveTheOperatorAnswered) {
     DaemonFixture d;
+    d.limitOpenConnections(512);
     prepareLongRoot(d);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -1632,13 +1628,8 @@ TEST(DaemonLongAnswers, TheMetersRecordsGoOnWholeWhileConnectionsHoldTheDescript
     ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}}, std::stoi(line.substr(5)));
-    struct rlimit before;
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
-    struct rlimit debian = before;
-    debian.rlim_cur = 1024;
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &debian));
+    d.limitDescriptors(1024);
     const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=600000"});
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     // The records of the run's month, dumped by the independent reader (the
     // stored month of the other answers is left out).
@@ -1784,16 +1775,11 @@ TEST(DaemonLongAnswers, AReloadBesideManyUnreadAnswersIsTakenAtOnce) {
     ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}}, std::stoi(line.substr(5)));
-    struct rlimit before;
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
-    struct rlimit limited = before;
-    limited.rlim_cur = 1024;
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &limited));
+    d.limitDescriptors(1024);
     // The clients' write time-out is raised so that only the reload ends
     // the waits.
     const pid_t pid = d.startServing(
         {"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000", "TELVARO_TEST_UNSENT_FILE_BYTES=16777216"});
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     ASSERT_TRUE(waitUntil([&] { return storedMeterRecords(d) >= 2; }, 60000)) << d.stderrText();
     const long threadsAtStart = DaemonFixture::statusKiB(pid, "Threads:");
