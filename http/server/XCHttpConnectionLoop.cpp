@@ -204,10 +204,13 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
         // have an event in this pass.
         takeGivenBack();
         const uint64_t now = XCClock::monotonicMs();
+        // New connections are taken after the heads of this pass are read:
+        // one that has sent its head is never taken for a silent one.
+        bool accepting = false;
         for (int i = 0; i < n; ++i) {
             void* tag = events[i].data.ptr;
             if (tag == &m_listenTag) {
-                acceptAll();
+                accepting = true;
             } else if (tag == &m_wakeTag) {
                 uint64_t count;
                 const ssize_t got = ::read(m_wakeFd, &count, sizeof count);
@@ -224,6 +227,8 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
                     readHead(c, now);
             }
         }
+        if (accepting)
+            acceptAll();
         if (elapsedMs(now, lastSweep) >= static_cast<uint64_t>(m_sweepIntervalMs)) {
             lastSweep = now;
             sweep(now);
@@ -342,23 +347,31 @@ void XCHttpConnectionLoop::noteShares() {
 
 // The connection that makes room past a limit: of the connections the loop
 // holds on which no login has held, the first of the first kind there is,
-// the kinds in this order (each list holds its connections oldest first):
-//   1. a connection that has sent no byte since its accept, for at least
-//      Settings::silentAfterMs (the one accepted longest ago first,
-//      whatever its age or its address; bytes waiting unread are sent);
-//   2. one idle between its requests as long (idle longest first);
-//   3. one accepted or answered less than silentAfterMs ago that has sent
-//      nothing since, the one silent longest first: connections that came
-//      together (an office's twenty behind one router) and a client
-//      between a challenge and its login go only after those that had
-//      time to speak and did not, and the flood's, which came before them;
-//   4. one holding a refusal for its pause (a refusal lost costs its client
+// the kinds in this order (each list holds its connections oldest first).
+// Settings::silentAfterMs is the time a connection has to speak: to send
+// its first head once accepted, or its next once answered (bytes waiting
+// unread count as sent).
+//   1. a connection that has sent no byte in that time since its accept
+//      (the one accepted longest ago first, whatever its address);
+//   2. one idle as long between its requests (idle longest first);
+//   3. one holding a refusal for its pause (a refusal lost costs its client
 //      nothing it could use);
+//   4. one accepted less than that time ago, but a twentieth of it or more,
+//      that has sent nothing yet, or answered less than that time ago whose
+//      next head has not begun (a browser between its page's files, a
+//      Digest client between its challenge and its login, a flood that
+//      asks back to back): the one silent longest first;
 //   5. one whose client has taken nothing of its answer for longest;
 //   6. one whose head has been coming longest (a client that dribbles its
 //      head keeps no one out);
 //   7. a body waiting for room, 8. a body being gathered, the oldest first;
-//   9. a head (not a long one) waiting longest in the queue for a worker.
+//   9. a head (not a long one) waiting longest in the queue for a worker;
+//  10. one accepted less than a twentieth of that time ago that has sent
+//      nothing yet (connections that came together, an office's twenty
+//      behind one router, whose heads are on their way), the one accepted
+//      first first;
+//  11. one whose head has come and waits unread, the one that came to the
+//      loop first first.
 // A connection with a worker never goes, nor one on which a login held:
 // a newcomer's login is not known at its accept, so no connection a
 // signed-in client keeps gives way to it. Without a sharePeer any of them
@@ -368,13 +381,15 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
     enum Kind {
         Silent,
         Idle,
-        JustCome,
         Paused,
+        Quiet,
         Unread,
         HeadComing,
         BodyWaiting,
         BodyComing,
         Queued,
+        JustAccepted,
+        Spoken,
         KindCount
     };
     const uint64_t now = XCClock::monotonicMs();
@@ -392,20 +407,26 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
         if (!mayGo(c))
             continue;
         // With no byte of a head, lastByteMs is when it came to the loop.
-        const Kind kind = c->reading == XCHttpClientConnection::ReadingBody          ? BodyComing
-                          : c->reading == XCHttpClientConnection::WaitingForRoom     ? BodyWaiting
-                          : !c->head.empty()                                         ? HeadComing
-                          : elapsedMs(now, c->lastByteMs) < m_settings.silentAfterMs ? JustCome
-                          : c->hadHead                                               ? Idle
-                                                                                     : Silent;
+        const uint64_t silentMs = elapsedMs(now, c->lastByteMs);
+        const bool hadTime = silentMs >= m_settings.silentAfterMs;
+        Kind kind = c->reading == XCHttpClientConnection::ReadingBody      ? BodyComing
+                    : c->reading == XCHttpClientConnection::WaitingForRoom ? BodyWaiting
+                    : !c->head.empty()                                     ? HeadComing
+                    : c->hadHead                                           ? (hadTime ? Idle : Quiet)
+                    : hadTime                                              ? Silent
+                    : silentMs >= m_settings.silentAfterMs / 20            ? Quiet
+                                                                           : JustAccepted;
         if (first[kind] != nullptr)
             continue;
-        // Bytes waiting unread (this pass reads them) are a client that has
-        // spoken: it is not silent. Only the first of a kind is asked.
+        // Bytes waiting unread (this pass reads them) are a head its client
+        // has sent, as a queued one. Only the first of a kind is asked.
         char byte;
-        if ((kind == Silent || kind == Idle || kind == JustCome) &&
-            ::recv(c->socket.getHandle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
-            continue;
+        if (c->head.empty() && c->reading == XCHttpClientConnection::ReadingHead &&
+            ::recv(c->socket.getHandle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+            kind = Spoken;
+            if (first[kind] != nullptr)
+                continue;
+        }
         first[kind] = c;
     }
     first[Paused] = firstOf(m_paused);
@@ -416,10 +437,13 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
     if (oldest == nullptr && sharePeer == nullptr) {
         std::lock_guard<std::mutex> guard(m_mutex);
         for (XCHttpClientConnection* c = m_working.first; c != nullptr && oldest == nullptr; c = c->next) {
-            if (c->where == XCHttpClientConnection::Queued && !c->longAnswer && mayGo(c))
+            // Taken out under the same lock, before a worker takes it.
+            if (c->where == XCHttpClientConnection::Queued && !c->longAnswer && mayGo(c) && takeOutOfQueue(c))
                 oldest = c;
         }
     }
+    if (oldest == nullptr)
+        oldest = first[JustAccepted] != nullptr ? first[JustAccepted] : first[Spoken];
     if (oldest == nullptr)
         return false;
     if (sharePeer == nullptr && !m_limitReached) {
@@ -428,17 +452,13 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
               L"for a new one, never one with a login\r\n",
               m_settings.openLimit);
     }
-    if (oldest->list == WorkingList && !takeOutOfQueue(oldest))
-        return false;
     if (oldest->list == SendingList)
         resetOnClose(oldest->socket);
     closeInLoop(oldest);
     return true;
 }
 
-// A worker may have taken the head since it was chosen: then it stays.
 bool XCHttpConnectionLoop::takeOutOfQueue(XCHttpClientConnection* c) {
-    std::lock_guard<std::mutex> guard(m_mutex);
     if (c->where != XCHttpClientConnection::Queued)
         return false;
     const auto queued = std::find(m_queue.begin(), m_queue.end(), c);

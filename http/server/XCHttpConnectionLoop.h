@@ -138,20 +138,22 @@ struct XCHttpClientConnection {
 //
 // Past the open-connection limit one connection the loop holds is closed
 // for the new one, by one rule (evictOldestWaiting): silence gives way
-// first. The connection that has sent no byte since its accept for longest
-// goes (once silent for Settings::silentAfterMs), whatever its age or its
-// address, then the one idle longest between its requests, then the one
-// silent longest of those that came or were answered less than
-// silentAfterMs ago, then the one holding a paused refusal longest, the one
-// whose client has taken nothing of its answer longest, the one whose head
-// has been coming longest, the body waiting longest for room, the body
-// being gathered longest, and last the head (not a long one) waiting
-// longest in the ready queue for a worker. A connection with a worker is
-// never cut, nor one
-// on which a login held: the new connection's login is not known yet, and
-// when only such connections are left it is closed at once. A client that
-// sends its head as it connects is thus never the one to go, however many
-// connections its address or the others hold.
+// first. The connection that has sent nothing since its accept for longest
+// goes (silent for Settings::silentAfterMs, the time a client has to
+// speak), whatever its age or its address, then the one idle longest
+// between its requests, the one holding a paused refusal longest, the one
+// silent longest of the new connections still within their time (once a
+// twentieth of it has passed) and those answered within it whose next
+// head has not begun, the one whose client has taken nothing of its answer
+// longest, the one whose head has been coming longest, the body waiting
+// longest for room, the body being gathered longest, the head (not a long
+// one) waiting longest in the ready queue for a worker, then a connection
+// accepted less than a twentieth of that time ago, and last one whose head
+// has come and waits to be read. A connection with a worker is never cut,
+// nor one on which a login held: the new connection's login is not known
+// yet, and when only such connections are left it is closed at once. A
+// client that sends its head as it connects is thus never the one to go,
+// however many connections its address or the others hold.
 //
 // One peer address holds at most its share of the connections on which no
 // login has held yet (Settings::addressShare): past it, a new connection of
@@ -191,8 +193,9 @@ public:
         // How long a client may take nothing of its answer.
         int writeTimeoutMs = 60000;
         // Bytes of an answer kept for a client that does not read them yet,
-        // beyond what the system's buffers hold: with every connection of
-        // the open limit holding as much, 32 MiB, the body budget's size.
+        // beyond what the system's buffers hold: 32 MiB with every one of
+        // 512 connections holding as much, 256 MiB at the open limit's most
+        // (4,096).
         size_t unsentLimit = 64u * 1024u;
         // Bytes of an answer kept past unsentLimit in a private temporary
         // file (all such files together hold at most
@@ -209,10 +212,10 @@ public:
         size_t bodyBudget = 32u * 1024u * 1024u;
         // Connections one peer address holds without a login; 0: no share.
         int addressShare = 0;
-        // How long a connection that has sent nothing since its accept (or
-        // its last answer) has to speak before it counts as silent past the
-        // open limit: until then it gives way after every other kind.
-        uint64_t silentAfterMs = 250;
+        // The time a connection has to speak (its first head once accepted,
+        // its next once answered) before it counts as silent past the open
+        // limit (see evictOldestWaiting).
+        uint64_t silentAfterMs = 1000;
         // Whether a head asks for an answer whose length the request
         // chooses; null: none does. Quick, never waits; runs on the loop's
         // thread and on workers.
@@ -331,8 +334,8 @@ private:
     // Closes the connection the loop gives up first past a limit (any, or
     // only those in the share of that address); false when none may go.
     bool evictOldestWaiting(const uint32_t* sharePeer = nullptr);
-    // Takes a head chosen to make room out of the ready queue, unless a
-    // worker took it meanwhile.
+    // Under m_mutex: takes a head chosen to make room out of the ready
+    // queue; false when it is not there.
     bool takeOutOfQueue(XCHttpClientConnection* c);
     // Takes the connection into, or out of, its address's share.
     void enterShare(XCHttpClientConnection* c);

@@ -430,13 +430,15 @@ TEST(DaemonHttpConnections, ABodyUnderALoginThatCoversItTakesTheRoomOfBodiesWith
 // right login on a new connection is answered within a second all the
 // same, a paused refusal giving way to it, every time. Under a descriptor
 // limit of 160 (64 connections open) from 16 addresses as many connections
-// as the limit, and with 512 open from 200 addresses 1,200 connections.
+// as the limit, and with 512 open from 128 addresses as many. (Past the
+// limit each of the flood's new connections takes a paused refusal's
+// place: the floods past it are OperatorsAreAnsweredBesideFloodsOf...)
 TEST(DaemonHttpConnections, ARightLoginIsAnsweredBesideAFloodOfPausedRefusals) {
     const struct {
         int open; // the daemon's open-connection limit
         int connections;
         int perAddress;
-    } cases[] = {{64, 64, 4}, {512, 1200, 6}};
+    } cases[] = {{64, 64, 4}, {512, 512, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.connections);
         DaemonFixture d;

@@ -1534,9 +1534,10 @@ TEST(DaemonLongAnswers, AViewersUnreadJsonTablesAndGraphsFromTwoAddressesTakeAFe
 // address's share) send requests back to back, each reading its 401 and
 // sending the next at once, which keeps the daemon at its open limit
 // (512): the operator's new connections (index.html, a value, a day's
-// hourly table, two hours of records) and its kept-alive one (a browser's
-// page and scripts, which carry no login, then the same four, a request
-// every 300 ms) are all answered, the kept one never cut.
+// hourly table, two hours of records) and its kept-alive one (a signed-in
+// browser: a value, which signs it in, then its page and scripts, which
+// carry no login, then the same four, a request every 300 ms) are all
+// answered, the kept one never cut.
 TEST(DaemonLongAnswers, ClientsWithoutALoginAtTheOpenLimitLeaveTheOperatorAnswered) {
     DaemonFixture d;
     d.limitOpenConnections(512);
@@ -1580,7 +1581,7 @@ TEST(DaemonLongAnswers, ClientsWithoutALoginAtTheOpenLimitLeaveTheOperatorAnswer
                     << "the kept connection was cut before answer " << index << ": " << line;
             }
         }
-        EXPECT_EQ(static_cast<int>(kept ? page.size() + targets.size() : targets.size()), index)
+        EXPECT_EQ(static_cast<int>(kept ? 1 + page.size() + targets.size() : targets.size()), index)
             << kind << "\n"
             << lines;
     };
@@ -1598,7 +1599,8 @@ TEST(DaemonLongAnswers, ClientsWithoutALoginAtTheOpenLimitLeaveTheOperatorAnswer
             "--max-time",    "60",    "--interface", "127.0.0.4",
             "--rate",        "200/m", "--digest",    "-u",
             "ana:pw"};
-        std::vector<std::string> all = page;
+        std::vector<std::string> all = {targets[1]};
+        all.insert(all.end(), page.begin(), page.end());
         all.insert(all.end(), targets.begin(), targets.end());
         for (const std::string& target : all) {
             kept.push_back("-o");

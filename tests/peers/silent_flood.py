@@ -1,15 +1,16 @@
 #!/usr/bin/python3
 """Keeps a server's connections taken by clients that say nothing, as an
-attacker without a login does: OPEN connections are kept open at once, each
-sends nothing and is closed HOLD_MS after its connect (or when the server
-closes it), and another is opened at once in its place.
+attacker without a login does: connections are opened at a steady rate, OPEN
+every HOLD_MS, each sends nothing and is closed HOLD_MS after its connect
+(or when the server closes it), so that OPEN are open at once while the
+server keeps them all.
 
 Their source addresses, of 127.0.0.0/8: with ADDRESSES 0 a fresh address for
 every connection (127.32.0.1 on, never one used before); else a pool of
 ADDRESSES addresses (127.16.0.1 on), each holding at most PER_ADDRESS of
 them at once, taken in turn.
 
-Prints "ready" once OPEN connections are open at once, then on standard
+Prints "ready" once OPEN connections have been made, then on standard
 error every 5 s the connections made so far; runs until it is stopped.
 
 usage: silent_flood.py PORT OPEN HOLD_MS ADDRESSES PER_ADDRESS
@@ -83,13 +84,19 @@ def close_one(s):
 
 announced = False
 last_note = time.monotonic()
+interval = hold / wanted
+next_open = time.monotonic()
 while True:
-    while len(opened) < wanted and open_one():
-        pass
-    if not announced and len(opened) >= wanted:
+    # The steady rate, caught up after a slow pass but never in a burst
+    # beyond OPEN open at once.
+    while time.monotonic() >= next_open:
+        next_open += interval
+        if len(opened) < wanted:
+            open_one()
+    if not announced and made[0] >= wanted:
         announced = True
         print("ready", flush=True)
-    for key, _ in selector.select(timeout=0.02):
+    for key, _ in selector.select(timeout=min(0.02, max(0.0, next_open - time.monotonic()))):
         # The server ended it (or refused it): its place is taken again.
         try:
             if key.fileobj.recv(4096):
