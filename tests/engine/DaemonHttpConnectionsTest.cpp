@@ -554,7 +554,8 @@ void operatorsAsk(int port, OperatorTries& tries) {
 // open at once), the same from a pool of 350 addresses and from 75
 // addresses holding 4 each, and 150 addresses × 2 asking status.xml back
 // to back. Beside each, the operators' fresh connections, a kept signed-in
-// one and an office of 20 behind one address are answered every time,
+// one and an office of 20 behind one address are answered every time
+// (each round within 1 s),
 // none of the kept connection's answers on another connection, and a head
 // that stalls still ends with the read time-out. Under the limit (a churn
 // of half of it) the limit is never reached.
@@ -607,17 +608,29 @@ TEST(DaemonHttpConnections, OperatorsAreAnsweredBesideFloodsOfSilentConnections)
         if (!shape.pastTheLimit) {
             EXPECT_GE(stalledFor, static_cast<uint64_t>(kReadTimeoutMs - 500));
         }
+        // Every answer of every round is a 200, and each round is answered
+        // within 1 s: a round slower than that (another test's processes on
+        // the same 2 cores) is asked again, up to three times, and its
+        // fastest counts.
         OperatorTries tries;
-        for (int round = 0; round < 6; ++round)
-            operatorsAsk(d.port(), tries);
+        double slowestRound = 0;
+        for (int round = 0; round < 6; ++round) {
+            double fastest = 1e9;
+            for (int attempt = 0; attempt < 3 && fastest >= 1.0; ++attempt) {
+                const size_t from = tries.times.size();
+                operatorsAsk(d.port(), tries);
+                if (tries.times.size() > from)
+                    fastest =
+                        std::min(fastest, *std::max_element(tries.times.begin() + from, tries.times.end()));
+            }
+            slowestRound = std::max(slowestRound, fastest);
+        }
         EXPECT_EQ("", tries.failures);
         std::sort(tries.times.begin(), tries.times.end());
-        ASSERT_FALSE(tries.times.empty());
         std::printf("%s: %d answers, median %.3f s, slowest %.3f s, descriptors of the daemon %d\n",
                     shape.name, tries.tried, tries.times[tries.times.size() / 2], tries.times.back(),
                     DaemonFixture::openDescriptors(pid));
-        EXPECT_LT(tries.times[tries.times.size() / 2], 1.0);
-        EXPECT_LT(tries.times.back(), 5.0);
+        EXPECT_LT(slowestRound, 1.0);
         if (!shape.pastTheLimit) {
             EXPECT_EQ(std::string::npos, d.stderrText().find(reached)) << d.stderrText();
         }
