@@ -1560,6 +1560,12 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheHeadComingLongestGoesBeforeASignedInOn
     ASSERT_TRUE(startServer(loginOrRefusalHandler, 1));
     const int op = httptest::connectLoopback(server.getPort(), "127.0.0.9");
     ASSERT_TRUE(answeredOn(op, "/op?login=1"));
+    // The one worker answers this after it gave the signed-in one back to
+    // the loop, where it may be closed.
+    const int other = httptest::connectLoopback(server.getPort(), "127.0.0.8");
+    ASSERT_TRUE(answeredOn(other, "/other?n=1"));
+    ::close(other);
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 1; }, kEventCeilingMs));
     std::vector<int> dribbling;
     for (int i = 0; i < 5; ++i) {
         dribbling.push_back(httptest::connectLoopback(server.getPort(), "127.0.0.3"));
