@@ -272,6 +272,13 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     const uint32_t peer = ::getpeername(socket.getHandle(), reinterpret_cast<sockaddr*>(&address), &size) == 0
                               ? address.sin_addr.s_addr
                               : 0;
+    // Connections the workers have given back since this pass began are
+    // taken in before a limit is judged: one a worker has closed makes room
+    // without another being cut, so that clients reconnecting as fast as
+    // their connections are closed do not count twice.
+    const bool shareReached = m_settings.addressShare > 0 && sharesHeldBy(peer) >= m_settings.addressShare;
+    if (shareReached || m_openCount.load() >= m_settings.openLimit)
+        takeGivenBack();
     if (m_settings.addressShare > 0) {
         if (sharesHeldBy(peer) >= m_settings.addressShare) {
             if (!m_shareReached) {
