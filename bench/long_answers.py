@@ -29,6 +29,9 @@ LIMIT = "begin=15112026000000&end=16112026104320&period=10&groupBy=USER"
 #The table's limit: 1,000,000 values, 125,000 rows of the 8 variables at 10 s.
 MILLION = "begin=01112026000000&end=15112026111320&period=10&groupBy=USER"
 WEEK = "begin=09112026000000&end=16112026000000"
+#The same variables one period back, asked for December: they read November.
+BACK = "&".join("var=GOBACK@1:DemoMeter." + v for v in ("VL1", "VL2", "VL3", "IL1", "IL2", "IL3", "PT", "EA"))
+DECEMBER = "begin=01122026000000&end=01012027000000"
 REQUESTS = [
     ("a table of 100,000 values, the old limit (12,500 rows of 8 variables at 10 s), XML",
      f"/services/logger/table.xml?{VARS}&{LIMIT}"),
@@ -52,6 +55,14 @@ REQUESTS = [
      f"/services/user/records.json?{VARS}&{MONTH}&period=FILE"),
     ("a month's records of the data base service, 8 variables",
      f"/services/bd/records.xml?{VARS}&{MONTH}"),
+    ("the month's table in hours, the 8 variables one period back (GOBACK@1, December)",
+     f"/services/logger/table.xml?{BACK}&{DECEMBER}&period=3600&groupBy=MONTH"),
+    ("the month's table at the record period, the 8 variables one period back (JSON)",
+     f"/services/logger/table.json?{BACK}&{DECEMBER}&period=10&groupBy=MONTH"),
+    ("the month's records at the record period, the 8 variables one period back (JSON)",
+     f"/services/user/records.json?{BACK}&{DECEMBER}&period=FILE"),
+    ("the month's graph in hours, the 8 variables one period back",
+     f"/services/logger/graph.xml?{BACK}&{DECEMBER}&period=3600&groupBy=MONTH"),
 ]
 
 

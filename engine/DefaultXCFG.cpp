@@ -19,12 +19,13 @@ std::mutex& saveMutex() {
     return mutex;
 }
 
-// The child elements of node written one after the other.
+// The child elements of node written one after the other, with the
+// comments and instructions they keep, so that a packed list loses none.
 std::string childrenText(const XmlNode& node) {
     std::string text;
     for (auto child = node.childrenBegin(); child != node.childrenEnd(); ++child) {
         XCString written;
-        (*child)->writeTo(written);
+        (*child)->writeWithMarkupTo(written);
         text.append(written.data(), static_cast<size_t>(written.length()));
     }
     return text;
@@ -121,6 +122,7 @@ bool DefaultXCFG::saveRestored() {
         copy->copyFrom(*root);
         restorePackedLists(*root, *copy);
     }
+    whole.setProlog(prolog());
     whole.setAfterRoot(afterRoot());
     // The copy's save clears its flag once the main file is written.
     whole.setModified(true);
@@ -185,6 +187,8 @@ bool DefaultXCFG::unpackInto(const PackedList& packed, XmlNode& target) {
     for (auto child = children->childrenBegin(); child != children->childrenEnd(); ++child) {
         std::unique_ptr<XmlNode> node(new XmlNode(target.getDocument()));
         node->copyFrom(**child);
+        const std::string& before = (*child)->markup(XmlNode::BeforeStart);
+        node->appendMarkup(XmlNode::BeforeStart, before.data(), before.size());
         target.insertChild(node.release());
     }
     return true;

@@ -22,6 +22,7 @@
 #include "drivers/framework/RemoteListenerRenewal.h"
 #include "drivers/framework/RemoteMirrorBound.h"
 #include "engine/ConfigFolderUndo.h"
+#include "engine/DaemonLog.h"
 #include "engine/XCEngineLock.h"
 #include "engine/XCEngineSupport.h"
 #include "engine/XCSecurityManager.h"
@@ -227,10 +228,9 @@ void writeStderr(const char* text) {
     std::fputs(text, stderr);
 }
 
-// One line to the log and to the error output.
+// One line to the log and to the error output, once.
 void reportLine(int level, const XCString& line) {
-    logMessage(level, L"%s", line.data());
-    writeStderr((line + "\n").data());
+    writeDaemonLine(level, line);
 }
 
 // A configured formula that cannot work, or works again: the line goes
@@ -260,17 +260,10 @@ void postLineEvent(SystemEvent* event, const XCWString& line) {
 
 // What stops data (a record or save that fails, a zone that cannot be
 // loaded) or its end: on the error output, in the log and as a system event.
-// Until the start has made the log quiet, the log of the start writes its
-// lines to the error output itself: the line goes there once.
-std::atomic<bool> g_logQuiet{false};
-
 void reportDataStopLine(const XCWString& line, bool) {
     XCString bytes;
     wideToUtf8(bytes, line);
-    if (g_logQuiet.load())
-        reportLine(LogErr, bytes);
-    else
-        writeStderr((bytes + "\n").data());
+    reportLine(LogErr, bytes);
     postLineEvent(new SystemEventDriverMessage(), line);
 }
 
@@ -432,10 +425,7 @@ void putBackInterruptedImport(const XCWString& folder, const XCWString& dataFold
                      ? "An interrupted import was undone: the configuration is as before it in "
                      : "An interrupted import could not be undone whole (see the log) in ") +
         path + XCString(count.c_str());
-    if (g_logQuiet.load())
-        reportLine(LogErr, line);
-    else
-        writeStderr((line + "\n").data());
+    reportLine(LogErr, line);
 }
 
 // The folder's own temporaries and those of its subfolders (the pictures,
@@ -629,8 +619,10 @@ int runEngine() {
     // it is loaded.
     migrateConfig();
     engine.loadApplication();
-    initLogSystem(L"NONE", L"", L"/var/log/");
-    g_logQuiet.store(true);
+    // From here on the log writes nothing but while a reload loads (it says
+    // then all the start said); the daemon's own lines go to the error
+    // output.
+    quietDaemonLog();
     setFormulaLineSink(&reportFormulaLine);
     logMessage(LogEmerg, L"STARTING TELVARO embedded");
     writeStderr("STARTING TELVARO embedded\n");

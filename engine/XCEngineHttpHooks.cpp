@@ -324,8 +324,11 @@ bool XCEngineHttpHooks::restartEvents(bool rereadApplication, XCString* refusal)
     // An application document that cannot be read would become an empty
     // one in memory, with its path, and the next save would write it over
     // the user's file: the document in force is kept and nothing stops.
-    if (rereadApplication) {
-        const XCString reason = engine->configFileRefusal(kApplicationConfigFile);
+    // So would an events file or time tables that cannot be read stand for
+    // no event at all.
+    {
+        const XCString reason = engine->configFileRefusal((rereadApplication ? kApplicationConfigFile : 0u) |
+                                                          kEventsConfigFile | kTimeTablesConfigFile);
         if (refusal != nullptr)
             *refusal = reason;
         if (!reason.isEmpty())
@@ -356,7 +359,10 @@ bool XCEngineHttpHooks::restartEvents(bool rereadApplication, XCString* refusal)
         }
         setup->loadSmtpSettings(engine->findDefaultCfgNode(L"preferences/smtp"));
     }
-    const bool started = events->load() && events->start();
+    // A file broken since the check keeps the events in force, which run
+    // on.
+    const bool loaded = events->load();
+    const bool started = events->start() && loaded;
     if (XCTelvaroGuids* guids = XCTelvaroGuids::getInstance())
         guids->renewGuid(XCTelvaroGuids::Application, true);
     lock->setBusy(false, 0);

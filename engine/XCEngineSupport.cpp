@@ -1,5 +1,8 @@
 #include "engine/XCEngineSupport.h"
 
+#include "engine/DaemonLog.h"
+#include "drivers/framework/XCDriverTypeTable.h"
+#include "model/config/loadDriverConfigFromJson.h"
 #include "engine/EngineMessagingSupport.h"
 #include "engine/EngineEventsCatalog.h"
 #include "engine/EngineEventTraffic.h"
@@ -42,6 +45,7 @@
 #include "engine/PortProbes.h"
 #include "engine/XCEngineCommandBusFactory.h"
 #include "engine/XCEngineHttpHooks.h"
+#include "datafiles/recordsets/LoggerRecordStream.h"
 #include "http/server/XCParkedAnswer.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "tables/XCDeviceTableBuilders.h"
@@ -316,6 +320,8 @@ XCEngineSupport::XCEngineSupport()
     publishInstance();
     // A reload's turn ends the answers that wait on their clients.
     m_engineLock->setTakenNotice(&XCParkedAnswer::endClientWaits);
+    // And the long answers of users who read them, at their next slice.
+    LoggerRecordStream::setSliceWatch(&XCParkedAnswer::answerGoesOn);
     m_setup->setProgramCode(0);
     // Every driver type of this build is registered now, in the main
     // thread, before any service looks a type up.
@@ -418,7 +424,7 @@ bool wholeNumberIn(const std::string& text, long least, long most, long& number)
 
 } // namespace
 
-int XCEngineSupport::configuredPort(const XmlNode& root, bool local) {
+int XCEngineSupport::configuredPort(const XmlNode& root, bool local, int serving) {
     // An empty text, no element or 0 mean the default; anything else that is
     // not a port from 1 to 65535 is named once for each value, with the
     // port the server takes instead.
@@ -435,10 +441,14 @@ int XCEngineSupport::configuredPort(const XmlNode& root, bool local) {
         return static_cast<int>(number);
     if (!(narrow == m_namedPort)) {
         m_namedPort = narrow;
+        const std::string instead =
+            serving > 0 ? "the server keeps listening on port " + std::to_string(serving) + " until a restart"
+            : local     ? std::string("the server takes a free port")
+                        : std::string("the server listens on port 80");
         warn("port \"%s\" of /mnt/f1/engine.xml is not a port number from 1 to 65535: %s\n", value.c_str(),
-             local ? "the server takes a free port" : "the server listens on port 80");
+             instead.c_str());
     }
-    return kDefaultHttpPort;
+    return serving > 0 ? serving : kDefaultHttpPort;
 }
 
 bool XCEngineSupport::loadEngineCfg() {
@@ -485,6 +495,10 @@ bool XCEngineSupport::loadEngineCfg() {
 
     root->getChildText(text, L"language", L"");
     setup.setConfiguredLanguage(isKnownLanguageCode(text) ? text : XCWString());
+    // The language the texts are loaded for (at the start, or at a load of
+    // the tables).
+    if (m_textsLanguage.isEmpty())
+        m_textsLanguage = isKnownLanguageCode(text) ? text : XCWString(L"en");
     // A code the system does not know gives the default texts, named once
     // for each value; an empty one is the default.
     XCString language;
@@ -496,7 +510,21 @@ bool XCEngineSupport::loadEngineCfg() {
              language.data());
     }
 
-    int port = configuredPort(*root, local);
+    // A reload reads the file while the server listens: the server keeps
+    // its port (and every request's links with it) until a restart.
+    const int serving = m_httpServer->getState() == XCHttpServer::RUNNING ? m_setup->getHttpPort() : 0;
+    int port = configuredPort(*root, local, serving);
+    if (serving > 0 && port != serving) {
+        if (port != m_namedKeptPort)
+            warn("port %d of /mnt/f1/engine.xml is not applied by a reload: the server keeps listening on "
+                 "port "
+                 "%d until a restart\n",
+                 port, serving);
+        m_namedKeptPort = port;
+        port = serving;
+    } else if (serving > 0) {
+        m_namedKeptPort = 0;
+    }
     const XmlNode* limit = root->findNode(L"maxHTTPConnections");
     const int configured = limit != nullptr ? limit->getTextInt() : kDefaultConnectionLimit;
     setup.setMaxHttpConnections(configured);
@@ -519,7 +547,7 @@ bool XCEngineSupport::loadEngineCfg() {
     }
     m_httpAddress.store(listeningAddress(*root, local));
 
-    if (local) {
+    if (local && serving == 0) {
         // The local variant never serves on port 80; a bounded search keeps
         // start-up from looping when no port can be had.
         int tries = 0;
@@ -833,11 +861,18 @@ void XCEngineSupport::stopEngine(bool post, bool stopLines) {
 }
 
 void XCEngineSupport::reload(bool rereadEngineFile, bool reloadLanguage) {
+    // What the reload cannot load is said as the start says it.
+    LoadLogScope startLog;
     stopEngine(false, rereadEngineFile);
     if (rereadEngineFile)
         loadEngineCfg();
-    if (reloadLanguage)
+    if (reloadLanguage) {
         initializeLanguage(m_setup->getLanguagePath());
+        const XCWString configured = m_setup->getConfiguredLanguage();
+        m_textsLanguage = configured.isEmpty() ? XCWString(L"en") : configured;
+    } else if (rereadEngineFile) {
+        nameKeptLanguage();
+    }
     const uint64_t before = m_loadedDevicesDigest;
     const uint64_t rightsBefore = m_loadedRightsDigest;
     loadApplication();
@@ -855,6 +890,27 @@ void XCEngineSupport::reload(bool rereadEngineFile, bool reloadLanguage) {
             m_guids->renewGuid(kind, true);
     }
     startEngine(false);
+}
+
+void XCEngineSupport::nameKeptLanguage() {
+    XCWString configured = m_setup->getConfiguredLanguage();
+    if (configured.isEmpty())
+        configured = L"en";
+    if (configured == m_textsLanguage) {
+        m_namedKeptLanguage = XCWString();
+        return;
+    }
+    const XCWString current = m_setup->getCurrentLanguage();
+    if (configured == m_namedKeptLanguage)
+        return;
+    m_namedKeptLanguage = configured;
+    XCString asked, kept;
+    wideToUtf8(asked, configured);
+    wideToUtf8(kept, current);
+    warn(
+        "language \"%s\" of /mnt/f1/engine.xml is not applied by a reload: the server's texts stay in \"%s\" "
+        "until a restart\n",
+        asked.data(), kept.data());
 }
 
 uint64_t XCEngineSupport::rightsDigest() const {
@@ -908,7 +964,9 @@ XCString XCEngineSupport::configFileRefusal(unsigned files) const {
         const wchar_t* name;
     } kCfgFolderFiles[] = {{kApplicationConfigFile, L"default.xcfg"},
                            {kSecurityConfigFile, L"security.xcfg"},
-                           {kUsersConfigFile, L"users.xcfg"}};
+                           {kUsersConfigFile, L"users.xcfg"},
+                           {kEventsConfigFile, L"default.xeve"},
+                           {kTimeTablesConfigFile, L"default.xtmt"}};
     const XCWString cfg = m_setup->getCfgPath();
     for (const auto& entry : kCfgFolderFiles) {
         if ((files & entry.file) == 0)
@@ -925,12 +983,21 @@ XCString XCEngineSupport::engineFileRefusal() const {
 }
 
 XCString XCEngineSupport::applicationFilesRefusal() const {
-    return configFileRefusal(kCfgFolderConfigFiles);
+    return configFileRefusal(kLoadedCfgFolderFiles);
 }
 
 XCString XCEngineSupport::reloadRefusal() const {
     const XCString refusal = configFileRefusal(kEveryConfigFile);
-    return refusal.isEmpty() ? XCCommSystem::virtualDriverFilesRefusal() : refusal;
+    if (!refusal.isEmpty())
+        return refusal;
+    // The driver descriptions the start could not go without: the start
+    // refuses a file that does not read, so does the reload.
+    std::string description = XCDriverTypeTable::unreadableGatewayChildrenFile();
+    if (description.empty())
+        description = unreadableDriverDescription();
+    if (!description.empty())
+        return XCString(description.c_str());
+    return XCCommSystem::virtualDriverFilesRefusal();
 }
 
 XCString XCEngineSupport::loadedSummary() const {
@@ -946,6 +1013,7 @@ XCString XCEngineSupport::loadedSummary() const {
 
 void XCEngineSupport::applySetupCommSystem(XCHttpTaskProgress& progress, bool stopLines,
                                            XmlDocument& answer) {
+    LoadLogScope startLog;
     stopEngine(false, stopLines);
     if (stopLines) {
         m_commSystem->clear(true);
@@ -970,7 +1038,6 @@ void XCEngineSupport::applySetupCommSystem(XCHttpTaskProgress& progress, bool st
     loadApplication();
     if (XmlNode* root = answer.getRoot())
         root->setChildText(L"isValid", L"T");
-    initLogSystem(L"NONE", L"", m_setup->getDataPath().data());
     startEngine(false);
 }
 

@@ -114,15 +114,19 @@ public:
     // parsed, or is absent (loadEngineCfg then creates it). The start ends
     // on it before loadEngineCfg, which would replace the file by defaults.
     XCString engineFileRefusal() const;
-    // The same for "default.xcfg", "security.xcfg" and "users.xcfg" of the
+    // The same for "default.xcfg", "security.xcfg", "users.xcfg", the
+    // events "default.xeve" and their time tables "default.xtmt" of the
     // configuration folder (known once the engine file is loaded), the first
     // that cannot be used; loading the application would replace an
-    // unusable "default.xcfg" by an empty one, and the upgrade would write a
-    // new "users.xcfg" over an unusable one.
+    // unusable "default.xcfg" by an empty one, the upgrade would write a
+    // new "users.xcfg" over an unusable one, and an unusable events file
+    // would leave the daemon with no event at all.
     XCString applicationFilesRefusal() const;
     // Why a reload of the configuration would lose it: engineFileRefusal,
-    // else applicationFilesRefusal, else the first file of the virtual
-    // drivers ("default.xcal", "zones.xcfg", the "*.xdct" files) that cannot
+    // else applicationFilesRefusal, else a driver description of the shared
+    // folder that does not read as the start read it, else the first file
+    // of the virtual drivers ("default.xcal", "zones.xcfg", the "*.xdct"
+    // files) that cannot
     // be used (a start goes on without such a file; a reload keeps the
     // drivers in force instead of dropping them); empty when every file a
     // reload reads can be used or is absent (a reload then treats it as a
@@ -186,9 +190,15 @@ public:
 private:
     // The engine file's "port": its number, or the default (80) for an empty
     // text, 0 or a value that is no port, the last named once on the error
-    // output.
-    int configuredPort(const XmlNode& root, bool local);
+    // output (with the port the server listens on instead: serving, when
+    // the server runs already and a reload reads the file, else the
+    // default).
+    int configuredPort(const XmlNode& root, bool local, int serving);
     void loadDefaultCfg();
+    // After a reload read the engine file: a language it names other than
+    // the one whose texts are in force is named once as kept until a
+    // restart (a reload does not load the language tables again).
+    void nameKeptLanguage();
     // A digest of the application's devices ("commSystem" and
     // "deviceGroups") as loaded last.
     uint64_t devicesDigest() const;
@@ -253,6 +263,13 @@ private:
     XCString m_namedPort;
     // The same for the engine file's language code.
     XCString m_namedLanguage;
+    // The last port and language of the engine file that a reload read and
+    // could not apply (the server keeps its own until a restart), each
+    // named once.
+    int m_namedKeptPort = 0;
+    XCWString m_namedKeptLanguage;
+    // The engine file's language when the language tables were loaded.
+    XCWString m_textsLanguage;
     // The IPv4 address the HTTP server listens on (network order), from the
     // engine file's "address"; every address when the file names none.
     std::atomic<uint32_t> m_httpAddress;

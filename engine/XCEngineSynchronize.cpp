@@ -29,6 +29,7 @@
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCFileFind.h"
+#include "foundation/sys/Diagnostics.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/LanguageTable.h"
 #include "foundation/text/TextEncoding.h"
@@ -815,14 +816,25 @@ void XCEngineSynchronize::importPreferences() {
         {L"modem/pin", L""},
         {L"modem/baudRate", L""},
     };
+    // The body changes the settings it names; one it leaves out stays as it
+    // is in force (its default only where the application has none).
+    const bool loginBefore = preferences->childTextEquals(L"authentication", L"T");
     for (const Copied& copied : kCopied) {
+        if (source->findNode(copied.path) == nullptr &&
+            (*copied.fallback == L'\0' || preferences->findNode(copied.path) != nullptr))
+            continue;
         XCWString value;
         source->getChildText(value, copied.path, copied.fallback);
         setPathText(preferences, copied.path, value);
-        if (copied.path == std::wstring(L"startWebClient/path")) {
-            setPathText(preferences, L"logOptions/logLevel", XCWString(L"NONE"));
-            setPathText(preferences, L"logOptions/logType", XCWString(L""));
-        }
+    }
+    setPathText(preferences, L"logOptions/logLevel", XCWString(L"NONE"));
+    setPathText(preferences, L"logOptions/logType", XCWString(L""));
+    if (loginBefore && !preferences->childTextEquals(L"authentication", L"T")) {
+        XCWString given;
+        source->getChildText(given, L"authentication", L"");
+        warnW(L"SYNCHRONIZE, the imported preferences turn the login off (authentication '%ls'): from the "
+              L"restart on the box answers without a login.\n",
+              given.data());
     }
     requireImportSaved(scratch.saveAs(path.data()), path);
     m_restart = true;

@@ -5,7 +5,10 @@
 
 #include "drivers/framework/DriverSettings.h"
 #include "events/EventTrafficSettings.h"
+#include "foundation/cfgfile/ConfigFileCheck.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/logMessage.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpClient.h"
@@ -46,6 +49,9 @@ XCWString XCDeviceEventServer::storePath() const {
 bool XCDeviceEventServer::load() {
     XmlDocument file;
     std::lock_guard<std::mutex> hold(m_storeMutex);
+    // A file that does not read keeps the events held in memory.
+    if (!unusableFileReason(storePath()).isEmpty())
+        return false;
     m_store->clear();
     XmlNode* root = m_store->createRoot(L"eventsLost");
     if (file.load(storePath().data()) && file.hasRoot()) {
@@ -64,9 +70,25 @@ int XCDeviceEventServer::lostEventCount() {
 
 bool XCDeviceEventServer::saveStore() {
     // The file is read again so that the rest of it (the event
-    // configuration) is written back as it stands now.
+    // configuration) is written back as it stands now. One that is present
+    // but does not read is never written over (the technician's events and
+    // notes would be lost for good): the lost events stay in memory, the
+    // save is refused and said once, and the first save once the file
+    // reads again writes them.
     XmlDocument file;
     const XCWString path = storePath();
+    const XCWString cause(L"lost device events\t");
+    const XCString refusal = unusableFileReason(path);
+    if (!refusal.isEmpty()) {
+        XCWString why;
+        utf8ToWide(why, refusal);
+        raiseDataStop(
+            cause, XCWString(),
+            XCWString(L"Lost device events not saved, they are kept in memory until the events file "
+                      L"reads again: ") +
+                why);
+        return false;
+    }
     if (!file.load(path.data()) || !file.hasRoot()) {
         file.clear();
         file.createRoot(L"systemEvents");
@@ -76,8 +98,10 @@ bool XCDeviceEventServer::saveStore() {
     root->removeChildren(L"eventsLost");
     if (m_store->getRoot()->hasChildren())
         root->addChild(L"eventsLost")->copyFrom(*m_store->getRoot());
-    if (file.save())
+    if (file.save()) {
+        clearDataStop(cause, XCWString(), XCWString(L"Lost device events saved again in ") + path);
         return true;
+    }
     logMessage(LogErr, L"The lost device events could not be saved");
     return false;
 }

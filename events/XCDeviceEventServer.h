@@ -40,7 +40,9 @@ public:
     XCDeviceEventServer(const XCDeviceEventServer&) = delete;
     XCDeviceEventServer& operator=(const XCDeviceEventServer&) = delete;
 
-    // Reads the store of the configuration folder's "default.xeve". True.
+    // Reads the store of the configuration folder's "default.xeve". A file
+    // that is present but does not read keeps the store in memory as it is
+    // (false); true otherwise.
     bool load();
     // True when delivered (a 2xx answer), filtered out by the listener's
     // flags, or when no device listener is configured; false when the text
@@ -80,7 +82,10 @@ private:
     // does not parse, -1 not taken by the listener (with the document sent
     // and the listener element, without its password).
     int deliver(const XCString& eventText, XCString& body, XCString& listener);
-    // Writes the store into the file; the caller holds m_storeMutex.
+    // Writes the store into the file; the caller holds m_storeMutex. A file
+    // that is present but does not read is never written over: false, and
+    // the store stays in memory for the next save (said once until a save
+    // holds).
     bool saveStore();
     XCWString storePath() const;
     int sendDocument(const XCString& body);

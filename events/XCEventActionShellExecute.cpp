@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "events/XCEventDriver.h"
+#include "foundation/sys/Diagnostics.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlNode.h"
@@ -77,7 +78,27 @@ int XCEventActionShellExecute::execute(int trigger) {
     if (!result.started) {
         logMessage(LogErr, L"Event '%ls': command '%ls' could not be started", eventDriver().name().data(),
                    m_command.data());
-    } else if (result.timedOut) {
+        if (!m_startFailureSaid) {
+            m_startFailureSaid = true;
+            std::string why = XCProcess::startProblem(argv[0]);
+            if (why.empty())
+                why = "it could not be executed";
+            XCString event;
+            wideToUtf8(event, eventDriver().name());
+            warn(
+                "Event '%s': its program '%s' cannot be started (%s); the action does nothing until it can\n",
+                event.data() != nullptr ? event.data() : "", argv[0].c_str(), why.c_str());
+        }
+        return 1;
+    }
+    if (m_startFailureSaid) {
+        m_startFailureSaid = false;
+        XCString event;
+        wideToUtf8(event, eventDriver().name());
+        warn("Event '%s': its program '%s' is started again\n", event.data() != nullptr ? event.data() : "",
+             argv[0].c_str());
+    }
+    if (result.timedOut) {
         logMessage(LogErr, L"Event '%ls': command '%ls' did not end within %d ms and was stopped",
                    eventDriver().name().data(), m_command.data(), timeoutMs());
     }

@@ -42,4 +42,7 @@ public:
 private:
     XCWString m_command;
     XCWString m_parameter;
+    // Whether the standard error was told that the program cannot be
+    // started (told once, and once more when it starts again).
+    bool m_startFailureSaid = false;
 };

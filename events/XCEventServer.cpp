@@ -16,6 +16,7 @@
 #include "events/XCEventSystem.h"
 #include "events/XCEventsGroup.h"
 #include "formulas/virtual/XCDriverVirtualSystemVariables.h"
+#include "foundation/cfgfile/ConfigFileCheck.h"
 #include "foundation/sys/CSemaphore.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/xml/XmlDocument.h"
@@ -30,9 +31,15 @@ namespace {
 const uint32_t kStopPermitWaitMs = 10;
 
 // Loads the document of the configuration folder, or gives it the root when
-// it cannot be read, and makes sure the sections exist.
-void loadConfigDocument(XmlDocument& document, const XCWString& path, const wchar_t* rootName,
-                        std::initializer_list<const wchar_t*> sections) {
+// the file is absent, and makes sure the sections exist. A file that is
+// present but cannot be read or parsed leaves the document in force as it
+// is (it would otherwise stand for no event at all, and a save would write
+// the empty document over the technician's file); false then, with why.
+bool loadConfigDocument(XmlDocument& document, const XCWString& path, const wchar_t* rootName,
+                        std::initializer_list<const wchar_t*> sections, XCString& refusal) {
+    refusal = unusableFileReason(path);
+    if (!refusal.isEmpty())
+        return false;
     if (!document.load(path.data()) || !document.hasRoot()) {
         document.clear();
         document.setPath(path.data());
@@ -43,6 +50,7 @@ void loadConfigDocument(XmlDocument& document, const XCWString& path, const wcha
         if (root->findNode(section) == nullptr)
             root->addChild(section);
     }
+    return true;
 }
 
 XCString escapedGuid(const XCGuid& id) {
@@ -127,11 +135,21 @@ bool XCEventServer::load() {
         ~GiveBack() { gate.unlockCount(count); }
     } giveBack{*m_accessSemaphore, taken};
     std::lock_guard<std::mutex> hold(m_groupsMutex);
-    loadConfigDocument(*m_eventsDocument, concat(path, L".xeve"), L"main", {L"eventsGroups", L"events"});
+    // Each file is read alone: one that does not read keeps its document
+    // in force (the events, the time tables as the last load took them).
+    XCString refused;
+    const auto read = [&refused](XmlDocument& document, const XCWString& file, const wchar_t* rootName,
+                                 std::initializer_list<const wchar_t*> sections) {
+        XCString refusal;
+        if (!loadConfigDocument(document, file, rootName, sections, refusal) && refused.isEmpty())
+            refused = refusal;
+    };
+    read(*m_eventsDocument, concat(path, L".xeve"), L"main", {L"eventsGroups", L"events"});
     if (parking)
-        loadConfigDocument(*m_parkingDocument, concat(path, L".xpark"), L"zelpark", {L"events"});
-    loadConfigDocument(*m_timeTablesDocument, concat(path, L".xtmt"), L"main",
-                       {L"days", L"weeks", L"calendars"});
+        read(*m_parkingDocument, concat(path, L".xpark"), L"zelpark", {L"events"});
+    read(*m_timeTablesDocument, concat(path, L".xtmt"), L"main", {L"days", L"weeks", L"calendars"});
+    if (!refused.isEmpty())
+        logMessage(LogErr, L"Events not loaded, the events in force are kept: %s", refused.data());
     // The events of the servers this one listens to, as last known: kept on
     // the card beside the configuration, so that a restart lists them before
     // those servers answer again.
@@ -144,7 +162,7 @@ bool XCEventServer::load() {
     m_system->addParkingGroup(parking ? m_parkingDocument.get() : nullptr, parking);
     m_system->sortByName();
     adoptCarriedEvents();
-    return true;
+    return refused.isEmpty();
 }
 
 void XCEventServer::carryEvents() {

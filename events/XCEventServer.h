@@ -53,7 +53,10 @@ public:
 
     // Loads the configuration documents and builds the event system
     // (events and groups sorted by name). Missing files give empty
-    // documents; nothing is written back. True.
+    // documents; nothing is written back. A file that is present but
+    // cannot be read or parsed keeps its document in force (named in one
+    // line) and gives false; the system is built from the documents in
+    // force all the same.
     //
     // An event's occurrence outlives a reload and a restart: an event whose
     // definition (XCEventDriver::definition) is the same as at the last
@@ -137,8 +140,10 @@ public:
     // Adds or updates a listener ("listener" document); the HTTP status.
     // A listener may name only the peer's own address or one of the allowed
     // addresses of the settings.
+    // A registration the full table has no place for is refused with 400
+    // and, in refusal, the words of what is full and whose share.
     int registerListener(const XCHttpRequestHeader& head, const XCString& body, bool userListener,
-                         const XCString& peerAddress);
+                         const XCString& peerAddress, XCString* refusal = nullptr);
     // A component before the last "." of the text is a registered listener
     // id.
     bool isListenerPath(const XCWString& text);
@@ -189,8 +194,9 @@ private:
     void dropAgedListeners();
     // Under the listeners mutex: whether a new listener of the login has a
     // place, making one in a full table (kListenerLimit, the login shares)
-    // by marking another login's oldest listener as leaving.
-    bool placeForListener(const XCWString& user, bool editor);
+    // by marking another login's oldest listener as leaving. Without one,
+    // refusal gets the words of what is full and whose share.
+    bool placeForListener(const XCWString& user, bool editor, XCString* refusal = nullptr);
     // Removes the id from the listener ids (its first entry).
     void forgetListenerId(const XCWString& id);
     // Waits the time unless the notifier is asked to stop; false then.

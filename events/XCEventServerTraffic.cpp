@@ -3,6 +3,7 @@
 // operations that acknowledge events, take in producer documents and
 // register listeners.
 
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <map>
@@ -417,7 +418,7 @@ void XCEventServer::forgetListenerId(const XCWString& id) {
     }
 }
 
-bool XCEventServer::placeForListener(const XCWString& user, bool editor) {
+bool XCEventServer::placeForListener(const XCWString& user, bool editor, XCString* refusal) {
     std::map<std::pair<XCWString, bool>, size_t> held;
     size_t taken = 0;
     for (const auto& listener : m_listeners) {
@@ -429,8 +430,31 @@ bool XCEventServer::placeForListener(const XCWString& user, bool editor) {
     const size_t mine = held[{user, editor}];
     // Without a login (a server that asks none) there is no login to share
     // by: the table alone bounds them.
-    if (!editor && !user.isEmpty() && mine >= kListenerLoginShare)
+    // A refusal says what is full and whose share.
+    const auto refuse = [&](bool full) {
+        if (refusal != nullptr) {
+            XCString login;
+            login.assignFromWide(user);
+            const char* name = login.data() != nullptr ? login.data() : "";
+            char words[400];
+            if (full)
+                std::snprintf(
+                    words, sizeof words,
+                    "The events listener table is full (%zu listeners): no login holds more of it than "
+                    "login '%s' (%zu of at most %zu), so none gives its place up",
+                    kListenerLimit, name, mine, kListenerLoginShare);
+            else
+                std::snprintf(
+                    words, sizeof words,
+                    "The events listener table has no place for login '%s': it holds its whole share, "
+                    "%zu of the table's %zu listeners",
+                    name, mine, kListenerLimit);
+            *refusal = XCString(words);
+        }
         return false;
+    };
+    if (!editor && !user.isEmpty() && mine >= kListenerLoginShare)
+        return refuse(false);
     if (taken < kListenerLimit)
         return true;
     // A login holding most places gives its oldest one (of those logins,
@@ -439,7 +463,7 @@ bool XCEventServer::placeForListener(const XCWString& user, bool editor) {
     for (const auto& entry : held)
         mostHeld = entry.second > mostHeld ? entry.second : mostHeld;
     if (!editor && mostHeld <= mine + 1)
-        return false;
+        return refuse(true);
     auto oldest = m_listeners.end();
     for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
         if (!(*it)->leaving && held[{(*it)->user, (*it)->editor}] == mostHeld &&
@@ -700,7 +724,7 @@ int XCEventServer::userSeesEvents(const XCEventAccess& access, const XCWString& 
 }
 
 int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCString& body, bool userListener,
-                                    const XCString& peerAddress) {
+                                    const XCString& peerAddress, XCString* refusal) {
     XmlDocument document;
     if (!trafficParse(document, body) || !document.getRoot()->getName().equals(L"listener")) {
         logRegistration("BAD REQUEST", __LINE__);
@@ -807,7 +831,7 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
         }
         // A new listener needs a place of its login's (a renewal, above and
         // after the test request, needs none).
-        if (existing == nullptr && !placeForListener(user, editor)) {
+        if (existing == nullptr && !placeForListener(user, editor, refusal)) {
             logRegistration("BAD REQUEST", __LINE__);
             return 400;
         }
@@ -849,7 +873,7 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
         XCEventListener* existing = findListener(driverId);
         if (existing != nullptr) {
             update(*existing);
-        } else if (!placeForListener(user, editor)) {
+        } else if (!placeForListener(user, editor, refusal)) {
             status = 400;
         } else {
             std::unique_ptr<XCEventListener> listener(new XCEventListener(driverId, ip, port));

@@ -302,11 +302,11 @@ bool XCXmlCreatorGraph::loadRecords(XCLoggerData& main) {
     for (const GraphVariableEntry& entry : m_entries)
         mainInfo.addVariable(entry.fullName);
     main.setInfo(mainInfo);
+    main.setCellLimit(XCLoggerData::answerCellLimit());
     for (GraphVariableEntry& entry : m_entries)
         entry.mainColumn = main.info().indexOfVariable(entry.fullName);
 
     const bool values = (m_parameters.infoFlags & kGraphInfoValues) != 0;
-    bool result = true;
     std::vector<bool> done(m_entries.size(), false);
     for (size_t first = 0; first < m_entries.size(); ++first) {
         if (done[first])
@@ -329,10 +329,13 @@ bool XCXmlCreatorGraph::loadRecords(XCLoggerData& main) {
         }
         XCLoggerData group;
         group.setInfo(groupInfo);
+        group.setCellLimit(main.cellLimit());
         for (size_t i : members)
             m_entries[i].groupColumn = group.info().indexOfVariable(m_entries[i].plainName);
-        if (!group.setPeriod(begin, end))
-            result = false;
+        // Rows past the set's limit are not held: a graph of only those
+        // held would pass for the whole window.
+        if (!group.setPeriod(begin, end) && group.truncated())
+            return false;
         const XCTimeSpan groupPeriod = group.getRecordPeriod();
         LoggerDataRecordList* rows = group.recordsForPeriod(groupPeriod);
         main.setRecordPeriod(groupPeriod);
@@ -345,29 +348,32 @@ bool XCXmlCreatorGraph::loadRecords(XCLoggerData& main) {
                     continue;
                 if (target == nullptr)
                     target = main.findOrInsertRecord(row->date);
-                if (target == nullptr) {
-                    result = false;
-                    break;
-                }
+                if (target == nullptr)
+                    return false;
                 target->setValue(entry.mainColumn, cell->value);
             }
         }
     }
-    return result;
+    return true;
 }
 
 bool XCXmlCreatorGraph::streamRecords(XCLoggerData& main, bool& full) {
     full = false;
     if (m_entries.empty() || (m_parameters.infoFlags & kGraphInfoValues) == 0)
         return false;
-    for (const GraphVariableEntry& entry : m_entries)
-        if (entry.goBack != 0 || entry.windowBegin != m_entries.front().windowBegin ||
-            entry.windowEnd != m_entries.front().windowEnd || !entry.plainName.equals(entry.fullName.data()))
-            return false;
+    // Each go-back count's variables over the window of its first, as
+    // loadRecords reads them whole.
+    std::vector<LoggerRecordStream::BackRange> ranges;
     XCLoggerInfo mainInfo;
-    for (const GraphVariableEntry& entry : m_entries)
+    for (const GraphVariableEntry& entry : m_entries) {
         mainInfo.addVariable(entry.fullName);
-    LoggerRecordStream stream(mainInfo, m_entries.front().windowBegin, m_entries.front().windowEnd);
+        bool listed = false;
+        for (const LoggerRecordStream::BackRange& range : ranges)
+            listed = listed || range.back == entry.goBack;
+        if (!listed)
+            ranges.push_back(LoggerRecordStream::BackRange{entry.goBack, entry.windowBegin, entry.windowEnd});
+    }
+    LoggerRecordStream stream(mainInfo, m_entries.front().windowBegin, m_entries.front().windowEnd, ranges);
     if (!stream.isSliceable())
         return false;
     main.setInfo(mainInfo);
@@ -375,7 +381,7 @@ bool XCXmlCreatorGraph::streamRecords(XCLoggerData& main, bool& full) {
         entry.mainColumn = main.info().indexOfVariable(entry.fullName);
     std::vector<std::pair<int, int>> cells; // (stream column, main column)
     for (const GraphVariableEntry& entry : m_entries) {
-        const int from = stream.info().indexOfVariable(entry.plainName);
+        const int from = stream.info().indexOfVariable(entry.fullName);
         if (from >= 0 && entry.mainColumn >= 0)
             cells.emplace_back(from, entry.mainColumn);
     }
@@ -393,8 +399,10 @@ bool XCXmlCreatorGraph::prepare(XCString& refusal) {
     applyDataRangeOrDefaultWindow(false);
     std::unique_ptr<XCLoggerData> records(new XCLoggerData());
     bool full = false;
-    if (!streamRecords(*records, full))
-        loadRecords(*records);
+    if (!streamRecords(*records, full) && !loadRecords(*records)) {
+        refusal = XCLoggerData::tooLongRefusal("graph's records", records->cellLimit());
+        return false;
+    }
     if (full) {
         refusal = LoggerRecordStream::tooLongRefusal("graph", "points", kShownValueLimit);
         return false;

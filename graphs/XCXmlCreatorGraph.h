@@ -107,9 +107,12 @@ private:
     void applyDataRangeOrDefaultWindow(bool intervalBody);
     void applyDefaultWindow();
     std::vector<XCWString> deviceNames() const;
+    // Reads the variables' records whole into main, a go-back group at a
+    // time; false when they would hold more than main's limit of cells.
     bool loadRecords(XCLoggerData& main);
-    // Without go-back variables, the points read a slice of the window at
-    // a time and condensed as they come, into main; false when the
+    // The points read a slice of the window at a time and condensed as
+    // they come, into main (the go-back variables' over their own
+    // windows); false when the
     // variables' records cannot be read in slices (nothing read), and full
     // set when the points were more than a graph may show.
     bool streamRecords(XCLoggerData& main, bool& full);

@@ -126,6 +126,24 @@ bool isRunnableUnderRoot(const std::string& program, std::string& hostPath) {
 
 } // namespace
 
+std::string XCProcess::startProblem(const std::string& program) {
+    if (program.empty())
+        return "there is no program";
+    if (XCHostPath::hasRoot()) {
+        std::string hostPath;
+        if (isRunnableUnderRoot(program, hostPath))
+            return std::string();
+        if (program[0] != '/' || climbsUp(program))
+            return "it is no absolute path below the host root " + XCHostPath::root() + "/";
+        return "there is no executable file " + hostPath + " (programs are looked for under the host root " +
+               XCHostPath::root() + "/)";
+    }
+    struct stat st {};
+    if (::stat(program.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(program.c_str(), X_OK) == 0)
+        return std::string();
+    return "there is no executable file " + program;
+}
+
 XCProcess::XCProcess() : m_pid(-1), m_errorPipe(-1), m_waited(false) {}
 
 XCProcess::~XCProcess() {

@@ -48,6 +48,10 @@ public:
     // not -1 the program reads its standard input from that descriptor
     // (which stays the caller's to close) instead of /dev/null.
     bool start(const std::vector<std::string>& argv, unsigned delayMs = 0, int inputFd = -1);
+    // Why the program (a command's first word) cannot be started, in words
+    // that name the file looked for (under the host root, the root's);
+    // empty when it names an executable file.
+    static std::string startProblem(const std::string& program);
 
     // The child's process id, -1 when none was started.
     pid_t pid() const;

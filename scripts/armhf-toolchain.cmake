@@ -3,7 +3,7 @@
 #
 #   cmake -S . -B build-arm -G Ninja -DCMAKE_TOOLCHAIN_FILE=scripts/armhf-toolchain.cmake
 #
-# The armhf libraries (zlib, libuuid, GoogleTest) are Debian's multiarch
+# The armhf libraries (zlib, libuuid, expat, GoogleTest) are Debian's multiarch
 # packages (zlib1g-dev:armhf, ...) under /usr/lib/arm-linux-gnueabihf; the
 # programs link against the cross compiler's C and C++ libraries under
 # /usr/arm-linux-gnueabihf and run on Debian's armhf runtime (below).
@@ -25,6 +25,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+# pkg-config, which CMake's FindEXPAT asks first, reads the armhf packages'
+# files only: the host's would point it at the x86-64 library.
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/${TELVARO_ARM_TRIPLET}/pkgconfig:/usr/share/pkgconfig")
 
 # The ARM programs run on this machine under qemu's user-mode emulation:
 # CTest starts the tests (and GoogleTest's discovery) through

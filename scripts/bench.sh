@@ -18,7 +18,8 @@
 # bench/long_answers.py: the memory and the first and last byte of tables (of
 # 100,000 values, at the limit of 1,000,000 and of a week at the record period,
 # in both forms; a month's)
-# and of a month's records at the record period.
+# and of a month's records at the record period, and the month's table, records
+# and graph of the same variables one period back (go-back names) beside them.
 set -e
 cd "$(dirname "$0")/.."
 if ! scripts/setup.sh --bench >/dev/null 2>&1; then

@@ -137,6 +137,8 @@ package() {
     needed=$(readelf -d "$stage/usr/bin/telvaro" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     case "$needed" in *libz.so.1*) depends="$depends, zlib1g" ;; esac
     case "$needed" in *libuuid.so.1*) depends="$depends, libuuid1" ;; esac
+    # expat 2.4 and later bound the growth of entity expansion themselves.
+    case "$needed" in *libexpat.so.1*) depends="$depends, libexpat1 (>= 2.4.0)" ;; esac
     case "$needed" in *libstdc++.so.6*) depends="$depends, libstdc++6" ;; esac
     case "$needed" in *libgcc_s.so.1*) depends="$depends, libgcc-s1" ;; esac
     size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)

@@ -24,8 +24,9 @@
 # "127.0.0.1:8081" is replaced by its port, and they run once it has
 # mirrored the demo's meter.
 #
-# It also checks what the demo's answers need: the demo's language table
-# (lng/telvaro.en.stc) is the one its source telvaro.en.json gives, every
+# It also checks what the demo's answers need: the demo's language tables
+# (lng/telvaro.en.stc, telvaro.es.stc) are the ones their sources
+# (telvaro.<code>.json) give, every
 # text id in the answers of the view, selection, table and graph examples
 # has an English text there, and the demo's driver descriptions are those of
 # share/driverJson.
@@ -65,9 +66,12 @@ give_up() {
 }
 
 # What the demo ships.
-$PY tests/peers/make_stc.py "$ROOT/en.stc" "$(cat $LNG/telvaro.en.json)" || give_up "make_stc.py failed"
-cmp -s "$ROOT/en.stc" "$LNG/telvaro.en.stc" ||
-    fail "$LNG/telvaro.en.stc is not the table of telvaro.en.json (tests/peers/make_stc.py makes it)"
+for source in $LNG/telvaro.*.json; do
+    table=${source%.json}.stc
+    $PY tests/peers/make_stc.py "$ROOT/made.stc" "$(cat "$source")" || give_up "make_stc.py failed on $source"
+    cmp -s "$ROOT/made.stc" "$table" ||
+        fail "$table is not the table of $(basename "$source") (tests/peers/make_stc.py makes it)"
+done
 for f in share/driverJson/*.json; do
     cmp -s "$f" "demo/usr/share/telvaro/driverJson/$(basename "$f")" ||
         fail "demo/usr/share/telvaro/driverJson/$(basename "$f") differs from $f"

@@ -7,7 +7,7 @@
 #   scripts/setup.sh           the build, the tests and the benchmarks' own side
 #   scripts/setup.sh --demo    only what building the daemon and running the
 #                              demo needs (scripts/run-demo.sh): the compiler
-#                              and build tools, zlib and libuuid, the
+#                              and build tools, zlib, libuuid and expat, the
 #                              simulated meter's Python modules, curl, and
 #                              uuidgen (uuid-runtime), which the README's
 #                              steps use for a new user's GUID
@@ -17,10 +17,11 @@
 #                              service) and valgrind, whose callgrind counts
 #                              the look-ups' instructions
 #   scripts/setup.sh --arm     also what scripts/test-arm.sh needs: the armhf
-#                              cross compiler, the armhf zlib, libuuid and
-#                              GoogleTest (Debian's multiarch packages, with
-#                              the armhf architecture added to dpkg) and
-#                              qemu-user to run the ARM programs here
+#                              cross compiler, the armhf zlib, libuuid,
+#                              expat and GoogleTest (Debian's multiarch
+#                              packages, with the armhf architecture added
+#                              to dpkg) and qemu-user to run the ARM
+#                              programs here
 set -e
 DEMO=0
 BENCH=0
@@ -39,7 +40,7 @@ done
 
 # python3-serial-asyncio (and python3-serial): pymodbus only recommends them,
 # but its server module imports them at start.
-DEMO_PACKAGES="cmake ninja-build g++ zlib1g-dev uuid-dev ccache \
+DEMO_PACKAGES="cmake ninja-build g++ zlib1g-dev uuid-dev libexpat1-dev ccache \
 python3 python3-pymodbus python3-serial python3-serial-asyncio curl uuid-runtime"
 if [ "$DEMO" = 1 ]; then
     PACKAGES="$DEMO_PACKAGES"
@@ -57,7 +58,7 @@ fi
 # list them. Once it is added they count as missing, so the package lists
 # are read anew below.
 if [ "$ARM" = 1 ]; then
-    PACKAGES="$PACKAGES g++-arm-linux-gnueabihf libstdc++6:armhf zlib1g-dev:armhf uuid-dev:armhf libgtest-dev:armhf qemu-user"
+    PACKAGES="$PACKAGES g++-arm-linux-gnueabihf libstdc++6:armhf zlib1g-dev:armhf uuid-dev:armhf libexpat1-dev:armhf libgtest-dev:armhf qemu-user"
     if ! dpkg --print-foreign-architectures | grep -qx armhf; then
         if [ "$(id -u)" -ne 0 ]; then
             sudo dpkg --add-architecture armhf
@@ -130,6 +131,7 @@ check "the Modbus peer (python3 modules pymodbus.server, pymodbus.datastore, ser
 check "curl" /usr/bin/curl --version
 check "uuidgen (uuid-runtime)" /usr/bin/uuidgen
 check "the compiler (g++)" /usr/bin/g++ --version
+check "expat (libexpat1-dev)" test -f /usr/include/expat.h
 # The rest is what the tests start; the demo needs none of it.
 if [ "$DEMO" = 0 ]; then
     check "the SMTP sink (python3 module aiosmtpd)" /usr/bin/python3 -c 'import aiosmtpd.controller'
@@ -180,6 +182,7 @@ if [ "$ARM" = 1 ]; then
     check "qemu-arm (qemu-user)" /usr/bin/qemu-arm --version
     check "the armhf zlib (zlib1g-dev:armhf)" test -f /usr/lib/arm-linux-gnueabihf/libz.so
     check "the armhf libuuid (uuid-dev:armhf)" test -f /usr/lib/arm-linux-gnueabihf/libuuid.so
+    check "the armhf expat (libexpat1-dev:armhf)" test -f /usr/lib/arm-linux-gnueabihf/libexpat.so
     check "the armhf GoogleTest (libgtest-dev:armhf)" test -f /usr/lib/arm-linux-gnueabihf/libgtest.a
 fi
 exit 0

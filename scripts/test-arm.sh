@@ -3,7 +3,7 @@
 # on this machine under qemu's user-mode emulation:
 #
 #   1. installs what is missing (scripts/setup.sh --arm: the armhf cross
-#      compiler and runtime, the armhf zlib, libuuid and GoogleTest,
+#      compiler and runtime, the armhf zlib, libuuid, expat and GoogleTest,
 #      qemu-user);
 #   2. cross-compiles the daemon and every test program into build-arm/
 #      with scripts/armhf-toolchain.cmake (no benchmarks);

@@ -8,7 +8,8 @@
 # under the sanitizers, the browser test from the moment its daemon is
 # built, beside the rest of the build; beside the tests the fuzz targets get
 # a short, bounded run each, and g++ checks that it gives no warning in any
-# code (scripts/check-gcc-warnings: no code generated for most of it).
+# code (scripts/check-gcc-warnings: no code generated for most of it). The
+# entries that run alone come last, once all of that has ended.
 # Each stage prints its time; what runs beside another stage prints the
 # time it took past that stage's end.
 #
@@ -163,13 +164,13 @@ fuzz_report() {
     return $fuzz_status
 }
 
-# Every other test under the sanitizers. The data-file kill test makes
-# fewer kills per format here than its default (TELVARO_CRASH_KILLS);
-# scripts/crash-run.sh makes the long run.
+# Every other test under the sanitizers, but the entries that run alone
+# (below). The data-file kill test makes fewer kills per format here than
+# its default (TELVARO_CRASH_KILLS); scripts/crash-run.sh makes the long run.
 tests_status=0
 TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-30} \
     sanitized ctest --test-dir "$CHECK_DIR" -j "$TEST_JOBS" $CTEST_OUTPUT --timeout 1800 -LE '^bench$' \
-    -E '^browser_client$' || tests_status=$?
+    -E '^browser_client$|[.]alone-' || tests_status=$?
 if [ "$tests_status" != 0 ]; then
     stage "tests under the sanitizers (failed)"
     failure_timed=1
@@ -184,6 +185,20 @@ gcc_report || status=$?
 stage "g++ warnings (beside the tests; the time past their end)"
 fuzz_report || status=$?
 stage "fuzz runs (beside the tests; the time past their end)"
+
+# The entries that judge how fast the daemon answers beside a flood of its
+# own test ("test_<folder>.alone-<Suite>.<Case>") run last, one after the
+# other, once the browser test, the g++ check and the fuzz runs have ended:
+# nothing else of the command runs beside them.
+alone_status=0
+sanitized ctest --test-dir "$CHECK_DIR" $CTEST_OUTPUT --timeout 1800 -R '[.]alone-' || alone_status=$?
+if [ "$alone_status" != 0 ]; then
+    stage "entries run alone (failed)"
+    scripts/failure-summary "$CHECK_DIR"
+    status=$alone_status
+else
+    stage "entries run alone"
+fi
 if [ "$status" != 0 ]; then
     failure_timed=1
     exit $status

@@ -1,6 +1,7 @@
 #include "selections/XCSelectionXmlCreatorBevux.h"
 
 #include "drivers/framework/XCDriver.h"
+#include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlEscape.h"
 #include "selections/XCSelectionChecks.h"
 #include "selections/XCSelectionDocument.h"
@@ -12,17 +13,29 @@
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/framework/XCDriverLayoutVertical.h"
 
+#include <string>
+
 namespace {
 
 const wchar_t* const kBevuxSelectionVariables[] = {L"CT1", L"CT1INC", L"CT2"};
 
+// Whether the text reads as the content of a "text" element.
+bool bevuxReadsAsText(const XCString& text) {
+    XmlDocument probe;
+    return probe.parse(
+        ("<text>" + std::string(text.data(), static_cast<size_t>(text.length())) + "</text>").c_str());
+}
+
 // The description's character references are decoded before it is read as
 // a text fragment: a configured text is stored escaped once more, and its
-// "&amp;" is shown as "&".
+// "&amp;" is shown as "&". A fragment that reads as XML only as it stands
+// (its one "&amp;" decoded would leave a bare "&") is read as it stands.
 void bevuxAddDescription(XCDriverControlCheck* caption, const char* description) {
+    const XCString stored(description != nullptr ? description : "");
     XCString decoded;
-    unescapeXmlUtf8(decoded, XCString(description != nullptr ? description : ""));
-    caption->addTextFromXml(decoded.data());
+    unescapeXmlUtf8(decoded, stored);
+    const bool asStored = stored.find("<text") == 0 && !bevuxReadsAsText(decoded) && bevuxReadsAsText(stored);
+    caption->addTextFromXml(asStored ? stored.data() : decoded.data());
 }
 
 // vertical [G, the box 100, G]

@@ -182,27 +182,33 @@ void XCXmlTableSTD::forEachRow(LoggerDataRecordList* records, const RowHandler& 
     }
     if (!m_streamInfo || !m_data)
         return;
-    LoggerRecordStream stream(*m_streamInfo, m_streamBegin, m_streamEnd);
+    LoggerRecordStream stream(*m_streamInfo, m_streamBegin, m_streamEnd, m_streamRanges);
     stream.forEachSetRow(m_streamCells, m_data->info().variableCount(), aggregationSpan(), handler);
 }
 
 bool XCXmlTableSTD::streamRecords(XCLoggerData& table, const std::vector<SLoadEntry>& entries, bool& full) {
     full = false;
-    for (const SLoadEntry& entry : entries)
-        if (entry.goBack != 0 || entry.begin != entries.front().begin || entry.end != entries.front().end)
-            return false;
-    if ((m_infoFlags & InfoValues) == 0)
+    if ((m_infoFlags & InfoValues) == 0 || entries.empty())
         return false;
+    // Each go-back count's columns over the range of its first, as
+    // loadRecords reads them whole.
+    std::vector<LoggerRecordStream::BackRange> ranges;
     XCLoggerInfo streamInfo;
-    for (const SLoadEntry& entry : entries)
-        if (streamInfo.indexOfVariable(entry.loggerName) < 0)
-            streamInfo.addVariable(entry.loggerName);
-    LoggerRecordStream stream(streamInfo, entries.front().begin, entries.front().end);
+    for (const SLoadEntry& entry : entries) {
+        if (streamInfo.indexOfVariable(entry.tableName) < 0)
+            streamInfo.addVariable(entry.tableName);
+        bool listed = false;
+        for (const LoggerRecordStream::BackRange& range : ranges)
+            listed = listed || range.back == entry.goBack;
+        if (!listed)
+            ranges.push_back(LoggerRecordStream::BackRange{entry.goBack, entry.begin, entry.end});
+    }
+    LoggerRecordStream stream(streamInfo, entries.front().begin, entries.front().end, ranges);
     if (!stream.isSliceable())
         return false;
     std::vector<std::pair<int, int>> cells; // (stream column, table column)
     for (const SLoadEntry& entry : entries) {
-        const int from = stream.info().indexOfVariable(entry.loggerName);
+        const int from = stream.info().indexOfVariable(entry.tableName);
         if (from >= 0 && entry.tableIndex >= 0)
             cells.emplace_back(from, entry.tableIndex);
     }
@@ -214,6 +220,7 @@ bool XCXmlTableSTD::streamRecords(XCLoggerData& table, const std::vector<SLoadEn
         m_streamInfo.reset(new XCLoggerInfo(streamInfo));
         m_streamBegin = entries.front().begin;
         m_streamEnd = entries.front().end;
+        m_streamRanges = ranges;
         m_streamCells = cells;
     }
     return true;
@@ -224,6 +231,7 @@ bool XCXmlTableSTD::loadRecords(XCLoggerData& table, size_t& wholeLimit) {
     for (const SColumn* column : m_columns)
         tableInfo.addVariable(column->reference);
     table.setInfo(tableInfo);
+    table.setCellLimit(XCLoggerData::answerCellLimit());
     std::vector<SLoadEntry> entries;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         SLoadEntry entry;
@@ -274,6 +282,7 @@ bool XCXmlTableSTD::loadRecords(XCLoggerData& table, size_t& wholeLimit) {
                 groupInfo.addVariable(entry.loggerName);
         XCLoggerData group;
         group.setInfo(groupInfo);
+        group.setCellLimit(table.cellLimit());
         for (SLoadEntry& entry : entries)
             if (entry.goBack == key)
                 entry.groupIndex = group.info().indexOfVariable(entry.loggerName);

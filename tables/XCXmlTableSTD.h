@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "datafiles/recordsets/LoggerRecordStream.h"
 #include "tables/XCXmlTable.h"
 
 class LoggerDataRecord;
 class LoggerDataRecordList;
-class LoggerRecordStream;
 class XCLoggerData;
 class XCLoggerInfo;
 
@@ -60,11 +60,11 @@ private:
     // false when the rows would be more than the table may show, or (with
     // wholeLimit set to it) more than a set read whole holds.
     bool loadRecords(XCLoggerData& table, size_t& wholeLimit);
-    // Without go-back columns, the rows are read a slice of the range at a
-    // time and condensed as they come while they are written: this keeps
-    // what reads them; false when the columns' records cannot be read in
-    // slices (nothing kept), and full set when the span gives more rows
-    // than the table may show.
+    // The rows are read a slice of the range at a time and condensed as
+    // they come while they are written, the go-back columns' over their
+    // own ranges: this keeps what reads them; false when the columns'
+    // records cannot be read in slices (nothing kept), and full set when
+    // the spans give more rows than the table may show.
     bool streamRecords(XCLoggerData& table, const std::vector<SLoadEntry>& entries, bool& full);
     // Hands the rows to the handler: those read into the table's set, or
     // read again from the files a slice at a time.
@@ -88,6 +88,7 @@ private:
     // and which column of the table each of them fills.
     std::unique_ptr<XCLoggerInfo> m_streamInfo;
     XCDateTime m_streamBegin, m_streamEnd;
+    std::vector<LoggerRecordStream::BackRange> m_streamRanges;
     std::vector<std::pair<int, int>> m_streamCells;
     bool m_prepared = false;
     bool m_settled = false;

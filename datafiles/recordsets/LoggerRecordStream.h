@@ -23,17 +23,32 @@ class XCLoggerData;
 // XCLoggerData::recordsForPeriod and summaryRecord condense the whole.
 //
 // Only variables whose devices read any part of a period alike can be
-// read so (isSliceable): plain device variables, without a scope, a
-// go-back part or a discrete sample mode beside condensed ones; the others
-// are read whole by XCLoggerData.
+// read so (isSliceable): plain device variables, or such variables asked
+// some periods back ("GOBACK@n:device.variable"), without a scope or a
+// discrete sample mode beside condensed ones; the others are read whole by
+// XCLoggerData. Go-back variables are read by their plain names over their
+// earlier period, a part of the stream of its own: the parts, whose periods
+// may not overlap, are read one after the other in date order, a slice at
+// a time, their rows handed on at their own dates as XCLoggerData puts
+// them in one set (rows of one date made one).
 //
 // One stream serves one request on its thread.
 class LoggerRecordStream {
 public:
-    // Raw cells (rows times variables) one slice holds at most, about.
-    static const size_t kDefaultSliceCells = 32768;
+    // Raw cells (rows times variables) one slice holds at most, about: what
+    // an answer holds while it waits for its client (about 1 MiB).
+    static const size_t kDefaultSliceCells = 8192;
 
-    LoggerRecordStream(const XCLoggerInfo& info, const XCDateTime& begin, const XCDateTime& end);
+    // The period the variables looking back `back` periods are read over
+    // (0: the plain names), when it is not the one XCLoggerData reads them
+    // over ([begin, end), moved back that many periods).
+    struct BackRange {
+        int back;
+        XCDateTime begin, end;
+    };
+
+    LoggerRecordStream(const XCLoggerInfo& info, const XCDateTime& begin, const XCDateTime& end,
+                       const std::vector<BackRange>& ranges = std::vector<BackRange>());
     ~LoggerRecordStream();
     LoggerRecordStream(const LoggerRecordStream&) = delete;
     LoggerRecordStream& operator=(const LoggerRecordStream&) = delete;
@@ -41,6 +56,11 @@ public:
     // The cells of a slice of the streams made from now on (the daemon's
     // tests make them small to show that slices add up to the whole).
     static void setDefaultSliceCells(size_t cells);
+    // Asked before each slice is read, on the reading thread: false ends the
+    // stream there (the request's answer is cut: a reload waits for it).
+    // Installed by the layer that serves the requests; null: none.
+    using SliceWatch = bool (*)();
+    static void setSliceWatch(SliceWatch watch);
 
     bool isSliceable() const;
     // The variables as bound (those that cannot be bound are dropped), in
@@ -87,6 +107,18 @@ public:
     bool summary(const std::function<void(const LoggerDataRecord&)>& handler);
 
 private:
+    // The variables read over one period, by their plain names, and the
+    // columns of the stream each of them fills (a part column may fill
+    // more than one).
+    struct Part {
+        std::unique_ptr<LoggerRecordStream> stream;
+        std::vector<std::pair<int, int>> columns; // (column of the part, column of the stream)
+    };
+    // Splits the bound variables into their parts; a variable that cannot
+    // be read by a part leaves the stream unsliceable.
+    void makeParts(const std::vector<BackRange>& ranges);
+    // The raw rows of every part, in date order, as one set holds them.
+    bool forEachPartRow(const std::function<bool(const LoggerDataRecord&)>& handler);
     // Loads the next slice into m_slice; false past the end.
     bool loadNextSlice();
     XCTimeSpan sliceSpan() const;
@@ -113,4 +145,13 @@ private:
     size_t m_sliceCells;
     int m_recordSeconds;
     XCTimeSpan m_interval;
+    // The parts of a stream of go-back variables or of periods of their
+    // own, in date order; none for a stream of plain names over its period.
+    std::vector<Part> m_parts;
+    bool m_composed = false;
+    // Every variable has its part and the parts' periods do not overlap.
+    bool m_partsFit = false;
+    // Some variable looks back: condensed periods of a fixed length count
+    // from the first record, as XCLoggerData counts them then.
+    bool m_looksBack = false;
 };

@@ -60,6 +60,11 @@ void XCLoggerData::setDefaultCellLimit(size_t cells) {
     g_defaultCellLimit.store(cells > 0 ? cells : kDefaultCellLimit);
 }
 
+size_t XCLoggerData::answerCellLimit() {
+    const size_t cells = g_defaultCellLimit.load();
+    return cells < kAnswerCellLimit ? cells : kAnswerCellLimit;
+}
+
 XCLoggerData::XCLoggerData()
     : m_summaryBegin(summarySentinel()), m_summaryEnd(summarySentinel()),
       m_cellLimit(g_defaultCellLimit.load()) {

@@ -28,6 +28,13 @@ public:
     // The limit of the sets made from now on (the daemon's tests make it
     // small to show what a set past it answers).
     static void setDefaultCellLimit(size_t cells);
+    // The cells a set read whole for one answer (records, a table, a graph
+    // of variables that cannot be read a slice at a time) holds at most:
+    // what an answer in flight may take, about 8 MiB, a value held costing
+    // about 100 bytes with its share of its row and lists; the default
+    // limit when that is smaller.
+    static const size_t kAnswerCellLimit = 80000;
+    static size_t answerCellLimit();
     // The words of the refusal of an answer whose records ("records", "table's
     // records"), read whole, would hold more than limit values: only a
     // shorter span holds fewer, as they are held before they are condensed.

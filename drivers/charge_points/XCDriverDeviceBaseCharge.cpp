@@ -27,9 +27,11 @@ const XCWString* chargeRecordText(const XmlNode* plug, const wchar_t* path) {
     return node ? &node->getText() : nullptr;
 }
 
+// "plug<n>": an XML name (files written before held the bare number, which
+// no XML name may be; ChargePointAuxFile reads them as these names).
 XCWString chargePlugElementName(int plug) {
     wchar_t name[16];
-    std::swprintf(name, 16, L"%d", plug);
+    std::swprintf(name, 16, L"plug%d", plug);
     return XCWString(name);
 }
 

@@ -11,7 +11,6 @@
 #include "foundation/json/JsonValue.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ProgramDirectories.h"
-#include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
@@ -43,17 +42,15 @@ bool isAsciiName(const XCWString& name) {
     return true;
 }
 
+XCWString gatewayChildrenPath() {
+    return getShareDirectory() + L"driverJson/GatewaysAllowedSons.json";
+}
+
 // The gateway children list from the "allowedDrivers" array of the file;
 // true when the list was filled.
 bool loadGatewayChildren(const XCWString& path) {
     JsonDocument document;
-    bool loaded = false;
-    try {
-        loaded = document.load(path.data());
-    } catch (const StdRuntimeException&) {
-        loaded = false;
-    }
-    if (!loaded || !document.getRoot()) {
+    if (!document.loadWhole(path.data())) {
         XCString utf8;
         wideToUtf8(utf8, path);
         const std::string message =
@@ -94,12 +91,22 @@ XCDriverTypeTable::~XCDriverTypeTable() {
 void XCDriverTypeTable::load() {
     m_loader.reset(new XCTelvaroDriverLoader);
 
-    const XCWString path = getShareDirectory() + L"driverJson/GatewaysAllowedSons.json";
+    const XCWString path = gatewayChildrenPath();
     logMessage(LogEmerg, L"Loading gateway driver sons information '%ls'", path.data());
     m_filledGatewayChildren = loadGatewayChildren(path);
 
     for (uint32_t code = 0; code < static_cast<uint32_t>(CodeCount); ++code)
         m_loader->loadDriverCatalogue(code, m_entries[code], m_parking);
+}
+
+std::string XCDriverTypeTable::unreadableGatewayChildrenFile() {
+    const XCWString path = gatewayChildrenPath();
+    JsonDocument document;
+    if (document.loadWhole(path.data()))
+        return std::string();
+    XCString utf8;
+    wideToUtf8(utf8, path);
+    return std::string(utf8.data()) + ": " + UnusableFileError::jsonFileReason(utf8.data());
 }
 
 void XCDriverTypeTable::setParkingVariant(bool parking) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "foundation/sys/XCInstancePointer.h"
 
 #include <cstdint>
@@ -48,6 +50,10 @@ public:
     // reader's exceptions for the description of a described type. Any of them ends
     // the start-up. The list is cleared again when the table goes.
     void load();
+    // Why the gateway children file that load reads does not read now
+    // ("<file>: <reason>"), empty when it does: a reload is refused on it as
+    // a start is.
+    static std::string unreadableGatewayChildrenFile();
 
     // The variant of the program code; the icons of "COM_UDP" follow it
     // (the registration runs again on its entry once the table is loaded).

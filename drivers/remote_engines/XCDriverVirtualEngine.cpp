@@ -120,6 +120,12 @@ int XCDriverVirtualEngine::getXml(const XCString& path, XmlDocument* answer, int
     const int status = httpGetWithin(address, port, path, user, password, body, readMs);
     if (status <= 0) {
         noteUnanswered();
+        // A server not yet reached since the start that leaves an exchange
+        // unanswered (the worker's or a client's) is out of reach from then
+        // on, its kept devices marked so, not after the error limit's
+        // further tries: nothing it answered in this run vouches for it.
+        if (lastCallWentUnanswered() && getStatus() == STATUS_NOINIT)
+            setStatus(STATUS_TIMEOUT);
         return 0;
     }
     if (status == 200 && !answer->parse(body.data() ? body.data() : "", keep))
@@ -276,6 +282,19 @@ void XCDriverVirtualEngine::restoreCachedDocuments() {
         }
         tree = root->findNode(L"selectionTree");
         restoreKeptViews(*root);
+        // The building's devices and their information as it last gave
+        // them: device information, values by device and the device pages
+        // are served from them until it answers again.
+        {
+            const XmlNode* list = root->findNode(L"devicesList");
+            const XmlNode* info = root->findNode(L"devicesInfo");
+            CSyncLock kept(&devicesMutex);
+            kept.lock(CSyncObject::WAIT_FOREVER);
+            if (list != nullptr && info != nullptr && !deviceInfoDoc.hasRoot()) {
+                devicesDoc.createRoot(L"devices")->copyFrom(*list);
+                deviceInfoDoc.createRoot(L"devices")->copyFrom(*info);
+            }
+        }
         // The building's status tree as last read: its devices are listed
         // at once, marked not initialised or out of reach until it is read
         // again.
@@ -845,13 +864,17 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
         // is made again at once, with the login as the server now takes it
         // (its engine user's, where its user of that login went), so that
         // its deliveries go on.
-        if (refusedStatus.exchange(status) == 0)
-            listenerDueNow = true;
-        setStatus(STATUS_REFUSED);
+        takeRefusal(status);
         return false;
     }
     setStatus(STATUS_OK);
     return true;
+}
+
+void XCDriverVirtualEngine::takeRefusal(int status) {
+    if (refusedStatus.exchange(status) == 0)
+        listenerDueNow = true;
+    setStatus(STATUS_REFUSED);
 }
 
 int XCDriverVirtualEngine::listenerRenewalSeconds() {

@@ -335,6 +335,11 @@ public:
     // registration (logged) within seconds, the pause doubling from
     // kListenerFirstRetrySeconds up to the renewal period.
     void registerListener();
+    // The remote server refused this server's login (401, 403) in the
+    // answer of any request, the worker's or a client's: its status is the
+    // refusal from now on, and its listener is registered again at once
+    // when the refusal begins.
+    void takeRefusal(int status);
     // Says a refusal of the registration (a 4xx answer) on the error
     // output once, and its end once a registration is taken; other
     // outcomes (no answer, a server error) change nothing.
@@ -847,7 +852,7 @@ protected:
     // The next listener registration is due at once: the remote server
     // answers after a request it left unanswered, or after a restart its
     // status told (refresh thread only).
-    bool listenerDueNow = false;
+    std::atomic<bool> listenerDueNow{false};
     bool authorizationEnabled;
     XCWString authorizationAddress;
     int authorizationPort;

@@ -34,6 +34,10 @@ namespace {
 const size_t kDownloadPathSize = 1024;
 // The longest record period a remote server may report (one day).
 const int kDownloadMaxPeriod = 86400;
+// How many times a records window may grow while it finds records sparse
+// or none: 64 windows of a download's count of records at the remote
+// server's record period.
+const int kMaxSpanFactor = 64;
 
 XCTimeSpan downloadSeconds(int64_t seconds) {
     return XCTimeSpan(0, 0, 0, static_cast<int32_t>(seconds), 0, 0);
@@ -164,7 +168,13 @@ int XCDriverVirtualEngine::checkDownloads() {
     // The trace of each check comes at every step of the driver: only a
     // verbose daemon writes it.
     const bool trace = verboseDiagnostics();
-    for (size_t j = nextDownloadIndex; j < downloadItems.size(); ++j) {
+    // Every item is looked at from the one after the last download on,
+    // round to the items before it: a catch-up goes on with the next due
+    // item of any kind, so an item behind the present is downloaded again
+    // in the same step when the items after it are not due.
+    const size_t count = downloadItems.size();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t j = (nextDownloadIndex + k) % count;
         const XCDateTime& next = downloadItems[j].nextDownload;
         if (trace)
             std::fprintf(stderr,
@@ -333,7 +343,14 @@ int XCDriverVirtualEngine::computeRecordsWindow(XCDateTime& nowAligned, XCDateTi
     bool found = false;
     int64_t windowSeconds = -1;
     if (item.resumeDate.isValid()) {
-        begin = item.spanFactor == 1 ? item.resumeDate : item.lastBegin;
+        // After records, from the last one on; after an empty window, from
+        // its end while that lies a whole span in the past (no record can
+        // come there later), else from its begin again.
+        begin = item.resumeDate;
+        if (item.emptyUntil.isValid())
+            begin = item.emptyUntil + item.span < nowAligned && item.resumeDate < item.emptyUntil
+                        ? item.emptyUntil
+                        : item.lastBegin;
     } else if (item.lastBegin.isValid()) {
         const XCTimeSpan skip(0, 6, 0, 0, 0, 0);
         if (item.kind != 8 && item.kind != 14 && item.lastBegin + skip < nowAligned) {
@@ -554,16 +571,39 @@ int XCDriverVirtualEngine::downloadRecords(DownloadItem& item) {
     const int requested = requestRecords(request, item);
     if (requested != 0)
         return requested;
+    const bool reached = request.end > request.nowAligned;
     if (request.records.empty()) {
-        item.spanFactor += 1;
+        // The next window is twice as long (up to the bound), from the end
+        // of this one while it lies in the past. An empty window tells
+        // nothing of a copy under way: it stays told until the copy
+        // reaches the present.
+        item.spanFactor = item.spanFactor * 2 > kMaxSpanFactor ? kMaxSpanFactor : item.spanFactor * 2;
+        // A window that reached the present tells nothing of its last
+        // span: the remote server stores a period's record once the
+        // period is over, stamped with its begin (a device's first record,
+        // stored at its first reading, among them). The next look covers
+        // that span again, so such a record is never stepped over.
         item.emptyUntil = request.end;
-        item.copying = false;
-        return request.end > request.nowAligned ? DownloadCaughtUp : DownloadBehind;
+        if (reached) {
+            const XCDateTime settled = request.nowAligned - item.span;
+            item.emptyUntil = settled < request.begin ? request.begin : settled;
+        }
+        if (reached)
+            item.copying = false;
+        return reached ? DownloadCaughtUp : DownloadBehind;
     }
     CSyncLock lock(&driverMutex);
     if (!lock.lock(CSyncObject::WAIT_FOREVER))
         return DownloadBehind;
-    item.spanFactor = 1;
+    // Records come sparse (fewer than half of a download's count): the next
+    // window is twice as long, up to the bound; more than the count, half
+    // as long, down to the count's window.
+    const int found = static_cast<int>(request.records.size());
+    if (found * 2 < maxDownloadRegisters)
+        item.spanFactor = item.spanFactor * 2 > kMaxSpanFactor ? kMaxSpanFactor : item.spanFactor * 2;
+    else if (found > maxDownloadRegisters)
+        item.spanFactor = item.spanFactor / 2 < 1 ? 1 : item.spanFactor / 2;
+    item.emptyUntil = XCDateTime();
     if (request.minPeriod > 0)
         remoteRecordPeriods[item.device] = request.minPeriod;
     XCVirtualFile file;

@@ -352,9 +352,16 @@ int XCDriverVirtualEngine::writeDeviceStateXmlFor(XmlDocument& answer, bool all,
     answer.clear();
     // Without an answer the device is out of reach, not unknown: its state
     // is the driver's status and its mirrored variables, no values while
-    // nothing measures them, as a device on a line. A refusal of the
+    // nothing measures them, as a device on a line; so is it while the
+    // remote server holds requests off for now (503: starting, reloading
+    // its configuration). A refusal
+    // of this server's login (401; a 403 refuses this device alone) is the
+    // building's state from this answer on: the device is answered refused,
+    // as it is once the status request tells it. Any other failure of the
     // remote server stays a failed request.
-    if (status != 0)
+    if (status == 401)
+        takeRefusal(status);
+    else if (status != 0 && status != 503)
         return 0;
     return writeUnreachedDeviceState(answer, remote) ? 2 : 0;
 }

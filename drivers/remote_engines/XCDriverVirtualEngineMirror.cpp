@@ -480,6 +480,9 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
         logMessage(LogErr, L"Driver '%ls': the remote server listed no devices", getName().data());
         return false;
     }
+    // Said as soon as the list is read, not once every device within the
+    // bound has been learnt (a request each, a minute for a thousand).
+    reportMirrorBound(listed, bound);
     int lastVarCode = 0;
     {
         CSyncLock lock(&driverMutex);
@@ -492,6 +495,10 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
     importIncomplete = false;
     refusedGuids.clear();
     for (auto it = devices->childrenBegin(); it != devices->childrenEnd(); ++it) {
+        // A stop ends the import between two devices: learning a thousand
+        // takes longer than a stop may.
+        if (threadState.load() == ThreadStopAsked)
+            return false;
         const XmlNode* source = *it;
         if (!source->getName().equals(L"device"))
             continue;
@@ -571,7 +578,6 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
         sleepMs(10);
     }
     root->setChildInt(L"lastVarCode", lastVarCode);
-    reportMirrorBound(listed, bound);
     return true;
 }
 

@@ -402,12 +402,18 @@ bool XCDriverVirtualEngine::refreshStatusTree() {
     }
     XmlDocument answer;
     const int status = getXml(path, &answer);
-    if (status == 401) {
-        if (!current.isEmpty()) {
-            resetStatusTree();
-            treesRenewStamp(kTreesDeviceStamp);
-        }
-        return finish(true);
+    if (status == 401 || status == 403) {
+        // A refusal keeps the tree as last read: the building's devices
+        // stay listed, marked with the building's refusal once its status
+        // request tells it, and the tree is read anew once the login is
+        // taken again (readAgainAfterRefusal). The refusal is the
+        // building's state from this answer on, not from its next status
+        // request.
+        takeRefusal(status);
+        CSyncLock hold(&statusTreeMutex);
+        hold.lock(CSyncObject::WAIT_FOREVER);
+        statusTreeReloadNeeded = false;
+        return false;
     }
     if (status != 200 || !answer.hasRoot())
         return finish(false);
@@ -519,13 +525,22 @@ bool XCDriverVirtualEngine::refreshDevices() {
         }
     }
     prefixDeviceIds(infoRoot);
-    CSyncLock hold(&devicesMutex);
-    if (!hold.lock(CSyncObject::WAIT_FOREVER))
-        return false;
-    devicesDoc.createRoot(L"devices")->copyFrom(*devices.getRoot());
-    deviceInfoDoc.createRoot(L"devices")->copyFrom(*infoRoot);
-    // A failed batch keeps the reload asked for.
-    devicesReloadNeeded = !complete;
+    {
+        CSyncLock hold(&devicesMutex);
+        if (!hold.lock(CSyncObject::WAIT_FOREVER))
+            return false;
+        devicesDoc.createRoot(L"devices")->copyFrom(*devices.getRoot());
+        deviceInfoDoc.createRoot(L"devices")->copyFrom(*infoRoot);
+        // A failed batch keeps the reload asked for.
+        devicesReloadNeeded = !complete;
+    }
+    // The card keeps the devices and their information as the building
+    // last gave them whole, so that a start while it does not answer
+    // serves them at once (restoreCachedDocuments).
+    if (complete) {
+        keepTreeInAux(L"devicesList", *devices.getRoot());
+        keepTreeInAux(L"devicesInfo", *infoRoot);
+    }
     return complete;
 }
 

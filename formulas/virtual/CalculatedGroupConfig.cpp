@@ -240,13 +240,15 @@ void CalculatedGroupConfig::readGate(const XmlNode& item, const VariableSettings
     const XCWString gateSetting = calText(item, L"discriminator");
     XCWString gateProblem;
     const DiscriminatorGate gate = DiscriminatorGate::fromSetting(gateSetting, gateProblem);
-    if (!gate.isNone())
+    if (!gate.isNone()) {
         calculated.setGate(gate);
-    else if (!gateProblem.isEmpty())
+    } else if (!gateProblem.isEmpty()) {
+        // Taken as ungated, every gate of a split would count every
+        // increment: the parts would add up to more than their total.
+        calculated.refuseGate();
         reportSettingProblem(m_group.m_sourceFile, m_group.formulaOwner(variable), L"discriminator",
-                             gateSetting, gateProblem,
-                             settings.incremental ? L"the variable is not gated: it counts every increment"
-                                                  : L"the variable is not gated");
+                             gateSetting, gateProblem, L"the variable has no value until its gate can work");
+    }
     if (!m_group.m_save && gate.isCondition()) {
         XCWString note(L"discriminator '");
         note.append(gateSetting);

@@ -1,10 +1,12 @@
 #include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 
 #include <cwchar>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "formulas/XCEvaluator.h"
 #include "formulas/XCPolaca.h"
@@ -53,11 +55,78 @@ double wholeSeconds(const XCDateTime& later, const XCDateTime& earlier) {
 
 // The instant a local day's minute begins: a wall time the clocks repeat
 // at the end of daylight saving is its first pass, one they skip the end of
-// the gap, so the slots of a day follow one another on the absolute clock
-// as they do on the wall.
+// the gap. Bounds a day type's dates.
 XCDateTime atMinute(const XCDateTime& midnight, int minutes) {
     return XCDateTime::firstInstantAtLocal(midnight + XCTimeSpan(0, 0, minutes, 0, 0, 0));
 }
+
+int64_t discUnixSeconds(const XCDateTime& t) {
+    return static_cast<int64_t>(t.toUnixSeconds());
+}
+
+XCDateTime discAtUnixSeconds(int64_t seconds) {
+    return XCDateTime(static_cast<double>(seconds));
+}
+
+// The zone's offset (local minus UTC, in seconds) at a UTC instant.
+int64_t discOffsetAt(int64_t utc) {
+    const XCDateTime local = XCDateTime::utcToLocal(discAtUnixSeconds(utc));
+    return local.isValid() ? discUnixSeconds(local) - utc : 0;
+}
+
+// The instants around a local day, cut where the zone's offset changes:
+// every instant whose local time falls on the day lies in [lo, hi), at the
+// offset before the change up to it and at the one after from it on. One
+// change is looked for, as zones change at most once in a day and a half.
+struct DiscDayOffsets {
+    int64_t lo = 0;
+    int64_t change = 0;
+    int64_t hi = 0;
+    int64_t before = 0;
+    int64_t after = 0;
+
+    explicit DiscDayOffsets(const XCDateTime& midnight) {
+        const int64_t wall = discUnixSeconds(midnight);
+        // Offsets lie between -12 h and +14 h.
+        lo = std::max<int64_t>(wall - 15 * 3600, XCDateTime::kUnixEpochOffset);
+        hi = wall + 39 * 3600;
+        before = discOffsetAt(lo);
+        after = discOffsetAt(hi);
+        change = hi;
+        if (before == after)
+            return;
+        int64_t a = lo;
+        while (change - a > 1) {
+            const int64_t middle = a + (change - a) / 2;
+            if (discOffsetAt(middle) == before)
+                a = middle;
+            else
+                change = middle;
+        }
+        after = discOffsetAt(change);
+    }
+
+    // The UTC spans whose local time shows the wall-clock span [from, to)
+    // of the day (naive local seconds): one at each offset that reaches
+    // it, so a span inside the repeated hour gives two, one inside the
+    // skipped hour none; pieces that touch are one span.
+    template <typename Add> void spans(int64_t from, int64_t to, Add add) const {
+        const int64_t firstStart = std::max(from - before, lo);
+        const int64_t firstEnd = std::min(to - before, change);
+        const int64_t secondStart = std::max(from - after, change);
+        const int64_t secondEnd = std::min(to - after, hi);
+        const bool first = firstStart < firstEnd;
+        const bool second = secondStart < secondEnd;
+        if (first && second && firstEnd == secondStart)
+            add(firstStart, secondEnd);
+        else {
+            if (first)
+                add(firstStart, firstEnd);
+            if (second)
+                add(secondStart, secondEnd);
+        }
+    }
+};
 
 } // namespace
 
@@ -139,7 +208,18 @@ int XCDriverVirtualDiscriminator::loadCalendar(const XmlNode& root) {
         addTypeVariables(L"HOUR.", record, code, 5);
         m_hourTypes.push_back(record);
     }
+    const XCWString discriminator = getName();
     for (const DiscriminatorDayType& day : m_definition.dayTypes) {
+        // A slot over midnight is two slots, one on each date; one written
+        // as a single slot ends before it begins and holds no time.
+        for (const DiscriminatorSlot& slot : day.slots)
+            if (slot.to <= slot.from)
+                logMessage(
+                    LogWarning,
+                    L"Discriminator '%ls', day type '%ls': the slot %02d:%02d to %02d:%02d of '%ls' ends "
+                    L"before it begins and holds no time; give a slot over midnight as two slots.",
+                    discriminator.data(), day.name.data(), slot.from / 60, slot.from % 60, slot.to / 60,
+                    slot.to % 60, slot.hourType.data());
         if (day.name.isEmpty() || day.color.isEmpty())
             continue;
         STypeRecord record;
@@ -239,29 +319,32 @@ bool XCDriverVirtualDiscriminator::walkCalendar(const XCDateTime& p, Visit visit
     return false;
 }
 
-// The calendar gives local days and their slots in wall-clock minutes; the
-// intervals are worked out and compared as UTC instants, so that one worked
-// out in the hour the clocks repeat still holds when they fall back.
+// The calendar gives local days and their slots in wall-clock minutes; a
+// slot holds every instant whose local time shows one of its minutes, so it
+// holds in both passes of a repeated hour and nowhere in a skipped one. The
+// intervals are worked out and compared as UTC instants.
 bool XCDriverVirtualDiscriminator::findNextHourInterval(const XCDateTime& p, STypeRecord& record) const {
     if (!p.isValid())
         return false;
+    const int64_t after = discUnixSeconds(p);
     return walkCalendar(XCDateTime::utcToLocal(p), [&](int index, const XCDateTime& midnight, bool) {
-        std::map<XCDateTime, XCDateTime> found;
+        std::optional<DiscDayOffsets> day;
+        std::map<int64_t, int64_t> found;
         for (const DiscriminatorSlot& slot : m_definition.dayTypes[static_cast<size_t>(index)].slots) {
-            if (!(slot.hourType == record.name))
+            if (!(slot.hourType == record.name) || slot.to <= slot.from)
                 continue;
-            XCDateTime start = atMinute(midnight, slot.from);
-            const XCDateTime end = atMinute(midnight, slot.to);
-            if (!start.isValid() || !end.isValid() || end <= p)
-                continue;
-            if (start < p)
-                start = p;
-            found[start] = end;
+            if (!day)
+                day.emplace(midnight);
+            const int64_t wall = discUnixSeconds(midnight);
+            day->spans(wall + slot.from * 60, wall + slot.to * 60, [&](int64_t start, int64_t end) {
+                if (end > after)
+                    found[std::max(start, after)] = end;
+            });
         }
         if (found.empty())
             return false;
-        record.start = found.begin()->first;
-        record.end = found.begin()->second;
+        record.start = discAtUnixSeconds(found.begin()->first);
+        record.end = discAtUnixSeconds(found.begin()->second);
         return true;
     });
 }

@@ -340,7 +340,7 @@ bool XCVirtualVariableCalculated::evaluate(const XCVSFlagSet& mask) {
     m_pendingResult.reset();
     m_forgetReading = false;
     m_lacksValue = false;
-    if (isCircular())
+    if (isCircular() || m_gateRefused)
         return false;
     bool conditionHolds = true;
     if (!m_conditionReference.isEmpty()) {

@@ -66,6 +66,12 @@ public:
     // The discriminator's gate read with the group: its state variable
     // becomes the condition.
     void setGate(const DiscriminatorGate& gate);
+    // The gate its settings name cannot work (its discriminator or calendar
+    // is missing or cannot be read): the variable has no value, never a
+    // value counted as if ungated (a tariff's split would add up to more
+    // than its total).
+    void refuseGate() { m_gateRefused = true; }
+    bool isGateRefused() const { return m_gateRefused; }
     const DiscriminatorGate& getGate() const { return m_gate; }
 
     uint16_t getFlags() const { return m_flags.load(); }
@@ -144,6 +150,8 @@ private:
     std::atomic<uint16_t> m_flags;
     XCWString m_conditionReference;
     DiscriminatorGate m_gate;
+    // Set while the group is read, before any evaluation.
+    bool m_gateRefused = false;
     std::unique_ptr<XCEvaluator> m_evaluator;
     std::mutex m_mutex;
     bool m_evaluateEmptyValue;

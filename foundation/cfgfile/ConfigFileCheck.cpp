@@ -22,15 +22,11 @@ XCString unusableFileReason(const XCWString& file) {
         return shown + ": not a file name";
     {
         XmlDocument document;
-        if (document.load(file.data()) && document.hasRoot()) {
-            // Text or a second element after the root (a second copy's
-            // tail pasted below it) is not a well-formed document: taken as
-            // one, the next save would drop it. Comments and instructions
-            // there are XML, and the saves keep them.
-            if (!document.textAfterRoot())
-                return XCString();
-            return shown + ": not a well-formed XML document";
-        }
+        if (document.load(file.data()) && document.hasRoot())
+            return XCString();
+        // The parser's own words: where the text breaks and why.
+        if (!document.parseFailure().isEmpty())
+            return shown + ": not a well-formed XML document at " + document.parseFailure();
     }
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

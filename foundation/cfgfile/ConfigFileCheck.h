@@ -4,10 +4,9 @@
 
 // Why a configuration file cannot be used, as "<file>: <reason>" (the file
 // as the system names it, e.g. "/mnt/f1/Cfg/default.xcfg: not a well-formed
-// XML document"); empty when it is a regular file that can be read and
-// parsed as XML with nothing but white space, comments and processing
-// instructions after its root (which its saves keep), or when it is
-// absent.
+// XML document at line 3, column 5: mismatched tag", where and why the XML
+// reader refused it); empty when it is a regular file that can be read and
+// is a well-formed XML document, or when it is absent.
 //
 // A file that is present but cannot be used is never written over: the
 // start, the reload and every request that reads one of the configuration

@@ -67,16 +67,21 @@ void JsonDocument::toString(XCString& out) const {
 }
 
 bool JsonDocument::parse(const char* text) {
+    return parseRoot(text) != nullptr;
+}
+
+const char* JsonDocument::parseRoot(const char* text) {
     clear();
     if (!text)
-        return false;
+        return nullptr;
     JsonValue* root = new JsonValue(JsonValue::KindObject);
-    if (!parseValue(root, text, 0)) {
+    const char* end = parseValue(root, text, 0);
+    if (!end) {
         delete root;
-        return false;
+        return nullptr;
     }
     m_root = root;
-    return true;
+    return end;
 }
 
 const char* JsonDocument::skipSpaces(const char* p) {
@@ -288,6 +293,15 @@ bool JsonDocument::load(const wchar_t* path) {
     return readFile();
 }
 
+bool JsonDocument::loadWhole(const wchar_t* path) {
+    try {
+        return load(path) && m_root != nullptr;
+    } catch (const StdRuntimeException&) {
+        clear();
+        return false;
+    }
+}
+
 bool JsonDocument::readFile() {
     std::FILE* file = fopenW(XCWString(m_path), XCWString(L"r"));
     if (!file)
@@ -311,8 +325,14 @@ bool JsonDocument::readFile() {
     size_t start = 0;
     while (start < got && static_cast<signed char>(buffer[start]) < 32)
         ++start;
-    const bool ok = parse(buffer + start);
+    // A file holds one document: text after it (a second copy's tail, a
+    // pasted fragment) is not JSON, and taking the first value alone would
+    // hide the edit.
+    const char* end = parseRoot(buffer + start);
+    const bool ok = end != nullptr && skipSpaces(end) == buffer + got;
     delete[] buffer;
+    if (!ok)
+        clear();
     return ok;
 }
 

@@ -49,8 +49,12 @@ public:
 
     // Clears the document, takes the path and reads the file.
     bool load(const wchar_t* path);
+    // load, false as well where it throws (no memory for the file's text):
+    // whether the file is there and reads as one JSON document.
+    bool loadWhole(const wchar_t* path);
     // Reads and parses the file at the document's path. Leading bytes below
-    // 32 or above 127 (a byte-order mark) are skipped.
+    // 32 or above 127 (a byte-order mark) are skipped; anything but white
+    // space after the document (or a NUL byte inside it) fails the read.
     bool readFile();
     // Writes the root's JSON text to the path: into a temporary file beside
     // it, checked and synced, then renamed over the old file, so that the
@@ -61,6 +65,8 @@ public:
 
 private:
     static const char* skipSpaces(const char* p);
+    // parse, giving where the root value ends (null on failure).
+    const char* parseRoot(const char* text);
     static const char* parseValue(JsonValue* value, const char* p, int32_t depth);
     static const char* parseString(JsonValue* value, const char* p);
     static const char* parseNumber(JsonValue* value, const char* p);

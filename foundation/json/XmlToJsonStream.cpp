@@ -218,14 +218,27 @@ bool isPlainNameByte(unsigned char c) {
            c == ':' || c == '.' || c == '-';
 }
 
-// A byte of the texts the plain conversion takes: ASCII without the zero
-// (other bytes are decoded as UTF-8 by the tree conversion).
+// A byte of the texts the plain conversion takes: printable ASCII, the tab
+// and the new line (other bytes are decoded as UTF-8, a carriage return
+// becomes a new line, by the tree conversion, which refuses the controls).
 bool isPlainTextByte(unsigned char c) {
-    return c != 0 && c < 0x80;
+    return (c >= 0x20 && c < 0x80) || c == '\t' || c == '\n';
 }
 
-// The text of a leaf as XML reads it: the five named entities decoded,
-// any other "&" kept as it stands.
+// Whether the "&" at p begins one of the five named entities (n bytes from
+// p on); character references are left to the tree conversion.
+bool beginsNamedEntity(const char* p, size_t n) {
+    static const char* const kWords[] = {"&amp;", "&apos;", "&lt;", "&gt;", "&quot;"};
+    for (const char* word : kWords) {
+        const size_t length = std::strlen(word);
+        if (n >= length && std::memcmp(p, word, length) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The text of a leaf as XML reads it: the five named entities decoded (the
+// text holds no other "&").
 void appendDecodedText(std::string& out, const char* p, size_t n) {
     static const struct {
         const char* word;
@@ -320,7 +333,8 @@ bool plainElementValue(const std::string& raw, std::string& value) {
             if (end == std::string::npos)
                 return false;
             for (size_t i = at; i < end; ++i)
-                if (!isPlainTextByte(static_cast<unsigned char>(text[i])))
+                if (!isPlainTextByte(static_cast<unsigned char>(text[i])) ||
+                    (text[i] == '&' && !beginsNamedEntity(text + i, end - i)))
                     return false;
             Open& current = open.back();
             if (current.children.empty() && current.textLength == 0) {

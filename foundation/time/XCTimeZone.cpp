@@ -204,9 +204,22 @@ XCWString XCTimeZone::zoneFileProblem(const XCWString& name) {
     } else {
         const std::string folder = openableZoneFolder();
         DIR* dir = folder.empty() ? nullptr : opendir(folder.c_str());
-        if (dir == nullptr)
-            return XCWString(
-                L"there is no zone folder /usr/share/zoneinfo/ (install the zone files, tzdata)");
+        if (dir == nullptr) {
+            // Under a host root the zone files are the root's, as the box's
+            // own: the line names the folder looked in.
+            std::string text = std::string("there is no zone folder ") + kHostZoneFolder;
+            if (XCHostPath::hasRoot())
+                text += " under the host root (looked in " + XCHostPath::map(kHostZoneFolder) +
+                        ", not in the host's own " + kHostZoneFolder + ": copy the zone files into the root)";
+            else
+                text += " (install the zone files, tzdata)";
+            if (!folder.empty())
+                text += ", nor " + folder + " beside the program";
+            XCWString line;
+            for (unsigned char c : text)
+                line.appendChar(static_cast<wchar_t>(c));
+            return line;
+        }
         closedir(dir);
         shown = folder + relative;
     }

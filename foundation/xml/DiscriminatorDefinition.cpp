@@ -148,6 +148,10 @@ void DiscriminatorDefinition::readSlots(const XmlNode& root) {
                 slot.to = parseTimeOfDay(discriminatorChildText(**s, L"to", L""));
                 if (!hour || slot.from < 0 || slot.to < 0)
                     continue;
+                // "Until 00:00" is how a day's last slot is written as often
+                // as "until 24:00": both run to the midnight that ends the day.
+                if (slot.to == 0)
+                    slot.to = kDiscriminatorDayMinutes;
                 slot.hourType = hour->name;
                 day.slots.push_back(slot);
             }

@@ -9,7 +9,9 @@
 class XmlNode;
 
 // A slot of a day type: [from, to) in minutes of the local day (0 to 1440,
-// 1440 being the next midnight) belonging to an hour type, kept by name.
+// 1440 being the next midnight, which a "to" of 00:00 names as well)
+// belonging to an hour type, kept by name. A slot whose end is not after its
+// start holds no minute.
 struct DiscriminatorSlot {
     int from = 0;
     int to = 0;

@@ -8,13 +8,17 @@
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
 
+#include <expat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <cwctype>
+#include <exception>
+#include <memory>
+#include <set>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -53,35 +57,6 @@ std::string hostPath(const wchar_t* path) {
     if (!widePathToHost(XCWString(path), out))
         out.clear();
     return out;
-}
-
-// Reads the whole regular file at path.
-bool readWholeFile(const std::string& path, std::string& content) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    content.assign(static_cast<size_t>(info.st_size), '\0');
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::read(fd, &content[done], content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    content.resize(done);
-    ::close(fd);
-    return true;
 }
 
 // Replaces the file at the system path by the text, atomically (see
@@ -125,148 +100,24 @@ bool isSet(const wchar_t* path) {
     return path && *path;
 }
 
-// One start tag, split into its parts.
-struct StartTag {
-    const char* name; // the name's bytes in the text
-    size_t nameLength;
-    const char* attributes; // the attribute text's bytes
-    size_t attributesLength;
-    bool selfClosing;
-};
-
-// Reads the start tag at cursor (on "<") up to the next ">" and moves the
-// cursor behind it. The name ends at the first space; a final "/" makes the
-// element self-closing.
-bool readStartTag(const char*& cursor, StartTag& tag) {
-    const char* begin = cursor + 1;
-    const char* close = std::strchr(begin, '>');
-    if (!close)
-        return false;
-    size_t length = static_cast<size_t>(close - begin);
-    tag.selfClosing = length > 0 && begin[length - 1] == '/';
-    if (tag.selfClosing)
-        --length;
-    const char* space = static_cast<const char*>(std::memchr(begin, ' ', length));
-    tag.name = begin;
-    if (space) {
-        tag.nameLength = static_cast<size_t>(space - begin);
-        tag.attributes = space + 1;
-        tag.attributesLength = length - tag.nameLength - 1;
-    } else {
-        tag.nameLength = length;
-        tag.attributes = begin + length;
-        tag.attributesLength = 0;
-    }
-    // A name that is empty or holds "/" could not be written back and read
-    // as the same element, so such a tag is refused.
-    if (tag.nameLength == 0 || std::memchr(tag.name, '/', tag.nameLength) != nullptr)
-        return false;
-    cursor = close + 1;
-    return true;
-}
-
-bool isXmlBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// A byte a comment or processing instruction may hold: every character but
-// the control characters other than the blanks.
-bool isXmlCharByte(char c) {
-    return static_cast<unsigned char>(c) >= 0x20 || isXmlBlank(c);
-}
-
-// The first byte of a name, and each byte after it (UTF-8 bytes of other
-// characters are taken as name characters).
-bool isNameStartByte(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
-}
-
-bool isNameByte(char c) {
-    return isNameStartByte(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-// The comment at cursor (on "<!--"): its text may not hold "--" and ends at
-// "-->". Moves the cursor behind it; false when it is not one.
-bool skipComment(const char*& cursor) {
-    for (const char* p = cursor + 4; *p != '\0'; ++p) {
-        if (p[0] == '-' && p[1] == '-') {
-            if (p[2] != '>')
-                return false;
-            cursor = p + 3;
-            return true;
-        }
-        if (!isXmlCharByte(*p))
-            return false;
-    }
+// A text a save would write but that does not read as XML again (a name a
+// caller made that XML does not allow): the file is not replaced, so that
+// the next start still reads it, and the save fails as any other, named.
+bool refuseUnreadableText(const wchar_t* path, const XCString& failure) {
+    t_saveFailure = XCWString(path);
+    t_saveFailure.append(L": the text to write does not read as XML (");
+    XCWString why;
+    utf8ToWide(why, failure);
+    t_saveFailure.append(why);
+    t_saveFailure.append(L")");
+    XCWString line(L"Configuration not saved: ");
+    line.append(t_saveFailure);
+    line.append(L"; the file keeps what it held before the change");
+    XCWString cause(L"save\t");
+    cause.append(path);
+    cause.append(L"\tnot XML");
+    raiseDataStop(cause, XCWString(), line);
     return false;
-}
-
-// The processing instruction at cursor (on "<?"): a target name that is not
-// "xml" in any case (the declaration stands only at the start), then "?>"
-// or white space and any text up to "?>". Moves the cursor behind it; false
-// when it is not one.
-bool skipProcessingInstruction(const char*& cursor) {
-    const char* p = cursor + 2;
-    if (!isNameStartByte(*p))
-        return false;
-    const char* name = p;
-    while (isNameByte(*p))
-        ++p;
-    if (p - name == 3 && (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l')
-        return false;
-    if (!(p[0] == '?' && p[1] == '>') && !isXmlBlank(*p))
-        return false;
-    for (; *p != '\0'; ++p) {
-        if (p[0] == '?' && p[1] == '>') {
-            cursor = p + 2;
-            return true;
-        }
-        if (!isXmlCharByte(*p))
-            return false;
-    }
-    return false;
-}
-
-// What may follow the root of a well-formed document: white space,
-// comments and processing instructions. True when the text holds nothing
-// else after the cursor; markup says whether it held a comment or an
-// instruction.
-bool onlyMiscAfterRoot(const char* cursor, bool& markup) {
-    markup = false;
-    for (;;) {
-        while (isXmlBlank(*cursor))
-            ++cursor;
-        if (*cursor == '\0')
-            return true;
-        if (std::strncmp(cursor, "<!--", 4) == 0) {
-            if (!skipComment(cursor))
-                return false;
-        } else if (cursor[0] == '<' && cursor[1] == '?') {
-            if (!skipProcessingInstruction(cursor))
-                return false;
-        } else {
-            return false;
-        }
-        markup = true;
-    }
-}
-
-XCWString decodeEntities(const wchar_t* begin, const wchar_t* end) {
-    XCWString decoded;
-    unescapeXmlUnits(decoded, begin, static_cast<size_t>(end - begin));
-    return decoded;
-}
-
-const wchar_t* findUnit(const wchar_t* begin, const wchar_t* end, wchar_t unit) {
-    return std::find(begin, end, unit);
-}
-
-// The first double quote in [begin, end), or else the first apostrophe; end
-// when there is neither.
-const wchar_t* findQuote(const wchar_t* begin, const wchar_t* end) {
-    const wchar_t* quote = findUnit(begin, end, L'"');
-    return quote != end ? quote : findUnit(begin, end, L'\'');
 }
 
 } // namespace
@@ -304,7 +155,8 @@ void XmlDocument::clear() {
     m_root = nullptr;
     m_names.clear();
     m_modified = false;
-    m_textAfterRoot = false;
+    m_parseFailure = XCString();
+    m_prolog = XCString();
     m_afterRoot = XCString();
 }
 
@@ -362,6 +214,14 @@ void XmlDocument::toString(XCString& out, bool declaration) const {
         m_root->writeTo(out);
 }
 
+void XmlDocument::toFileText(XCString& out) const {
+    out = kDeclaration;
+    out.append(m_prolog);
+    if (m_root)
+        m_root->writeWithMarkupTo(out);
+    out.append(m_afterRoot);
+}
+
 bool XmlDocument::writeToFile(FILE* stream, bool declaration) const {
     XCString text;
     toString(text, declaration);
@@ -372,6 +232,347 @@ bool XmlDocument::writeToFile(FILE* stream, bool declaration) const {
     return std::fflush(stream) == 0 && written && !std::ferror(stream);
 }
 
+// ---------------------------------------------------------------------------
+// Reading
+
+// Builds a document's tree from expat's events. The elements open on the
+// way down are held on a stack of their own (so the nesting costs no native
+// stack) and each is linked to its parent once its end tag is read
+// (siblings end in their order, so the order stays), which lets keep drop
+// it before any other element is read. Comments and instructions come
+// through the default handler as they stood, in UTF-8: before the root they
+// join the prolog, inside it they wait for the next start or end tag, after
+// it they join afterRoot. The declaration, CDATA marks and the document
+// type's own events have handlers that take nothing, so that the default
+// handler sees no more than that; the document type itself (before the
+// root) is kept as it stood, which also keeps its entity declarations.
+class XmlReader {
+public:
+    XmlReader(XmlDocument& document, const XmlDocument::KeepElement* keep)
+        : m_document(document), m_keep(keep), m_parser(XML_ParserCreate(nullptr)) {
+        if (!m_parser)
+            throw std::bad_alloc();
+        XML_SetUserData(m_parser, this);
+        // Neither the external subset nor any parameter entity is read, and
+        // no external entity handler is set: no file is ever opened.
+        XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
+        XML_SetElementHandler(m_parser, onStart, onEnd);
+        XML_SetCharacterDataHandler(m_parser, onText);
+        XML_SetXmlDeclHandler(m_parser, onDeclaration);
+        XML_SetCdataSectionHandler(m_parser, onCdataMark, onCdataMark);
+        XML_SetSkippedEntityHandler(m_parser, onSkippedEntity);
+        XML_SetExternalEntityRefHandler(m_parser, onExternalEntity);
+        // Entity references in the content are expanded, not handed over.
+        XML_SetDefaultHandlerExpand(m_parser, onDefault);
+    }
+    ~XmlReader() {
+        if (m_parser)
+            XML_ParserFree(m_parser);
+        for (size_t i = 1; i < m_open.size(); ++i)
+            delete m_open[i].node;
+        delete m_root;
+    }
+    XmlReader(const XmlReader&) = delete;
+    XmlReader& operator=(const XmlReader&) = delete;
+
+    // Parses the n bytes at p, the last ones when last is set; false once
+    // the text is refused.
+    bool feed(const char* p, size_t n, bool last) {
+        do {
+            const int chunk = static_cast<int>(std::min<size_t>(n, kMaxChunk));
+            n -= static_cast<size_t>(chunk);
+            if (XML_Parse(m_parser, p, chunk, last && n == 0) != XML_STATUS_OK)
+                return fail();
+            p += chunk;
+        } while (n > 0);
+        return true;
+    }
+
+    // Reads the open file to its end into expat's own buffer; false when the
+    // text is refused or a read fails (no failure is told then).
+    bool feedFile(int fd) {
+        bool first = true;
+        for (;;) {
+            void* buffer = XML_GetBuffer(m_parser, kFileChunk);
+            if (!buffer)
+                return fail();
+            const ssize_t n = ::read(fd, buffer, kFileChunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (first) {
+                noteStart(static_cast<const char*>(buffer), static_cast<size_t>(n));
+                first = false;
+            }
+            if (XML_ParseBuffer(m_parser, static_cast<int>(n), n == 0) != XML_STATUS_OK)
+                return fail();
+            if (n == 0)
+                return true;
+        }
+    }
+
+    // Hands the tree and what stood around it to the document. A document
+    // read from another encoding is refused when what a save would write
+    // in UTF-8 does not read again (expat takes a few characters in names
+    // of an ISO-8859-1 text that it refuses in UTF-8), so that no save
+    // writes a file the next start cannot read.
+    bool finish() {
+        // expat's buffer goes before the kept text is copied.
+        XML_ParserFree(m_parser);
+        m_parser = nullptr;
+        m_document.m_root = m_root;
+        m_root = nullptr;
+        m_document.m_prolog = keptMarkup(m_prolog, m_prologHasMarkup);
+        m_document.m_afterRoot = keptMarkup(m_after, m_afterHasMarkup);
+        if (!m_otherEncoding)
+            return true;
+        XCString saved;
+        m_document.toFileText(saved);
+        XmlDocument check;
+        if (check.parse(saved.data()))
+            return true;
+        const XCString failure = check.parseFailure();
+        m_document.clear();
+        m_document.m_parseFailure = XCString("the text as UTF-8, ");
+        m_document.m_parseFailure.append(failure);
+        return false;
+    }
+
+private:
+    enum Stage { BeforeRoot, InRoot, AfterRoot };
+    struct Open {
+        XmlNode* node;
+        std::string text; // the UTF-8 text so far
+    };
+    static constexpr size_t kMaxChunk = 1u << 30;
+    static constexpr int kFileChunk = 64 * 1024;
+
+    static XmlReader& of(void* data) { return *static_cast<XmlReader*>(data); }
+
+    // Runs a step of a handler; what it throws ends the parse and is thrown
+    // again by fail, so that no exception crosses expat's C frames.
+    template <typename Step> void guarded(Step step) {
+        try {
+            step();
+        } catch (...) {
+            m_exception = std::current_exception();
+            XML_StopParser(m_parser, XML_FALSE);
+        }
+    }
+
+    // Stops the parse at the event being handled, for the reason given.
+    void refuse(const char* reason) {
+        m_ownReason = reason;
+        m_ownLine = XML_GetCurrentLineNumber(m_parser);
+        m_ownColumn = XML_GetCurrentColumnNumber(m_parser);
+        XML_StopParser(m_parser, XML_FALSE);
+    }
+
+    bool fail() {
+        if (m_exception)
+            std::rethrow_exception(m_exception);
+        const bool own = !m_ownReason.empty();
+        const unsigned long line = own ? m_ownLine : XML_GetErrorLineNumber(m_parser);
+        const unsigned long column = own ? m_ownColumn : XML_GetErrorColumnNumber(m_parser);
+        const std::string reason = own ? m_ownReason : XML_ErrorString(XML_GetErrorCode(m_parser));
+        const std::string text =
+            "line " + std::to_string(line) + ", column " + std::to_string(column + 1) + ": " + reason;
+        m_document.m_parseFailure.assignChars(text.data(), static_cast<int32_t>(text.size()));
+        return false;
+    }
+
+    // The pieces joined, when they hold markup; the pieces are freed as they
+    // are copied (a long comment costs its size once more at most).
+    static XCString keptMarkup(std::vector<std::string>& pieces, bool hasMarkup) {
+        XCString kept;
+        if (hasMarkup) {
+            size_t size = 0;
+            for (const std::string& piece : pieces)
+                size += piece.size();
+            std::string joined;
+            joined.reserve(size);
+            for (std::string& piece : pieces) {
+                joined += piece;
+                std::string().swap(piece);
+            }
+            kept.assignChars(joined.data(), static_cast<int32_t>(joined.size()));
+        }
+        std::vector<std::string>().swap(pieces);
+        return kept;
+    }
+
+    static XCWString wideOf(const char* p, size_t n) {
+        XCWString out;
+        utf8ToWideN(out, p, static_cast<int32_t>(n));
+        return out;
+    }
+
+    static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+        XmlReader& reader = of(data);
+        reader.guarded([&] { reader.start(name, attributes); });
+    }
+    static void XMLCALL onEnd(void* data, const XML_Char*) {
+        XmlReader& reader = of(data);
+        reader.guarded([&] { reader.end(); });
+    }
+    static void XMLCALL onText(void* data, const XML_Char* text, int length) {
+        XmlReader& reader = of(data);
+        reader.guarded([&] { reader.m_open.back().text.append(text, static_cast<size_t>(length)); });
+    }
+    static void XMLCALL onDefault(void* data, const XML_Char* text, int length) {
+        XmlReader& reader = of(data);
+        reader.guarded([&] { reader.markup(text, static_cast<size_t>(length)); });
+    }
+    static void XMLCALL onDeclaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
+        if (encoding != nullptr && !isUtf8Name(encoding))
+            of(data).m_otherEncoding = true;
+    }
+    static bool isUtf8Name(const char* encoding) {
+        return (encoding[0] | 0x20) == 'u' && (encoding[1] | 0x20) == 't' && (encoding[2] | 0x20) == 'f' &&
+               std::strcmp(encoding + 3, "-8") == 0;
+    }
+    static void XMLCALL onCdataMark(void*) {}
+    // An entity the document does not declare itself is never looked for
+    // elsewhere, and one it declares as a file is never read: either would
+    // leave a hole in the text, so the document is refused.
+    static void XMLCALL onSkippedEntity(void* data, const XML_Char*, int) {
+        of(data).refuse("undefined entity");
+    }
+    static int XMLCALL onExternalEntity(XML_Parser parser, const XML_Char*, const XML_Char*, const XML_Char*,
+                                        const XML_Char*) {
+        of(XML_GetUserData(parser)).refuse("external entity, which is never read");
+        return XML_STATUS_ERROR;
+    }
+
+    void start(const XML_Char* name, const XML_Char** attributes) {
+        if (m_open.size() >= XmlDocument::MaxDepth) {
+            refuse("elements nested too deep");
+            return;
+        }
+        if (!writableName(name)) {
+            refuse("a name a UTF-8 file cannot hold");
+            return;
+        }
+        const XCWString wideName = wideOf(name, std::strlen(name));
+        std::unique_ptr<XmlNode> node(new XmlNode(&m_document, wideName.data(), wideName.length()));
+        for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
+            if (!writableName(a[0])) {
+                refuse("a name a UTF-8 file cannot hold");
+                return;
+            }
+            const XCWString key = wideOf(a[0], std::strlen(a[0]));
+            const XCWString value = wideOf(a[1], std::strlen(a[1]));
+            node->setAttribute(key.data(), value.data());
+        }
+        node->appendMarkup(XmlNode::BeforeStart, m_pending);
+        m_open.push_back(Open{node.get(), std::string()});
+        XmlNode* opened = node.release();
+        if (m_stage == BeforeRoot) {
+            m_root = opened;
+            m_stage = InRoot;
+        }
+        m_pending.clear();
+    }
+
+    // Whether the name, read in the text's own encoding, reads as a name in
+    // UTF-8 too, as the save writes it (each name beyond ASCII is asked
+    // once).
+    bool writableName(const char* name) {
+        const size_t length = std::strlen(name);
+        if (std::all_of(name, name + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            return true;
+        const std::string key(name, length);
+        if (m_writableNames.count(key) != 0)
+            return true;
+        const std::string probe = "<" + key + "/>";
+        XML_Parser parser = XML_ParserCreate("UTF-8");
+        if (!parser)
+            throw std::bad_alloc();
+        const bool reads =
+            XML_Parse(parser, probe.data(), static_cast<int>(probe.size()), XML_TRUE) == XML_STATUS_OK;
+        XML_ParserFree(parser);
+        if (reads)
+            m_writableNames.insert(key);
+        return reads;
+    }
+
+    void end() {
+        Open& current = m_open.back();
+        if (!current.text.empty()) {
+            current.node->setText(wideOf(current.text.data(), current.text.size()));
+            std::string().swap(current.text);
+        }
+        current.node->appendMarkup(XmlNode::BeforeEnd, m_pending);
+        m_pending.clear();
+        const size_t depth = m_open.size();
+        if (depth == 1) {
+            m_open.pop_back();
+            m_stage = AfterRoot;
+            return;
+        }
+        XmlNode* parent = m_open[depth - 2].node;
+        XmlNode* element = current.node;
+        const bool kept = m_keep == nullptr || (*m_keep)(*parent, *element, depth);
+        m_open.pop_back();
+        if (kept)
+            parent->insertChild(element);
+        else
+            delete element;
+    }
+
+    void markup(const XML_Char* text, size_t length) {
+        const bool blank = std::all_of(
+            text, text + length, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+        switch (m_stage) {
+        case BeforeRoot:
+            // The byte-order mark of a UTF-8 text is no part of the prolog.
+            if (m_prolog.empty() && length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+                text += 3;
+                length -= 3;
+            }
+            m_prolog.emplace_back(text, length);
+            m_prologHasMarkup = m_prologHasMarkup || !blank;
+            break;
+        case InRoot:
+            m_pending.append(text, length);
+            break;
+        case AfterRoot:
+            m_after.emplace_back(text, length);
+            m_afterHasMarkup = m_afterHasMarkup || !blank;
+            break;
+        }
+    }
+
+    XmlDocument& m_document;
+    const XmlDocument::KeepElement* m_keep;
+    XML_Parser m_parser;
+    Stage m_stage = BeforeRoot;
+    std::vector<Open> m_open; // the root first, not linked yet
+    XmlNode* m_root = nullptr;
+    std::string m_pending;
+    // What stood before and after the root, in the pieces expat gave (so
+    // that a long comment is never copied to grow a string).
+    std::vector<std::string> m_prolog;
+    bool m_prologHasMarkup = false;
+    std::vector<std::string> m_after;
+    bool m_afterHasMarkup = false;
+    std::string m_ownReason;
+    unsigned long m_ownLine = 0;
+    unsigned long m_ownColumn = 0;
+    std::exception_ptr m_exception;
+    bool m_otherEncoding = false;
+    std::set<std::string> m_writableNames;
+
+public:
+    // Whether the bytes begin as a UTF-16 text does (a byte-order mark, or
+    // "<" in two bytes), which declares no encoding to be told of.
+    void noteStart(const char* p, size_t n) {
+        if (n >= 2 && (static_cast<unsigned char>(p[0]) >= 0xFE || p[0] == '\0' || p[1] == '\0'))
+            m_otherEncoding = true;
+    }
+};
+
 bool XmlDocument::parse(const char* text) {
     return parse(text, nullptr);
 }
@@ -380,159 +581,8 @@ bool XmlDocument::parse(const char* text, const KeepElement* keep) {
     clear();
     if (!text)
         return false;
-    const char* cursor = text;
-    if (std::strncmp(cursor, "\xEF\xBB\xBF", 3) == 0)
-        cursor += 3;
-    if (cursor[0] == '<' && cursor[1] == '?') {
-        const char* mark = std::strchr(cursor + 2, '?');
-        if (!mark || mark[1] != '>')
-            return false;
-        cursor = mark + 2;
-    }
-    cursor = std::strchr(cursor, '<');
-    if (!cursor)
-        return false;
-    if (!parseElement(cursor, keep)) {
-        clear();
-        return false;
-    }
-    bool markup = false;
-    m_textAfterRoot = !onlyMiscAfterRoot(cursor, markup);
-    // Comments and instructions after the root are kept as they stand, so
-    // that a save writes them back behind the root.
-    if (!m_textAfterRoot && markup)
-        m_afterRoot.assignChars(cursor, static_cast<int32_t>(std::strlen(cursor)));
-    return true;
-}
-
-// Parses the element at cursor into the root, with an explicit stack of the
-// open elements, so the nesting depth costs no native stack. Nesting deeper
-// than MaxDepth fails. On failure the partial tree is deleted. An element is
-// linked to its parent once its end tag is read (siblings end in their
-// order, so the order stays), which lets keep drop it before any other
-// element is read.
-bool XmlDocument::parseElement(const char*& cursor, const KeepElement* keep) {
-    struct Open {
-        XmlNode* node;
-        const char* name; // the start tag's name bytes, for the end tag
-        size_t nameLength;
-        std::wstring text; // the decoded text runs so far
-    };
-
-    auto makeNode = [this](const StartTag& tag) {
-        XCWString raw;
-        utf8ToWideN(raw, tag.name, static_cast<int32_t>(tag.nameLength));
-        const XCWString name = decodeEntities(raw.data(), raw.data() + raw.length());
-        // Broken UTF-8 is dropped; a name that is left empty, that holds
-        // nothing the writer can encode, or that decodes to a "/", a zero or
-        // a blank (overlong forms) could not be written back as the same
-        // element.
-        XCString encoded;
-        wideToUtf8(encoded, name);
-        const size_t size = static_cast<size_t>(encoded.length());
-        if (size == 0 || std::memchr(encoded.data(), '/', size) || std::memchr(encoded.data(), '\0', size) ||
-            std::memchr(encoded.data(), ' ', size))
-            return static_cast<XmlNode*>(nullptr);
-        XmlNode* node = new XmlNode(this, name.data(), name.length());
-        if (tag.attributesLength > 0) {
-            XCWString attributes;
-            utf8ToWideN(attributes, tag.attributes, static_cast<int32_t>(tag.attributesLength));
-            parseAttributes(node, attributes);
-        }
-        return node;
-    };
-
-    StartTag tag;
-    if (*cursor != '<' || !readStartTag(cursor, tag))
-        return false;
-    m_root = makeNode(tag);
-    if (!m_root)
-        return false;
-    if (tag.selfClosing)
-        return true;
-
-    std::vector<Open> open;
-    // A complete element joins its parent, or is deleted when keep says so.
-    auto close = [&](XmlNode* parent, XmlNode* element, size_t depth) {
-        if (keep == nullptr || (*keep)(*parent, *element, depth))
-            parent->insertChild(element);
-        else
-            delete element;
-    };
-    auto step = [&]() {
-        Open& current = open.back();
-        if (*cursor == '\0')
-            return false;
-        if (cursor[0] == '<' && cursor[1] == '/') {
-            if (std::strncmp(cursor + 2, current.name, current.nameLength) != 0 ||
-                cursor[2 + current.nameLength] != '>')
-                return false;
-            cursor += 3 + current.nameLength;
-            current.node->setText(
-                decodeEntities(current.text.data(), current.text.data() + current.text.size()));
-            XmlNode* done = current.node;
-            open.pop_back();
-            if (!open.empty())
-                close(open.back().node, done, open.size() + 1);
-        } else if (cursor[0] == '<') {
-            if (open.size() >= MaxDepth || !readStartTag(cursor, tag))
-                return false;
-            XmlNode* child = makeNode(tag);
-            if (!child)
-                return false;
-            if (tag.selfClosing)
-                close(current.node, child, open.size() + 1);
-            else
-                open.push_back(Open{child, tag.name, tag.nameLength, std::wstring()});
-        } else {
-            const char* next = std::strchr(cursor, '<');
-            if (!next)
-                return false;
-            XCWString run;
-            utf8ToWideN(run, cursor, static_cast<int32_t>(next - cursor));
-            current.text.append(run.data(), static_cast<size_t>(run.length()));
-            cursor = next;
-        }
-        return true;
-    };
-    open.push_back(Open{m_root, tag.name, tag.nameLength, std::wstring()});
-    while (!open.empty()) {
-        if (!step()) {
-            // The open elements below the root are not linked yet.
-            for (size_t i = 1; i < open.size(); ++i)
-                delete open[i].node;
-            return false;
-        }
-    }
-    return true;
-}
-
-// Reads name="value" pairs until the text runs out or no longer fits that
-// form; what was read so far stays. Names and values are decoded.
-void XmlDocument::parseAttributes(XmlNode* node, const XCWString& text) {
-    const wchar_t* p = text.data();
-    const wchar_t* end = p + text.length();
-    for (;;) {
-        while (p < end && std::iswspace(static_cast<wint_t>(*p)))
-            ++p;
-        while (end > p && std::iswspace(static_cast<wint_t>(end[-1])))
-            --end;
-        const wchar_t* equals = findUnit(p, end, L'=');
-        if (equals == end)
-            return;
-        const XCWString name = decodeEntities(p, equals);
-        p = equals + 1;
-        const wchar_t* open = findQuote(p, end);
-        if (open == end || open != p)
-            return;
-        p = open + 1;
-        const wchar_t* close = findQuote(p, end);
-        if (close == end)
-            return;
-        const XCWString value = decodeEntities(p, close);
-        p = close + 1;
-        node->setAttribute(name.data(), value.data());
-    }
+    XmlReader reader(*this, keep);
+    return reader.feed(text, std::strlen(text), true) && reader.finish();
 }
 
 // ---------------------------------------------------------------------------
@@ -541,10 +591,24 @@ void XmlDocument::parseAttributes(XmlNode* node, const XCWString& text) {
 bool XmlDocument::readFile() {
     if (!isSet(m_path))
         return false;
-    std::string content;
-    if (!readWholeFile(hostPath(m_path), content))
+    clear();
+    const std::string path = hostPath(m_path);
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    return parse(content.c_str());
+    struct stat info;
+    bool read = false;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        try {
+            XmlReader reader(*this, nullptr);
+            read = reader.feedFile(fd) && reader.finish();
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+    }
+    ::close(fd);
+    return read;
 }
 
 bool XmlDocument::load(const wchar_t* path) {
@@ -558,8 +622,15 @@ bool XmlDocument::save() {
     if (!isSet(m_path))
         return false;
     XCString text;
-    toString(text, true);
-    text.append(m_afterRoot);
+    toFileText(text);
+    // Read back holding the root alone: a check, not a second tree. (A
+    // document without root is written as its declaration, as always.)
+    if (m_root) {
+        const KeepElement none = [](const XmlNode&, const XmlNode&, size_t) { return false; };
+        XmlDocument check;
+        if (!check.parse(text.data(), &none))
+            return refuseUnreadableText(m_path, check.parseFailure());
+    }
     if (!replaceFile(m_path, text))
         return false;
     m_modified = false;

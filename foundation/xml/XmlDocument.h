@@ -17,18 +17,25 @@ class XmlNode;
 // standalone="yes"?>" then the root; an element is its start tag with the
 // attributes in name order, its children, its text, its end tag. Names,
 // attribute names and values and texts are escaped for the five XML
-// characters, and decoded again when parsing.
+// characters.
 //
-// The parser accepts that form and a few liberties: single-quoted
-// attributes, self-closing tags, white space inside tags and between
-// elements (it becomes part of the parent's text), a byte-order mark and one
-// leading declaration. Comments, document types, CDATA sections and further
-// processing instructions before or inside the root are not supported and
-// make the parse fail, as does nesting deeper than `MaxDepth` elements.
-// After the root, white space, comments and processing instructions are
-// read as XML reads them: the comments and instructions (with the white
-// space around them) are kept as they stand and written back behind the
-// root by every save.
+// Reading is done by expat: every well-formed document is taken, in the
+// encoding it declares (UTF-8 when it declares none; UTF-16 with its
+// byte-order mark, ISO-8859-1 and US-ASCII as well), with comments and
+// processing instructions anywhere, CDATA sections, character and
+// predefined entity references and a document type whose internal subset
+// declares entities (their expansion bounded by expat's own protection).
+// No external entity, document type or other file is ever read: a
+// reference to an entity the document does not declare is refused. Text
+// anywhere in an element, white space between its children included,
+// becomes its one text. Anything that is not well-formed is refused with
+// the line and column where it breaks (parseFailure), as is nesting deeper
+// than `MaxDepth` elements.
+//
+// What the model holds no place for is kept as it stood, so that a save
+// writes it back: the comments, instructions and document type before the
+// root (prolog), those inside it (see XmlNode) and after it (afterRoot).
+// The declaration is the writer's own; a save writes every text as UTF-8.
 //
 // Files are saved atomically: the text goes to a temporary file beside the
 // target, which replaces the target only once every byte is written and
@@ -76,10 +83,9 @@ public:
     // on first use. It stays valid until the name set is emptied.
     const XCWString* internName(const wchar_t* name, int32_t length);
 
-    // Replaces the content by the tree parsed from NUL-terminated UTF-8
-    // text. On failure the document is left without root. What follows the
-    // root's end tag is no part of the tree; textAfterRoot tells whether it
-    // held anything but white space, comments and processing instructions.
+    // Replaces the content by the tree parsed from the NUL-terminated text
+    // (in the encoding it declares, UTF-8 when none). On failure the
+    // document is left without root and parseFailure says why.
     bool parse(const char* text);
     // Decides, as an element's end tag is read, whether it stays in its
     // parent (depth is the element's level, the root's being 1); an element
@@ -88,23 +94,24 @@ public:
     using KeepElement = std::function<bool(const XmlNode& parent, const XmlNode& element, size_t depth)>;
     // parse, keeping only the elements keep takes (and so their children).
     bool parse(const char* text, const KeepElement* keep);
-    // Whether the last parse or load found text, a second element or a
-    // malformed comment or instruction after the root, which a
-    // configuration file may not hold (its check refuses such a file as not
-    // well-formed, so that a save never drops what follows the root).
-    bool textAfterRoot() const { return m_textAfterRoot; }
-    // The comments and processing instructions the last parse found after
-    // the root, as they stood (empty when there were none); save writes
-    // them behind the root. A copy of a document into another takes them
-    // along with setAfterRoot.
+    // Where and why the last parse or load found the text not well-formed,
+    // "line L, column C: <reason>" (both counted from 1); empty when it
+    // succeeded, or when a load could not read the file at all.
+    const XCString& parseFailure() const { return m_parseFailure; }
+    // What the last parse found before the root (comments, instructions, a
+    // document type, with the white space between them; empty when there
+    // was only white space) and after it; save writes them around the root.
+    // A copy of a document into another takes them along with the setters.
+    const XCString& prolog() const { return m_prolog; }
+    void setProlog(const XCString& text) { m_prolog = text; }
     const XCString& afterRoot() const { return m_afterRoot; }
     void setAfterRoot(const XCString& text) { m_afterRoot = text; }
     // Reads the file at the document's path and parses it.
     bool readFile();
     // clear, setPath, readFile.
     bool load(const wchar_t* path);
-    // Writes the document with declaration, then what afterRoot holds, to
-    // its path and, when set, to its mirror path. False when there is no
+    // Writes the document as toFileText has it to its path and, when set,
+    // to its mirror path. False when there is no
     // path or a file could not be written completely. A successful write of
     // the main file clears the modified flag. Missing parent directories
     // are created.
@@ -127,16 +134,19 @@ public:
     // False when the stream reported an error.
     bool writeToFile(FILE* stream, bool declaration) const;
     void toString(XCString& out, bool declaration) const;
+    // What save writes: the declaration, the prolog, the root with the
+    // comments and instructions it keeps, then afterRoot.
+    void toFileText(XCString& out) const;
 
 private:
-    bool parseElement(const char*& cursor, const KeepElement* keep);
-    void parseAttributes(XmlNode* node, const XCWString& text);
+    friend class XmlReader;
 
     std::set<XCWString> m_names;
     XmlNode* m_root;
     wchar_t* m_path;
     wchar_t* m_mirrorPath;
     bool m_modified;
-    bool m_textAfterRoot = false;
+    XCString m_parseFailure;
+    XCString m_prolog;
     XCString m_afterRoot;
 };

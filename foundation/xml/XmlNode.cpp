@@ -171,15 +171,30 @@ void setNumberText(XmlNode* node, const char* format, const wchar_t* wideFormat,
     node->setText(buffer);
 }
 
+// Whether XML can hold the unit: not the controls but the tab, the new
+// line and the carriage return, not U+FFFE or U+FFFF, nothing beyond
+// Unicode. Surrogates are let through: the UTF-8 encoder joins each pair
+// and drops one alone.
+bool isXmlCharacter(uint32_t c) {
+    if (c < 0x20)
+        return c == '\t' || c == '\n' || c == '\r';
+    return c < 0xFFFE || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Escapes the text as UTF-8. A character XML cannot hold (a control
+// character taken from a request or a device) is left out, as the zero is,
+// so that what is written always reads again.
 void appendEscapedWide(std::string& out, const XCWString& text) {
     // Names and most texts are ASCII: their UTF-8 bytes are their units,
     // escaped from the stack without a converted copy on the heap.
     const int32_t n = text.length();
+    const wchar_t* units = text.data();
     char ascii[256];
     if (n <= static_cast<int32_t>(sizeof ascii)) {
-        const wchar_t* units = text.data();
         int32_t i = 0;
-        for (; i < n && static_cast<uint32_t>(units[i]) < 0x80; ++i)
+        for (; i < n && static_cast<uint32_t>(units[i]) < 0x80 &&
+               (units[i] >= 0x20 || units[i] == L'\t' || units[i] == L'\n' || units[i] == L'\r');
+             ++i)
             ascii[i] = static_cast<char>(units[i]);
         if (i == n) {
             appendEscapedXmlUtf8(out, ascii, static_cast<size_t>(n));
@@ -187,8 +202,23 @@ void appendEscapedWide(std::string& out, const XCWString& text) {
         }
     }
     XCString utf8;
-    wideToUtf8(utf8, text);
+    if (std::all_of(units, units + n,
+                    [](wchar_t c) { return c == 0 || isXmlCharacter(static_cast<uint32_t>(c)); })) {
+        wideToUtf8(utf8, text);
+    } else {
+        std::wstring kept;
+        for (int32_t i = 0; i < n; ++i)
+            if (isXmlCharacter(static_cast<uint32_t>(units[i])))
+                kept += units[i];
+        wideToUtf8(utf8, XCWString(kept.c_str()));
+    }
     appendEscapedXmlUtf8(out, utf8.data(), static_cast<size_t>(utf8.length()));
+}
+
+// The markup kept at place, written only when asked.
+void appendMarkup(std::string& out, const XmlNode* node, XmlNode::MarkupPlace place, bool withMarkup) {
+    if (withMarkup)
+        out += node->markup(place);
 }
 
 void appendStartTag(std::string& out, const XmlNode* node) {
@@ -204,33 +234,36 @@ void appendStartTag(std::string& out, const XmlNode* node) {
     out += '>';
 }
 
-void appendEndTag(std::string& out, const XmlNode* node) {
+void appendEndTag(std::string& out, const XmlNode* node, bool withMarkup) {
     const XCWString* text = Walker::text(node);
     if (text && text->length() > 0)
         appendEscapedWide(out, *text);
+    appendMarkup(out, node, XmlNode::BeforeEnd, withMarkup);
     out += "</";
     appendEscapedWide(out, node->getName());
     out += '>';
 }
 
 // Writes the element and its subtree with an explicit stack of open
-// elements.
-void appendElement(std::string& out, const XmlNode* top) {
+// elements; withMarkup adds the comments and instructions kept.
+void appendElement(std::string& out, const XmlNode* top, bool withMarkup) {
     struct Open {
         const XmlNode* node;
         XmlNode::ConstChildIterator next;
     };
     std::vector<Open> open;
+    appendMarkup(out, top, XmlNode::BeforeStart, withMarkup);
     appendStartTag(out, top);
     open.push_back(Open{top, top->childrenBegin()});
     while (!open.empty()) {
         Open& current = open.back();
         if (current.next != current.node->childrenEnd()) {
             const XmlNode* child = *current.next++;
+            appendMarkup(out, child, XmlNode::BeforeStart, withMarkup);
             appendStartTag(out, child);
             open.push_back(Open{child, child->childrenBegin()});
         } else {
-            appendEndTag(out, current.node);
+            appendEndTag(out, current.node, withMarkup);
             open.pop_back();
         }
     }
@@ -375,7 +408,37 @@ void XmlNode::clear() {
     delete m_text;
     m_text = nullptr;
     m_attributes.reset();
+    if (m_markup)
+        m_markup->beforeEnd.clear();
     deleteChildren(this);
+}
+
+const std::string& XmlNode::markup(MarkupPlace place) const {
+    static const std::string kNone;
+    if (!m_markup)
+        return kNone;
+    return place == BeforeStart ? m_markup->beforeStart : m_markup->beforeEnd;
+}
+
+void XmlNode::appendMarkup(MarkupPlace place, std::string& text) {
+    if (text.empty())
+        return;
+    if (!m_markup)
+        m_markup.reset(new Markup);
+    std::string& kept = place == BeforeStart ? m_markup->beforeStart : m_markup->beforeEnd;
+    if (kept.empty())
+        kept.swap(text);
+    else
+        kept.append(text);
+    std::string().swap(text);
+}
+
+void XmlNode::appendMarkup(MarkupPlace place, const char* p, size_t n) {
+    if (n == 0)
+        return;
+    if (!m_markup)
+        m_markup.reset(new Markup);
+    (place == BeforeStart ? m_markup->beforeStart : m_markup->beforeEnd).append(p, n);
 }
 
 void XmlNode::linkAfter(XmlNode* prev, XmlNode* child) {
@@ -525,6 +588,7 @@ void XmlNode::copyStructureFrom(const XmlNode& source) {
             to->m_name = m_owner->internName(name.data(), name.length());
         to->m_text = from->m_text ? new XCWString(*from->m_text) : nullptr;
         to->m_attributes.reset(from->hasAttributes() ? new AttributeMap(*from->m_attributes) : nullptr);
+        to->m_markup.reset(from->m_markup ? new Markup(*from->m_markup) : nullptr);
         for (const XmlNode* child = from->m_firstChild; child; child = child->m_nextSibling) {
             XmlNode* copy = new XmlNode(m_owner);
             to->linkAfter(to->m_lastChild, copy);
@@ -543,6 +607,13 @@ void XmlNode::copyFrom(const XmlNode& source) {
         m_name = copy.m_name;
     std::swap(m_text, copy.m_text);
     m_attributes.swap(copy.m_attributes);
+    // What stands before the start tag is this node's place, not the
+    // source's.
+    const std::string& inside = copy.markup(BeforeEnd);
+    if (m_markup)
+        m_markup->beforeEnd = inside;
+    else
+        appendMarkup(BeforeEnd, inside.data(), inside.size());
     std::swap(m_firstChild, copy.m_firstChild);
     std::swap(m_lastChild, copy.m_lastChild);
 }
@@ -885,19 +956,31 @@ void XmlNode::numberChildren() {
 
 bool XmlNode::writeTo(FILE* stream) const {
     std::string text;
-    appendElement(text, this);
+    appendElement(text, this, false);
     if (!stream)
         return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     return std::fflush(stream) == 0 && written && !std::ferror(stream);
 }
 
-void XmlNode::writeTo(XCString& text) const {
+namespace {
+
+void appendWritten(XCString& text, const XmlNode* node, bool withMarkup) {
     std::string element;
-    appendElement(element, this);
+    appendElement(element, node, withMarkup);
     XCString written;
     written.assignChars(element.data(), static_cast<int32_t>(element.size()));
     text.append(written);
+}
+
+} // namespace
+
+void XmlNode::writeTo(XCString& text) const {
+    appendWritten(text, this, false);
+}
+
+void XmlNode::writeWithMarkupTo(XCString& text) const {
+    appendWritten(text, this, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/text/XCStringT.h"
@@ -17,6 +18,13 @@ class XCGuid;
 // One element of an XmlDocument: an interned name, attributes, child
 // elements and at most one text. There are no separate text nodes and no
 // parent pointer; removals search downwards from an ancestor.
+//
+// Comments and processing instructions a file held inside the root are no
+// nodes: each element keeps, as they stood (UTF-8), those that came before
+// its start tag and those that came before its end tag, after its last
+// child. No walk, count, lookup or comparison sees them; a document's save
+// writes them back where they stood among the elements (the text of an
+// element, being one, is written before those of its end).
 //
 // A node owns its text, attributes and children; deleting a node deletes its
 // whole subtree. Nodes are allocated one by one on the heap and may be linked
@@ -88,7 +96,9 @@ public:
     XmlNode(const XmlNode&) = delete;
     XmlNode& operator=(const XmlNode&) = delete;
 
-    // Deletes the text, the attributes and every child; keeps owner and name.
+    // Deletes the text, the attributes, every child and the markup before
+    // the end tag; keeps owner, name and the markup before the start tag
+    // (which belongs to the element's place in its parent).
     void clear();
 
     XmlDocument* getDocument() const { return m_owner; }
@@ -133,7 +143,9 @@ public:
     // This node becomes a deep copy of source (any document, this node's own
     // subtree or ancestors included): its name, text (an empty text when the
     // source has none), attributes and children, with names interned in this
-    // node's document. A nameless node in the source throws as `getName`.
+    // node's document, and the markup of the source's subtree but for what
+    // stands before the source's start tag (this node keeps its own). A
+    // nameless node in the source throws as `getName`.
     void copyFrom(const XmlNode& source);
     void copyFromIfAny(const XmlNode* source);
     // Both subtrees written as text without declaration and compared.
@@ -237,6 +249,21 @@ public:
     bool writeTo(FILE* stream) const;
     // Appends to text.
     void writeTo(XCString& text) const;
+    // Appends the element as a document's save writes it: with the comments
+    // and instructions its subtree keeps, those before its own start tag
+    // included.
+    void writeWithMarkupTo(XCString& text) const;
+
+    // The comments and instructions kept before the start tag, or before
+    // the end tag; empty when none.
+    enum MarkupPlace { BeforeStart, BeforeEnd };
+    const std::string& markup(MarkupPlace place) const;
+    // Appends the n UTF-8 bytes at p, which must be well-formed comments,
+    // instructions and white space (the reader's own).
+    void appendMarkup(MarkupPlace place, const char* p, size_t n);
+    // The same, taking the text's own bytes where nothing is kept yet; the
+    // text is left empty.
+    void appendMarkup(MarkupPlace place, std::string& text);
 
     // Child names in wcscmp order.
     struct NameOrder {
@@ -275,6 +302,12 @@ private:
     // Made on the first attribute: most nodes have none, and a document
     // kept in memory holds hundreds of nodes per device.
     std::unique_ptr<AttributeMap> m_attributes;
+    // Made on the first comment or instruction, for the same reason.
+    struct Markup {
+        std::string beforeStart;
+        std::string beforeEnd;
+    };
+    std::unique_ptr<Markup> m_markup;
 
     friend class XmlTreeAccess;
 };

@@ -138,7 +138,10 @@ int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget, bool 
         return answerStatus(400);
     XCString text;
     text.assignChars(getBody(), getBodyLength());
-    const int status = server->registerListener(*getRequestHeader(), text, userListener, peer);
+    XCString refusal;
+    const int status = server->registerListener(*getRequestHeader(), text, userListener, peer, &refusal);
+    if (status == 400 && !refusal.isEmpty())
+        return answerText(400, refusal.data());
     // A listener that did not answer the test is no registration.
     return answerStatus(status >= 200 && status < 600 ? status : 502);
 }

@@ -298,6 +298,7 @@ int XCProcessHttpRequestGetBD::answerRecords() {
     if (!stream.isSliceable()) {
         whole.reset(new XCLoggerData());
         whole->setInfo(info);
+        whole->setCellLimit(XCLoggerData::answerCellLimit());
         if (!whole->setPeriod(begin, end) && whole->truncated())
             return answerError(413, XCLoggerData::tooLongRefusal("records", whole->cellLimit()));
     }

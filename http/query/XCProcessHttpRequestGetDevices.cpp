@@ -443,17 +443,25 @@ XCString XCProcessHttpRequestGetDevices::withLocalRights(const XCString& view, c
     if (!described.parse(view.data()) || described.getRoot() == nullptr ||
         !described.getRoot()->getName().equals(L"device"))
         return view;
+    // Where the user holds the right here and the other server refuses it
+    // this server's login, the device says so ("buildingRefuses..."), so
+    // that a client tells the building's refusal, not the user's.
     const struct {
         const wchar_t* name;
+        const wchar_t* refused;
         int kind;
-    } kRights[] = {{L"canForce", XCSecurityResourceKinds::KindDeviceForce},
-                   {L"canSetup", XCSecurityResourceKinds::KindDeviceConfig}};
+    } kRights[] = {{L"canForce", L"buildingRefusesForce", XCSecurityResourceKinds::KindDeviceForce},
+                   {L"canSetup", L"buildingRefusesSetup", XCSecurityResourceKinds::KindDeviceConfig}};
     XmlNode* root = described.getRoot();
     for (const auto& right : kRights) {
         XCWString there;
         root->getChildText(there, right.name, L"T");
-        const bool allowed = there.equals(L"T") && hasRight(right.kind, asked.data());
+        const bool held = hasRight(right.kind, asked.data());
+        const bool allowed = there.equals(L"T") && held;
         root->setChildText(right.name, allowed ? L"T" : L"F");
+        root->removeChildren(right.refused);
+        if (held && !allowed)
+            root->setChildText(right.refused, L"T");
     }
     XCString out;
     described.toString(out, false);

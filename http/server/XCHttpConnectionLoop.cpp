@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 #include <arpa/inet.h>
@@ -466,6 +467,8 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
 }
 
 bool XCHttpConnectionLoop::takeOutOfQueue(XCHttpClientConnection* c) {
+    if (c->where == XCHttpClientConnection::InLoop)
+        return true;
     if (c->where != XCHttpClientConnection::Queued)
         return false;
     const auto queued = std::find(m_queue.begin(), m_queue.end(), c);
@@ -815,46 +818,66 @@ int XCHttpConnectionLoop::heldByAddressOrLogin(const std::unordered_map<uint32_t
     return held > heldByLogin ? held : heldByLogin;
 }
 
-int XCHttpConnectionLoop::longPlacesHeld(const XCHttpClientConnection* c) const {
-    return heldByAddressOrLogin(m_longByPeer, m_longByLogin, c->peer, c->longLogin);
+int XCHttpConnectionLoop::longLoginsWith(const std::string& login) const {
+    std::unordered_set<std::string> waiting;
+    if (m_queuedLong > 0)
+        for (const XCHttpClientConnection* c : m_queue)
+            if (c->longAnswer && !c->longLogin.empty() && m_longByLogin.count(c->longLogin) == 0)
+                waiting.insert(c->longLogin);
+    if (!login.empty() && m_longByLogin.count(login) == 0)
+        waiting.insert(login);
+    return static_cast<int>(m_longByLogin.size() + waiting.size());
+}
+
+// One rule for every long head: a place is free; its address holds less
+// than its share; its login less than the share of the logins holding or
+// waiting for places; and a head whose login (its address without one)
+// holds a place already leaves the last free place to one that holds none.
+bool XCHttpConnectionLoop::mayTakeLongPlace(int byPeer, int byLogin, bool named, int logins,
+                                            int freePlaces) const {
+    const int held = named ? byLogin : byPeer;
+    return freePlaces > 0 && byPeer < m_longShare && byLogin < longAnswerShareOf(m_longPlaces, logins) &&
+           (held == 0 || freePlaces > 1);
+}
+
+bool XCHttpConnectionLoop::mayTakeLongPlace(const XCHttpClientConnection* c, int logins) const {
+    const auto byPeer = m_longByPeer.find(c->peer);
+    const auto byLogin = c->longLogin.empty() ? m_longByLogin.end() : m_longByLogin.find(c->longLogin);
+    return mayTakeLongPlace(byPeer == m_longByPeer.end() ? 0 : byPeer->second,
+                            byLogin == m_longByLogin.end() ? 0 : byLogin->second, !c->longLogin.empty(),
+                            logins, m_longPlaces - m_servingLong);
 }
 
 // The long heads that free workers would take now, in the order they came:
-// each while a place is free and both its address and its login hold less
-// than their share.
+// each as mayTakeLongPlace says, counting the heads taken before it.
 void XCHttpConnectionLoop::noteTakeableHeads() {
     const int others = static_cast<int>(m_queue.size()) - m_queuedLong;
-    int freePlaces = m_longPlaces > m_servingLong ? m_longPlaces - m_servingLong : 0;
     int takeable = 0;
-    if (freePlaces > 0 && m_queuedLong > 0) {
+    if (m_servingLong < m_longPlaces && m_queuedLong > 0) {
+        const int logins = longLoginsWith(std::string());
         std::unordered_map<uint32_t, int> takenByPeer;
         std::unordered_map<std::string, int> takenByLogin;
         for (const XCHttpClientConnection* c : m_queue) {
-            if (freePlaces == 0)
+            if (m_servingLong + takeable >= m_longPlaces)
                 break;
             if (!c->longAnswer)
                 continue;
             const auto byPeer = m_longByPeer.find(c->peer);
             int& morePeer = takenByPeer[c->peer];
-            if ((byPeer == m_longByPeer.end() ? 0 : byPeer->second) + morePeer >= m_longShare)
+            const auto byLogin =
+                c->longLogin.empty() ? m_longByLogin.end() : m_longByLogin.find(c->longLogin);
+            int unnamed = 0;
+            int& moreLogin = c->longLogin.empty() ? unnamed : takenByLogin[c->longLogin];
+            if (!mayTakeLongPlace((byPeer == m_longByPeer.end() ? 0 : byPeer->second) + morePeer,
+                                  (byLogin == m_longByLogin.end() ? 0 : byLogin->second) + moreLogin,
+                                  !c->longLogin.empty(), logins, m_longPlaces - m_servingLong - takeable))
                 continue;
-            if (!c->longLogin.empty()) {
-                const auto byLogin = m_longByLogin.find(c->longLogin);
-                int& moreLogin = takenByLogin[c->longLogin];
-                if ((byLogin == m_longByLogin.end() ? 0 : byLogin->second) + moreLogin >= m_longShare)
-                    continue;
-                ++moreLogin;
-            }
+            ++moreLogin;
             ++morePeer;
             ++takeable;
-            --freePlaces;
         }
     }
     m_queuedCount.store(others + takeable);
-}
-
-bool XCHttpConnectionLoop::mayTakeLongPlace(const XCHttpClientConnection* c) const {
-    return m_servingLong < m_longPlaces && longPlacesHeld(c) < m_longShare;
 }
 
 void XCHttpConnectionLoop::takeLongPlace(XCHttpClientConnection* c) {
@@ -960,7 +983,8 @@ XCHttpClientConnection* XCHttpConnectionLoop::take(uint32_t waitMs, uint64_t gen
     // The first head in the order they came, past the long ones that may
     // take no place now.
     auto it = m_queue.begin();
-    while (it != m_queue.end() && (*it)->longAnswer && !mayTakeLongPlace(*it))
+    const int logins = m_queuedLong > 0 ? longLoginsWith(std::string()) : 0;
+    while (it != m_queue.end() && (*it)->longAnswer && !mayTakeLongPlace(*it, logins))
         ++it;
     if (it == m_queue.end())
         return nullptr;
@@ -1027,7 +1051,7 @@ bool XCHttpConnectionLoop::mayAnswerInPlace(XCHttpClientConnection* c, const cha
             inPlace = false;
         } else if (longAnswer && !c->holdsLongPlace) {
             c->longLogin.swap(login);
-            inPlace = mayTakeLongPlace(c);
+            inPlace = mayTakeLongPlace(c, longLoginsWith(c->longLogin));
             if (inPlace) {
                 takeLongPlace(c);
                 noteTakeableHeads();
@@ -1146,6 +1170,15 @@ void XCHttpConnectionLoop::closeWatched(XCHttpClientConnection* c) {
 }
 
 void XCHttpConnectionLoop::closeInLoop(XCHttpClientConnection* c) {
+    // A connection has one owner, who frees it: a head queued for a worker
+    // belongs to the queue until it is taken out of it, one a worker took
+    // to that worker. The loop closes only what it holds, so that no
+    // worker takes or gives back a connection the loop freed.
+    if (c->list == WorkingList) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!takeOutOfQueue(c))
+            return;
+    }
     unlink(c);
     releaseBody(c);
     leaveShare(c);

@@ -175,13 +175,17 @@ struct XCHttpClientConnection {
 // Answers whose length the request chooses (records of a span, a table, a
 // file: Settings::longAnswerTest) take at most half of the workers at once
 // (longAnswerPlacesOf), and the connections of one peer address at most
-// half of those places (longAnswerShareOf), as do the heads that name one
-// Digest user, from any address: past it such a head waits in the queue,
-// and the heads behind it are taken first, so that however many clients ask
-// for them every other request finds a worker at once, and clients of one
-// address, or one user, that ask for long answers and read nothing leave
-// places to the others. The answers of the places go out in the order
-// their heads came.
+// half of those places (longAnswerShareOf); the heads that name one Digest
+// user, from any address, hold the places over one more than the users
+// holding or waiting for places (two users of 8 places two each), and one
+// that holds a place already leaves the last free one to a user who holds
+// none: past it such a head waits in the queue, and the heads behind it
+// are taken first, so that however many clients ask for them every other
+// request finds a worker at once, a user who holds none finds a place
+// while fewer users than places hold theirs, and clients of one address,
+// or one user, that ask for long answers and read nothing leave places to
+// the others. The answers of the places go out in the order their heads
+// came.
 //
 // A refusal whose answer must wait (the pause before a refused login) is
 // held by the loop, not by a worker: the worker leaves the answer with the
@@ -225,9 +229,16 @@ public:
     // The workers that make long answers at once: half of them, and one of
     // a pool of one.
     static int longAnswerPlacesOf(int workerCount) { return workerCount > 1 ? workerCount / 2 : workerCount; }
-    // The places of long answers the connections of one address hold at
-    // once: half of them, and one of a single place.
-    static int longAnswerShareOf(int places) { return places > 1 ? places / 2 : places; }
+    // The places of long answers one holder may take while that many
+    // holders (itself among them) hold or wait for places: the places over
+    // one more than the holders, so that a newcomer finds one, and at most
+    // half of them; one at least. One address holds the share of a single
+    // holder, one login the share of the logins holding or waiting.
+    static int longAnswerShareOf(int places, int holders = 1) {
+        const int half = places > 1 ? places / 2 : places;
+        const int share = places / ((holders > 1 ? holders : 1) + 1);
+        return share > half ? half : share > 0 ? share : 1;
+    }
     // What a client holds of something shared per address and per login
     // (the places of long answers, the parked answers): the count of its
     // address or of its login (empty: none), whichever is larger, so that
@@ -277,6 +288,11 @@ public:
     // which queues the head. A head that asks for no long answer gives the
     // place of the connection's last exchange back.
     bool mayAnswerInPlace(XCHttpClientConnection* connection, const char* head, size_t length);
+    // Whether the head asks for an answer whose length the request chooses
+    // (Settings::longAnswerTest).
+    bool isLongAnswer(const XCHttpRequestHeader& head) const {
+        return m_settings.longAnswerTest != nullptr && m_settings.longAnswerTest(head);
+    }
     // Workers: the exchange's answer waits for its client to take bytes
     // outside the pool (XCParkedAnswer): the place of a long answer it
     // holds is given back, so that a queued long head may take it.
@@ -335,7 +351,8 @@ private:
     // only those in the share of that address); false when none may go.
     bool evictOldestWaiting(const uint32_t* sharePeer = nullptr);
     // Under m_mutex: takes a head chosen to make room out of the ready
-    // queue; false when it is not there.
+    // queue, unless a worker took it meanwhile (false); true as well for
+    // one already out.
     bool takeOutOfQueue(XCHttpClientConnection* c);
     // Takes the connection into, or out of, its address's share.
     void enterShare(XCHttpClientConnection* c);
@@ -364,9 +381,9 @@ private:
     // Whether the head (whole, in bytes) asks for a long answer, and the
     // Digest user name it names (empty: none).
     bool asksLongAnswer(const char* head, size_t length, std::string& login) const;
-    // Under m_mutex: the places the connection's address or its head's
-    // login holds, whichever holds more (heldByAddressOrLogin).
-    int longPlacesHeld(const XCHttpClientConnection* c) const;
+    // Under m_mutex: the logins that hold places of long answers or whose
+    // heads wait for one, the login given (empty: none) among them.
+    int longLoginsWith(const std::string& login) const;
     // Under m_mutex: the count of queued heads a free worker may take now
     // (m_queuedCount), and the lingering workers let go for those that the
     // free workers do not take.
@@ -375,10 +392,12 @@ private:
     // Under m_mutex: the place of a long answer given back; true when a
     // queued head may be taken now that was not before.
     bool leaveLongPlace(XCHttpClientConnection* c);
-    // Under m_mutex: the connection's long head may take a place now (one
-    // is free, and its address and login hold less than their share);
-    // taking it.
-    bool mayTakeLongPlace(const XCHttpClientConnection* c) const;
+    // Under m_mutex: a long head may take a place now, its address and its
+    // login holding that many places (named: the head names a login) while
+    // that many logins hold or wait and that many places are free; the
+    // connection's head, as its holders hold now; taking it.
+    bool mayTakeLongPlace(int byPeer, int byLogin, bool named, int logins, int freePlaces) const;
+    bool mayTakeLongPlace(const XCHttpClientConnection* c, int logins) const;
     void takeLongPlace(XCHttpClientConnection* c);
     void closeWatched(XCHttpClientConnection* c);
     void closeInLoop(XCHttpClientConnection* c);

@@ -80,8 +80,12 @@ enum XCConfigFile : unsigned {
     kApplicationConfigFile = 2u, // "default.xcfg" of the configuration folder
     kSecurityConfigFile = 4u,    // "security.xcfg" of the configuration folder
     kUsersConfigFile = 8u,       // "users.xcfg" of the configuration folder
+    kEventsConfigFile = 16u,     // "default.xeve": the events (and the lost device events)
+    kTimeTablesConfigFile = 32u, // "default.xtmt": the events' time tables
     kCfgFolderConfigFiles = kApplicationConfigFile | kSecurityConfigFile | kUsersConfigFile,
-    kEveryConfigFile = kEngineConfigFile | kCfgFolderConfigFiles,
+    // Every file of the configuration folder a start or a reload reads.
+    kLoadedCfgFolderFiles = kCfgFolderConfigFiles | kEventsConfigFile | kTimeTablesConfigFile,
+    kEveryConfigFile = kEngineConfigFile | kLoadedCfgFolderFiles,
 };
 
 class XCHttpServiceHooks : public XCInstancePointer<XCHttpServiceHooks> {
@@ -272,10 +276,10 @@ public:
     // reloads the application document and its mail settings, loads and
     // starts the events again, and renews the application's change stamp
     // (whatever the outcome). True when the events loaded and started.
-    // With rereadApplication, an application document that is present but
-    // cannot be read refuses the restart before anything stops (false; its
-    // configFileRefusal goes to refusal when given): the document in force
-    // is kept.
+    // An events file or time tables (with rereadApplication, the
+    // application document too) that are present but cannot be read refuse
+    // the restart before anything stops (false; its configFileRefusal goes
+    // to refusal when given): the documents in force are kept.
     virtual bool restartEvents(bool rereadApplication, XCString* refusal = nullptr) const {
         (void)rereadApplication;
         (void)refusal;

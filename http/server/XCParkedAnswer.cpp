@@ -33,13 +33,20 @@ bool engineBusy() {
     return hooks != nullptr && hooks->isEngineBusy();
 }
 
+// The exchange the calling thread serves now.
+thread_local XCParkedAnswer* t_exchange = nullptr;
+
 } // namespace
 
 XCParkedAnswer::XCParkedAnswer(XCHttpConnectionLoop& loop, XCHttpClientConnection& connection,
                                const XCHttpRequestHeader& request)
-    : m_loop(loop), m_connection(connection), m_request(request) {}
+    : m_loop(loop), m_connection(connection), m_request(request), m_long(loop.isLongAnswer(request)),
+      m_outer(t_exchange) {
+    t_exchange = this;
+}
 
 XCParkedAnswer::~XCParkedAnswer() {
+    t_exchange = m_outer;
     {
         ParkedAnswers& all = parkedAnswers();
         std::lock_guard<std::mutex> guard(all.mutex);
@@ -128,6 +135,20 @@ void XCParkedAnswer::ends() {
     ParkedAnswers& all = parkedAnswers();
     std::lock_guard<std::mutex> guard(all.mutex);
     m_waiting = false;
+}
+
+bool XCParkedAnswer::goesOn() {
+    if (!m_long || (!engineBusy() && !m_cut))
+        return true;
+    ParkedAnswers& all = parkedAnswers();
+    std::lock_guard<std::mutex> guard(all.mutex);
+    if (!m_cut && !readsNothingAReloadFrees(m_request))
+        cut();
+    return !m_cut;
+}
+
+bool XCParkedAnswer::answerGoesOn() {
+    return t_exchange == nullptr || t_exchange->goesOn();
 }
 
 void XCParkedAnswer::setLimit(int limit) {

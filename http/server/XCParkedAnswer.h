@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,7 +36,11 @@ struct XCHttpClientConnection;
 //
 // A sender that waits while the engine is busy (a reload holds it, or waits
 // for the requests in progress) ends at once, and endClientWaits ends every
-// wait going on: a reload never waits on a client. The browser client's own
+// wait going on: a reload never waits on a client. Nor on a long answer
+// (XCHttpConnectionLoop::isLongAnswer) whose client reads: while the
+// engine is busy such an answer is cut at its next send or its next slice
+// of records (answerGoesOn, which the engine installs for the record
+// streams), so that a reload is taken within a slice whatever users ask. The browser client's own
 // files hold nothing a reload frees (readsNothingAReloadFrees): their waits
 // go on through a reload. What the exchange holds
 // while it waits is the request's own memory and its engine count: the
@@ -54,6 +59,11 @@ public:
 
     bool begins() override;
     void ends() override;
+    // False, and the exchange cut, once the engine is busy for a long
+    // answer; false from then on.
+    bool goesOn() override;
+    // The same for the exchange of the calling thread (true without one).
+    static bool answerGoesOn();
 
     // The parked answers the process holds at once; a value below 1 restores
     // kDefaultLimit.
@@ -79,6 +89,10 @@ private:
     XCHttpConnectionLoop& m_loop;
     XCHttpClientConnection& m_connection;
     const XCHttpRequestHeader& m_request;
+    const bool m_long;
+    // The exchange the thread served before this one began (a loop-back
+    // call's inner request runs on its own worker, never inside another).
+    XCParkedAnswer* m_outer;
     // Set at the first wait: the connection's address and the login that
     // held for the request (empty: none).
     uint32_t m_peer = 0;
@@ -89,6 +103,7 @@ private:
     bool m_listed = false;
     bool m_parked = false;
     bool m_waiting = false;
-    bool m_cut = false;
+    // Set under the registry's lock, read without it by goesOn.
+    std::atomic<bool> m_cut{false};
     uint64_t m_waitSinceMs = 0;
 };

@@ -212,6 +212,7 @@ int writeRecords(XCProcessHttpRequest* request, XCWebToolsResponseFormatterRecor
     if (!stream.isSliceable()) {
         whole.reset(new XCLoggerData());
         whole->setInfo(info);
+        whole->setCellLimit(XCLoggerData::answerCellLimit());
         // Rows past the set's limit are not held: an answer of only those
         // held would pass for the whole period.
         if (!whole->setPeriod(begin, end) && whole->truncated())

@@ -232,6 +232,8 @@ int XCSocket::send(const void* bytes, int length, bool more) {
             m_deferred.append(p, static_cast<size_t>(length));
         return length;
     }
+    if (m_clientWait != nullptr && !m_clientWait->goesOn())
+        return -1;
     if (m_unsentLimit > 0)
         return sendHolding(p, length, more);
     int sent = 0;

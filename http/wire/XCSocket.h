@@ -93,11 +93,16 @@ public:
     // nothing), and after it. The server's connection worker installs one
     // for an exchange so that a wait on a client costs no worker of its
     // pool; null: none.
+    //
+    // Asked before every send too (goesOn): false makes the send fail as
+    // one to a client that has gone, so that an answer its owner ends
+    // (a reload waits for it) is made no further.
     class ClientWait {
     public:
         virtual ~ClientWait() = default;
         virtual bool begins() = 0;
         virtual void ends() = 0;
+        virtual bool goesOn() { return true; }
     };
     void setClientWait(ClientWait* wait) { m_clientWait = wait; }
     // Bytes kept in the temporary files of every socket of the process, and

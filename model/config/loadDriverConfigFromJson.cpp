@@ -1,11 +1,12 @@
 #include "model/config/loadDriverConfigFromJson.h"
 
+#include <vector>
+
 #include "model/config/DriverConfigRecord.h"
 #include "model/config/DriverConfigFromJsonCreator.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/ProgramDirectories.h"
-#include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/FileLookup.h"
@@ -100,6 +101,23 @@ void forgetDriverDescriptions() {
     c.records.clear();
 }
 
+std::string unreadableDriverDescription() {
+    std::vector<XCWString> types;
+    {
+        DescriptionCache& c = cache();
+        std::lock_guard<std::mutex> lock(c.mutex);
+        for (const auto& entry : c.records)
+            types.push_back(entry.first);
+    }
+    for (const XCWString& type : types) {
+        const XCWString path = driverJsonPath(type);
+        JsonDocument document;
+        if (!document.loadWhole(path.data()))
+            return utf8(path) + ": " + UnusableFileError::jsonFileReason(utf8(path));
+    }
+    return std::string();
+}
+
 DriverConfigRecord loadDriverConfigFromJson(const XCWString& type, bool mandatoryInfo) {
     DescriptionCache& c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -113,13 +131,7 @@ DriverConfigRecord loadDriverConfigFromJson(const XCWString& type, bool mandator
     }
     const XCWString path = driverJsonPath(type);
     JsonDocument document;
-    bool loaded = false;
-    try {
-        loaded = document.load(path.data());
-    } catch (const StdRuntimeException&) {
-        loaded = false;
-    }
-    if (!loaded) {
+    if (!document.loadWhole(path.data())) {
         const std::string message = "File '" + utf8(path) + "' is missing or bad formatted!";
         throw UnusableFileError(utf8(path), UnusableFileError::jsonFileReason(utf8(path)), message.c_str());
     }

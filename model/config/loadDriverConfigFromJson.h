@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "foundation/text/XCStringT.h"
 
 struct DriverConfigRecord;
@@ -29,6 +31,12 @@ DriverConfigRecord loadDriverConfigFromJson(const XCWString& type, bool mandator
 // file again (for a caller whose shared-data folder changed, such as a test
 // that tries a missing file after other uses of the same type).
 void forgetDriverDescriptions();
+
+// Why a description the cache holds no longer reads as it did ("<file>:
+// <reason>", the first such, as UnusableFileError::jsonFileReason gives
+// it); empty when each still reads. A reload that would keep descriptions
+// its start could not take again is refused on it, as the start was.
+std::string unreadableDriverDescription();
 
 // True when the name can only name a file inside "driverJson/": not empty,
 // and without "/", "\", "..", zero units or other control characters.

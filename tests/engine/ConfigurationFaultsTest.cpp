@@ -159,6 +159,12 @@ TEST_F(ConfigurationFaults, AZoneWhoseFileIsMissingIsNamedAndTheDaemonRunsInUtcU
             << DataStopLines::all();
         EXPECT_NE(std::string::npos, DataStopLines::all().find("the daemon runs in UTC"))
             << DataStopLines::all();
+        // The folder looked in is the root's, which the line names.
+        EXPECT_NE(std::string::npos,
+                  DataStopLines::all().find("under the host root (looked in " +
+                                            root().at("usr/share/zoneinfo/") +
+                                            ", not in the host's own /usr/share/zoneinfo/"))
+            << DataStopLines::all();
         // The setting stays in the engine file for a start with the zone.
         EXPECT_TRUE(engine.setEngineConfig(XCTelvaroSetup::getInstance()->getHttpPort(), XCWString(L""),
                                            XCWString(L"")));

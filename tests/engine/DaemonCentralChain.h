@@ -164,8 +164,10 @@ inline void centralRecordsChangeBuilding(const DaemonFixture& b) {
 }
 
 // Stores the meter's records at the times (VL1 230.654 + k, SP 17.6 + k)
-// in their month files by the independent writer.
-inline void centralRecordsStore(const DaemonFixture& b, const std::vector<XCDateTime>& times) {
+// in their month files, of the record period (900 s unless told), by the
+// independent writer.
+inline void centralRecordsStore(const DaemonFixture& b, const std::vector<XCDateTime>& times,
+                                int period = 900) {
     std::map<std::string, std::string> months;
     for (size_t k = 0; k < times.size(); ++k) {
         char file[96];
@@ -182,7 +184,8 @@ inline void centralRecordsStore(const DaemonFixture& b, const std::vector<XCDate
         b.root().write(month.first, "");
         const ProgramResult written =
             runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", b.at(month.first)},
-                       "{\"period\": 900, \"name\": \"Meter\", \"records\": [" + month.second + "]}");
+                       "{\"period\": " + std::to_string(period) + ", \"name\": \"Meter\", \"records\": [" +
+                           month.second + "]}");
         EXPECT_EQ(written.exitCode, 0) << written.output;
     }
 }

@@ -246,6 +246,39 @@ void reachFloodBuilding(const DaemonFixture& a, const char* what) {
     EXPECT_NE(page.find("\"unreadHistories\":[{\"engine\":\"SiteA\""), std::string::npos) << page;
 }
 
+// The scripted building of the bound's tests, serving from the folder: its
+// list names its meter and then 100,000 devices more (F1 ...), each without
+// variables; the meter has VL1 (231.5). The list's text in list, and the
+// peer's command.
+std::vector<std::string> buildingListingMoreDevices(const ScratchFolder& folder, std::string& list) {
+    folder.makeDirs("serve");
+    list = "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
+           "<calculatedVariablesId>c1</calculatedVariablesId><devices>"
+           "<device><id>Meter</id><guid>G0</guid><type>GMODBUS</type><scada>T</scada></device>";
+    for (int i = 1; i <= 100000; ++i)
+        list += "<device><id>F" + std::to_string(i) + "</id><guid>G" + std::to_string(i) +
+                "</guid><type>GMODBUS</type><scada>T</scada></device>";
+    list += "</devices></devicesSelectionInfo>";
+    folder.write("serve/devicesSelectionInfo.xml", list);
+    folder.write("serve/varInfo.xml", "<varInfo/>");
+    folder.write("serve/varInfo.xml@Meter",
+                 "<varInfo><var><idEx>Meter.VL1</idEx><title><text><textStr>VL1</textStr></text></title>"
+                 "<sampleMode>average</sampleMode><varType>double</varType><hasScada>T</hasScada></var>"
+                 "</varInfo>");
+    return {"/usr/bin/python3",
+            std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
+            "--log",
+            folder.at("requests.log"),
+            "--user",
+            "demo",
+            "--password",
+            "demo",
+            "--serve",
+            folder.at("serve"),
+            "--value",
+            "Meter.VL1=231.5"};
+}
+
 } // namespace
 
 TEST(DaemonCentralReach, AStoppedOrSilentBuildingCostsOnlyTheRequestsThatNeedIt) {
@@ -503,6 +536,16 @@ TEST(DaemonCentralReach, WhatTheCentralOffersFollowsTheBuildingsRights) {
         std::printf("canForce %s on the central %lld ms after the building announced it\n",
                     change.second.c_str(), ms);
         EXPECT_LE(ms, 20000);
+        // op holds the forcing here: a refusal is the building's, and says
+        // so; the chain's user demo holds none, so nothing says the
+        // building refuses it.
+        const std::string told =
+            centralRequest(a, "op:op", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
+        EXPECT_EQ(told.find("\"buildingRefusesForce\": \"T\"") != std::string::npos, change.second == "F")
+            << told;
+        const std::string own =
+            centralRequest(a, "demo:demo", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter").body;
+        EXPECT_EQ(own.find("buildingRefusesForce"), std::string::npos) << own;
     }
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
@@ -756,23 +799,8 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundIsToldOnceAndIts
     // building here (the test's setting in place of the README's 1,000).
     const int bound = 20;
     ScratchFolder folder;
-    folder.makeDirs("serve");
-    std::string list = "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
-                       "<calculatedVariablesId>c1</calculatedVariablesId><devices>"
-                       "<device><id>Meter</id><guid>G0</guid><type>GMODBUS</type><scada>T</scada></device>";
-    for (int i = 1; i <= 100000; ++i)
-        list += "<device><id>F" + std::to_string(i) + "</id><guid>G" + std::to_string(i) +
-                "</guid><type>GMODBUS</type><scada>T</scada></device>";
-    list += "</devices></devicesSelectionInfo>";
-    folder.write("serve/devicesSelectionInfo.xml", list);
-    folder.write("serve/varInfo.xml", "<varInfo/>");
-    folder.write("serve/varInfo.xml@Meter",
-                 "<varInfo><var><idEx>Meter.VL1</idEx><title><text><textStr>VL1</textStr></text></title>"
-                 "<sampleMode>average</sampleMode><varType>double</varType><hasScada>T</hasScada></var>"
-                 "</varInfo>");
-    PeerProcess building({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
-                          "--log", folder.at("requests.log"), "--user", "demo", "--password", "demo",
-                          "--serve", folder.at("serve"), "--value", "Meter.VL1=231.5"});
+    std::string list;
+    PeerProcess building(buildingListingMoreDevices(folder, list));
     const std::string ready = building.readLine(20000);
     ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
     DaemonFixture a;
@@ -819,6 +847,40 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundIsToldOnceAndIts
     if (!DaemonFixture::kUnderThreadSanitizer) {
         EXPECT_LT(peakKiB, 100 * 1024);
     }
+    EXPECT_EQ(a.stop(pid), 0);
+    building.stop();
+}
+
+// At the bound in use (1,000 devices of one building) the central learns
+// each device within it with a request of its own, a minute's work: the
+// line that names the devices past the bound comes as soon as the list is
+// read, before those requests, and the list is read once for them all,
+// not again at each step. (The line came only once every device was
+// learnt.)
+TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundInUseIsNamedAsSoonAsItsListIsRead) {
+    ScratchFolder folder;
+    std::string list;
+    PeerProcess building(buildingListingMoreDevices(folder, list));
+    const std::string ready = building.readLine(20000);
+    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
+    DaemonFixture a;
+    centralWriteCentral(a, std::stoi(ready.substr(5)));
+    const pid_t pid = a.startServing(DaemonFixture::memoryEnvironment());
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    const std::string said =
+        "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
+        " lists 100001 devices, more than the 1000 this server mirrors of one server: the "
+        "first 1000 of its list are mirrored";
+    ASSERT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), said) == 1; }, 120000)) << a.stderrText();
+    const std::string log = folder.read("requests.log");
+    const size_t learnt = centralCount(log, "REQ GET /services/user/varInfo.xml");
+    const size_t lists = centralCount(log, "REQ GET /services/devices/devicesSelectionInfo.xml");
+    std::printf(
+        "the line said after %zu of the 1000 devices' requests, the list (%zu bytes) read %zu times\n",
+        learnt, list.size(), lists);
+    EXPECT_LT(learnt, 1000u);
+    EXPECT_EQ(1u, lists);
+    EXPECT_EQ(log.find("id=F1001 "), std::string::npos);
     EXPECT_EQ(a.stop(pid), 0);
     building.stop();
 }

@@ -187,8 +187,10 @@ TEST(DaemonCentralTree, TheBuildingsDevicesStayListedWhileItsTreeIsReadAgainAndC
 // gives on the building how many of the building's devices are still behind
 // the present, of those with records to copy (statusTree.xml and the
 // client's devicesStatus.json alike); once every one has caught up, nothing.
-// The building's meter holds ten days of quarter-hour records when the
-// central starts: its copy is told while it runs, and no longer once done.
+// The building's meter holds 59 days of quarter-hour records when the
+// central starts, at a record period of 10 s (so that many of the copy's
+// windows find none): its copy is told in every answer while it runs, an
+// empty window on the way ending nothing, and no longer once done.
 TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
     CentralChain chain;
     chain.building.runOnClock(kMidMonthClock);
@@ -197,11 +199,14 @@ TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
     last.truncateToPeriod(XCTimeSpan(0, 1, 0, 0, 0, 0));
     last -= XCTimeSpan(0, 1, 0, 0, 0, 0);
     std::vector<XCDateTime> times;
-    for (XCDateTime t = last - XCTimeSpan(10, 0, 0, 0, 0, 0); !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
+    for (XCDateTime t = last - XCTimeSpan(59, 0, 0, 0, 0, 0); !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
         times.push_back(t);
     chain.changeBuilding = [&](const DaemonFixture& b) {
         centralRecordsChangeBuilding(b);
-        centralRecordsStore(b, times);
+        std::string config = b.root().read("mnt/f1/Cfg/default.xcfg");
+        centralReplace(config, "<savePeriod>900</savePeriod>", "<savePeriod>10</savePeriod>");
+        b.root().write("mnt/f1/Cfg/default.xcfg", config);
+        centralRecordsStore(b, times, 10);
     };
     ASSERT_TRUE(chain.start());
     DaemonFixture& a = chain.central;
@@ -241,16 +246,27 @@ TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
         120000))
         << "xml: " << seen[0] << " json: " << seen[1] << " " << a.stderrText();
     std::printf("while copied: xml %s, json %s\n", seen[0].c_str(), seen[1].c_str());
-    // Caught up: neither form says anything of a copy.
+    // Caught up: neither form says anything of a copy. Until then every
+    // answer tells it: an answer without it is the copy's end, and none
+    // after it tells a copy again.
     std::string xml, jsonFigures;
+    std::string flapped;
+    bool ended = false;
     EXPECT_TRUE(waitUntil(
         [&] {
             xml = copyOf(false);
             jsonFigures = copyOf(true);
+            for (const std::string* figures : {&xml, &jsonFigures}) {
+                if (*figures == "none")
+                    ended = true;
+                else if (ended && copying(*figures))
+                    flapped = *figures;
+            }
             return xml == "none" && jsonFigures == "none";
         },
         180000))
         << "xml: " << xml << " json: " << jsonFigures << " " << a.stderrText();
+    EXPECT_EQ(flapped, "") << "a copy told again after an answer without it";
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
 }

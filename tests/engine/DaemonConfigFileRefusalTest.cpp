@@ -121,9 +121,12 @@ TEST(DaemonConfigFileRefusal, EveryRequestThatSavesRefusesAFileThatCannotBeParse
 
         const HttpAnswer a = askDaemon(d, c.method, c.request, c.body);
         EXPECT_EQ(500, a.status) << a.body;
-        EXPECT_EQ(std::string("Cannot use the configuration file /") + c.file +
-                      ": not a well-formed XML document; nothing was changed\n",
-                  a.body);
+        // The XML reader's words say where the file breaks and why.
+        const std::string head = std::string("Cannot use the configuration file /") + c.file +
+                                 ": not a well-formed XML document at line ";
+        EXPECT_EQ(0u, a.body.rfind(head, 0)) << a.body;
+        const std::string tail = "; nothing was changed\n";
+        EXPECT_EQ(a.body.size() - tail.size(), a.body.find(tail)) << a.body;
         expectStillBroken(d, c.file, false, broken);
         d.root().write(c.file, whole);
     }

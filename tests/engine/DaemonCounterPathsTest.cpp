@@ -331,8 +331,9 @@ struct FoundCounterPath {
 
 // The site example's split of a meter's energy into the peak and off-peak
 // hours of its discriminator (TF.Hours.xdct), as a group that stores its
-// records every store period.
-std::string splitCalculations() {
+// records every store period ("Split") and, with onTheFly, the same worked
+// out from the meter's records when asked ("SplitF").
+std::string splitCalculations(bool onTheFly) {
     char period[32];
     std::snprintf(period, sizeof period, "%.6f", kGroupStoreSeconds / 60.0);
     const struct {
@@ -351,7 +352,11 @@ std::string splitCalculations() {
             "</stdCode></variable>";
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><main>"
                        "<variablesGroup><id>Split</id><name>Split</name><save>T</save><savePeriod>") +
-           period + "</savePeriod><variables>" + counters + "</variables></variablesGroup></main>";
+           period + "</savePeriod><variables>" + counters + "</variables></variablesGroup>" +
+           (onTheFly ? "<variablesGroup><id>SplitF</id><name>SplitF</name><save>F</save><variables>" +
+                           counters + "</variables></variablesGroup>"
+                     : std::string()) +
+           "</main>";
 }
 
 // The Modbus/TCP slave of the meters (tests/peers, with its control port).
@@ -387,12 +392,26 @@ struct MeterSlave {
 // which 02:00 CET follows) and one running across the start of summer time
 // (01:59 CET, which 03:00 CEST follows). Whatever the change, PEAK + OFFPEAK
 // is E over the records from the meter's first rise on, and E is what the
-// meter grew by.
-static void splitThroughChange(const XCDateTime& at) {
+// meter grew by. With weekendSlots, the example's weekend day type (the
+// calendar's for both changes) has those slots in place of its own, a group
+// on the fly splits the same energy, and the rise after the change (80 Wh)
+// must be the off-peak part of both groups, the rises before it the peak
+// part: the daemon starts leadSeconds before the change.
+static void splitThroughChange(const XCDateTime& at, const std::string& weekendSlots = std::string(),
+                               int leadSeconds = 30) {
     std::ifstream example(std::string(TELVARO_SOURCE_DIR) + "/docs/examples/site/TF.Hours.xdct");
     std::ostringstream gate;
     gate << example.rdbuf();
     ASSERT_FALSE(gate.str().empty());
+    std::string calendar = gate.str();
+    const bool checkParts = !weekendSlots.empty();
+    if (checkParts) {
+        static const std::regex weekend(
+            "(<name>Weekend</name><color>[^<]*</color>)\\s*<slot>.*?</slot></day>");
+        ASSERT_TRUE(std::regex_search(calendar, weekend)) << "the example's weekend day type changed";
+        calendar = std::regex_replace(calendar, weekend, "$1" + weekendSlots + "</day>",
+                                      std::regex_constants::format_first_only);
+    }
     DaemonFixture d;
     ASSERT_TRUE(d.useZone("Europe/Madrid")) << "the host has no zone files (tzdata)";
     MeterSlave slave(d);
@@ -400,13 +419,13 @@ static void splitThroughChange(const XCDateTime& at) {
     SteeredCounter meter{kMeterStation, kMeterCounterRegister, 1, kMeterMaximum, 1000};
     ASSERT_EQ("OK", slave.control->send(meter.setCommand()));
     d.root().write("mnt/f1/Cfg/default.xcfg", pathsApplication(slave.port));
-    d.root().write("mnt/f1/Cfg/default.xcal", splitCalculations());
-    d.root().write("mnt/f1/Cfg/TF.Hours.xdct", gate.str());
-    // The daemon's clock half a minute before the change, so that it
-    // starts, works its intervals out and stores the meter's first rise
-    // before the change.
+    d.root().write("mnt/f1/Cfg/default.xcal", splitCalculations(checkParts));
+    d.root().write("mnt/f1/Cfg/TF.Hours.xdct", calendar);
+    // The daemon's clock half a minute (or the lead) before the change, so
+    // that it starts, works its intervals out and stores the meter's first
+    // rise before the change.
     const long long change = static_cast<long long>(at.toUnixSeconds());
-    d.runOnClock(change - 30);
+    d.runOnClock(change - leadSeconds);
     const pid_t pid = d.startServing({"TZ=America/New_York"});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     auto get = [&](const std::string& request) {
@@ -451,6 +470,9 @@ static void splitThroughChange(const XCDateTime& at) {
     meter.growth = 0;
     ASSERT_LT(checkedFrom + 5, change) << "the daemon started too late to meet the change";
     step(1180);
+    if (checkParts) {
+        ASSERT_LT(d.clockSeconds() + 2, change) << "the daemon ran too late to meet the change";
+    }
     EXPECT_TRUE(waitUntil([&] { return d.clockSeconds() > change + 2; }, 120000));
     step(1260);
     const HttpAnswer all = get("user/records.xml?" + vars + "&period=FILE&begin=" + from +
@@ -482,11 +504,50 @@ static void splitThroughChange(const XCDateTime& at) {
         << "PEAK " << energy["PEAK"] << " + OFFPEAK " << energy["OFFPEAK"] << " where E is " << energy["E"]
         << "\n"
         << byRecord;
+    if (checkParts) {
+        EXPECT_EQ(80.0, energy["OFFPEAK"]) << byRecord;
+        EXPECT_EQ(energy["E"] - 80.0, energy["PEAK"]) << byRecord;
+        // The group on the fly, over the meter's records of the two hours
+        // around the change, once the meter stored the last rise (it stores
+        // less often than the group): every rise it sees but the last is
+        // peak's.
+        const std::string onTheFly =
+            "var=R%24CAL_SplitF.E&var=R%24CAL_SplitF.PEAK&var=R%24CAL_SplitF.OFFPEAK";
+        HttpAnswer fly;
+        std::map<std::string, double> worked;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                fly = get("user/records.xml?" + onTheFly + "&period=ALL&begin=" + from +
+                          "&end=" + compactDateOf(change + 3600));
+                worked.clear();
+                for (const char* name : {"E", "PEAK", "OFFPEAK"})
+                    for (const auto& r : pathsRecordValues(fly.body, std::string("R$CAL_SplitF.") + name))
+                        worked[name] += r.second;
+                return worked["E"] >= 160.0;
+            },
+            60000))
+            << fly.body;
+        ASSERT_EQ(200, fly.status) << fly.body;
+        EXPECT_EQ(80.0, worked["OFFPEAK"]) << fly.body;
+        EXPECT_EQ(worked["E"] - 80.0, worked["PEAK"]) << fly.body;
+    }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
 TEST(DaemonCounterPaths, ThePeakAndOffPeakSplitAddsUpWhenStartedInTheHourTheEndOfSummerTimeRepeats) {
     splitThroughChange(XCDateTime(2027, 10, 31, 1, 0, 0, 0, 0));
+}
+
+// A night tariff whose off-peak slot lies inside the hour the end of summer
+// time repeats: 02:00-02:58 is off-peak in its second pass (CET) as in its
+// first, so the meter's rise after the clocks fell back from 02:59 CEST is
+// off-peak, stored and on the fly.
+TEST(DaemonCounterPaths, AnOffPeakSlotInsideTheRepeatedHourHoldsInItsSecondPass) {
+    splitThroughChange(XCDateTime(2027, 10, 31, 1, 0, 0, 0, 0),
+                       "<slot><id>P</id><from>00:00</from><to>02:00</to></slot>"
+                       "<slot><id>O</id><from>02:00</from><to>02:58</to></slot>"
+                       "<slot><id>P</id><from>02:58</from><to>00:00</to></slot>",
+                       60);
 }
 
 TEST(DaemonCounterPaths, ThePeakAndOffPeakSplitAddsUpAcrossTheStartOfSummerTime) {

@@ -119,7 +119,7 @@ protected:
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information><program>"
             "Telvaro</program><version>4.29.0</version></information><commSystem>" +
                 lineDevice(slavePort, meterDevice()) +
-                "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
+                "</commSystem><deviceGroups/><viewSetups/><unitSetups/>" + preferences() + "</main>");
         pid = d.startServing();
         ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
         // Probed once, then polled.
@@ -130,6 +130,8 @@ protected:
             EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
         }
     }
+    // The application's preferences section at the start.
+    virtual std::string preferences() const { return "<preferences/>"; }
     std::string requests() const { return d.root().read("requests.log"); }
     // Waits for n more polls of the device than were logged so far.
     bool morePolls(size_t n) const {
@@ -168,7 +170,57 @@ protected:
     std::string lockId;
 };
 
+// The same box with its login on.
+class DaemonEditorImportWithLogin : public DaemonEditorImport {
+protected:
+    std::string preferences() const override {
+        return "<preferences><authentication>T</authentication><startScreen>S0</startScreen></preferences>";
+    }
+    // status.xml asked without a login.
+    int statusWithoutLogin() const {
+        return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "60",
+                           "http://127.0.0.1:" + std::to_string(d.port()) + "/services/system/status.xml"})
+                           .output == "401"
+                   ? 401
+                   : 0;
+    }
+    // Stages the preferences body and imports it; waits for the restart the
+    // import asks for to answer again.
+    void importPreferences(const std::string& body) {
+        lock();
+        const ImportAnswer staged = locked("system/setPreferences.xml", body);
+        ASSERT_EQ(200, staged.status) << staged.body;
+        const std::string answer = synchronize();
+        ASSERT_EQ(36u, importMatch(answer, "<applicationId>([^<]*)</applicationId>").size()) << answer;
+        ASSERT_TRUE(waitUntil([&] { return getStatus() == 200; }, 60000)) << d.stderrText();
+        EXPECT_EQ(200, locked("engine/unlock.xml").status);
+    }
+    std::string application() const { return d.root().read("mnt/f1/Cfg/default.xcfg"); }
+};
+
 } // namespace
+
+// A preferences body that names other settings only (the start screen)
+// changes those and keeps the login: status.xml still asks for one. One that
+// says the login is off turns it off, and the daemon says so.
+TEST_F(DaemonEditorImportWithLogin, APreferencesImportKeepsTheLoginUnlessItsBodyTurnsItOff) {
+    ASSERT_EQ(401, statusWithoutLogin());
+    importPreferences(std::string("<preferences><id>") + kImportTreeGuid +
+                      "</id><startScreen>S1</startScreen></preferences>");
+    EXPECT_NE(std::string::npos, application().find("<startScreen>S1</startScreen>")) << application();
+    EXPECT_NE(std::string::npos, application().find("<authentication>T</authentication>")) << application();
+    EXPECT_EQ(401, statusWithoutLogin()) << application();
+    EXPECT_EQ(std::string::npos, d.stderrText().find("turn the login off")) << d.stderrText();
+
+    importPreferences(std::string("<preferences><id>") + kImportViewsGuid +
+                      "</id><authentication>F</authentication></preferences>");
+    EXPECT_NE(std::string::npos, application().find("<startScreen>S1</startScreen>")) << application();
+    EXPECT_TRUE(waitUntil([&] { return statusWithoutLogin() != 401; }, 60000)) << application();
+    EXPECT_NE(
+        std::string::npos,
+        d.stderrText().find("SYNCHRONIZE, the imported preferences turn the login off (authentication 'F')"))
+        << d.stderrText();
+}
 
 TEST_F(DaemonEditorImport, ViewsOnlyExportReloadsTheDocumentWithoutRestartingTheLine) {
     lock();

@@ -475,10 +475,15 @@ TEST_F(DaemonEditorQuery, SystemReadsSettingsAndReload) {
     std::vector<std::string> put = withStatus;
     put.insert(put.end(), {"-X", "PUT"});
     for (const auto& refused : {curl.get("system/resetEngine.xml", withStatus).output,
-                                curl.get("system/reloadCfg.xml", put).output})
-        EXPECT_EQ("Reload refused, the configuration in force is kept: /mnt/f1/Cfg/default.xcfg: not a "
-                  "well-formed XML document\n500",
-                  refused);
+                                curl.get("system/reloadCfg.xml", put).output}) {
+        // The XML reader's words follow: where the file breaks and why.
+        EXPECT_EQ(
+            0u, refused.rfind("Reload refused, the configuration in force is kept: /mnt/f1/Cfg/default.xcfg: "
+                              "not a well-formed XML document at line ",
+                              0))
+            << refused;
+        EXPECT_EQ("\n500", refused.substr(refused.find('\n'))) << refused;
+    }
     EXPECT_EQ(halfApplication, d.root().read(cfg("default.xcfg")));
     d.root().write(cfg("default.xcfg"), application);
     EXPECT_NE(std::string::npos, curl.get("system/reloadCfg.xml", put).output.find("NO_ERROR</errorCode>"));

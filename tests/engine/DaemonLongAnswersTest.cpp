@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -148,6 +150,22 @@ void prepareLongRoot(DaemonFixture& d, const std::vector<std::pair<std::string, 
     ASSERT_EQ(0, copied.exitCode) << copied.output;
 }
 
+// The occurrences of the text in a string.
+int longCountIn(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The variables of a query ("var=DemoMeter.VL1&...") each asked one period
+// back ("var=GOBACK@1:DemoMeter.VL1&...").
+std::string longGoBack(std::string vars) {
+    for (size_t at = vars.find("var="); at != std::string::npos; at = vars.find("var=", at + 4))
+        vars.insert(at + 4, "GOBACK@1:");
+    return vars;
+}
+
 struct LongAnswer {
     int status = 0;
     std::string headers;
@@ -156,11 +174,11 @@ struct LongAnswer {
 
 // GET of the path as "ana" over Digest with curl, the body as sent (no
 // deflate asked).
-LongAnswer longGet(const DaemonFixture& d, const std::string& pathAndQuery) {
+LongAnswer longGet(const DaemonFixture& d, const std::string& pathAndQuery, const char* login = "ana:pw") {
     const std::string headers = d.at("long-head.txt");
     const std::string body = d.at("long-body.bin");
-    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "300", "--digest", "-u",
-                                        "ana:pw", "-D", headers, "-o", body, "-w", "%{http_code}",
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "--max-time", "300", "--digest", "-u", login,
+                                        "-D", headers, "-o", body, "-w", "%{http_code}",
                                         "http://127.0.0.1:" + std::to_string(d.port()) + pathAndQuery},
                                        "", 320000);
     LongAnswer out;
@@ -198,6 +216,9 @@ void ordinaryPeriodsKeepTheirBodies(DaemonFixture& d, const char* slices) {
     const std::string hours = "begin=02112026000000&end=02112026020000";
     const std::string day = "begin=03112026000000&end=04112026000000";
     const std::string week = "begin=09112026000000&end=16112026000000";
+    const std::string back =
+        "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL1&var=GOBACK@2:DemoMeter.EA&var=GOBACK@1:DemoMeter.PT";
+    const std::string backMeter = longGoBack(kMeterVariables);
     const struct {
         const char* name;
         std::string path;
@@ -219,6 +240,24 @@ void ordinaryPeriodsKeepTheirBodies(DaemonFixture& d, const char* slices) {
         {"graph-day-900",
          "/services/logger/graph.xml?var=DemoMeter.VL1&var=DemoMeter.EA&" + day + "&period=900&groupBy=DAY"},
         {"graph-hours-file", "/services/logger/graph.xml?var=DemoMeter.PT&" + hours + "&period=FILE"},
+        // Go-back names beside plain ones: the earlier period's records at
+        // their own dates (two hours back, a day back), one or two periods
+        // back, condensed from the first record; a graph plots them over its
+        // own span. Their bodies are the ones of the whole read.
+        {"goback-records-hours-file-xml",
+         "/services/user/records.xml?" + back + "&" + hours + "&period=FILE"},
+        {"goback-records-day-900-json", "/services/user/records.json?" + back + "&" + day + "&period=900"},
+        {"goback-records-day-all-xml", "/services/user/records.xml?" + back + "&" + day + "&period=ALL"},
+        {"goback-bd-records-hours", "/services/bd/records.xml?" + back + "&" + hours},
+        {"goback-table-hours-file",
+         "/services/logger/table.xml?" + back + "&" + hours + "&period=10&groupBy=USER"},
+        {"goback-table-day-900-json",
+         "/services/logger/table.json?" + back + "&" + day + "&period=900&groupBy=DAY"},
+        {"goback-table-month-hours", "/services/logger/table.xml?" + backMeter +
+                                         "&begin=01122026000000&end=01012027000000&period=3600"
+                                         "&groupBy=MONTH"},
+        {"goback-graph-day-900",
+         "/services/logger/graph.xml?" + back + "&" + day + "&period=900&groupBy=DAY"},
     };
     const std::vector<std::string> golden = longGoldenLines();
     std::string seen;
@@ -354,6 +393,73 @@ TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
+// A view-only user asks for December of the meter's 8 variables each one
+// period back (November's month of records at 10 s): the table at the
+// record period is refused in words as the plain names' is (it would show
+// 2 million values), the records come whole (from both services, in either
+// form) and the graph in hours is drawn, each raising the daemon's resident
+// memory by a few MiB at most, as the plain names' answers do.
+TEST(DaemonLongAnswers, AViewersGoBackMonthTakesAFewMiBOrIsRefusedInWords) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    const pid_t pid = d.startServing(DaemonFixture::memoryEnvironment());
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string back = longGoBack(kMeterVariables);
+    const std::string december = "begin=01122026000000&end=01012027000000";
+    // Once for the daemon's first use of every path.
+    ASSERT_EQ(200, longGet(d,
+                           "/services/user/records.xml?" + back +
+                               "&begin=02122026000000&end=02122026020000&period=FILE",
+                           "viewer:pv")
+                       .status);
+    ASSERT_EQ(200, longGet(d,
+                           "/services/logger/table.json?" + back +
+                               "&begin=03122026000000&end=04122026000000&period=900&groupBy=DAY",
+                           "viewer:pv")
+                       .status);
+    const std::string refused =
+        "The table would show more than 1000000 values (rows times variables): ask for "
+        "a longer record period (period) or a shorter span (begin, end)\n";
+    const struct {
+        const char* name;
+        std::string path;
+        int status;
+        const char* counted;
+        size_t count;
+    } cases[] = {
+        {"table-json", "/services/logger/table.json?" + back + "&" + december + "&period=10&groupBy=MONTH",
+         413, "longer record period", 1},
+        {"table-xml", "/services/logger/table.xml?" + back + "&" + december + "&period=10&groupBy=MONTH", 413,
+         "longer record period", 1},
+        {"records-xml", "/services/user/records.xml?" + back + "&" + december + "&period=FILE", 200,
+         "<record>", static_cast<size_t>(kMonthRecords - 1)},
+        {"records-json", "/services/user/records.json?" + back + "&" + december + "&period=10", 200,
+         "\"dateTime\"", static_cast<size_t>(kMonthRecords - 1)},
+        {"bd-records", "/services/bd/records.xml?" + back + "&" + december, 200, "<record>",
+         static_cast<size_t>(kMonthRecords - 1)},
+        {"graph-hours", "/services/logger/graph.xml?" + back + "&" + december + "&period=3600&groupBy=MONTH",
+         200, "<x>", 5760},
+    };
+    for (const auto& c : cases) {
+        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+        longResetPeak(pid);
+        const LongAnswer a = longGet(d, c.path, "viewer:pv");
+        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+        const long after = DaemonFixture::statusKiB(pid, "VmRSS:");
+        EXPECT_EQ(c.status, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
+        EXPECT_EQ(c.count, longCount(d.at("long-body.bin"), c.counted)) << c.name << " " << a.body.size();
+        if (c.status == 413) {
+            EXPECT_EQ(refused, a.body) << c.name;
+        }
+        std::printf("go-back %s: %zu bytes; resident %ld KiB before, peak %ld KiB, %ld KiB after\n", c.name,
+                    a.body.size(), before, peak, after);
+        EXPECT_GT(before, 0);
+        EXPECT_LT(peak - before, 12 * 1024) << c.name;
+        EXPECT_LT(after - before, 4 * 1024) << c.name;
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
 namespace {
 
 std::string longMd5Hex(const std::string& text) {
@@ -380,7 +486,7 @@ std::string longReceive(int fd, size_t atLeast, int waitMs) {
 
 // A connection with a small receive buffer; -1 (a test failure) when it
 // cannot be made.
-int longSmallConnection(int port, const char* from = "127.0.0.1") {
+int longSmallConnection(int port, const char* from = "127.0.0.1", bool smallBuffer = true) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int small = 4096;
     sockaddr_in source{};
@@ -390,7 +496,7 @@ int longSmallConnection(int port, const char* from = "127.0.0.1") {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0 ||
+    if (fd < 0 || (smallBuffer && ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small) != 0) ||
         ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ADD_FAILURE() << "no connection";
@@ -424,6 +530,12 @@ struct LongClient {
     const char* from = "127.0.0.1";
     const char* user = "ana";
     const char* password = "pw";
+    // A client that reads its answers at full speed takes the system's
+    // receive buffer.
+    bool smallBuffer = true;
+    // The Digest count of its first request (users that share a nonce
+    // count on from each other: an answer is accepted once).
+    int firstCount = 1;
 };
 
 // A connection with a small receive buffer that asks for the target as the
@@ -431,7 +543,7 @@ struct LongClient {
 // reads nothing; -1 (a test failure) when it cannot.
 int longSignedInReader(int port, const std::string& target, const std::string& nonce,
                        const std::string& opaque, int count, const LongClient& client) {
-    const int fd = longSmallConnection(port, client.from);
+    const int fd = longSmallConnection(port, client.from, client.smallBuffer);
     if (fd < 0)
         return -1;
     char nc[9];
@@ -470,7 +582,7 @@ std::vector<int> longSignedInReaders(int port, const std::string& target, int co
         return readers;
     }
     for (int i = 0; i < count; ++i) {
-        const int fd = longSignedInReader(port, target, nonce, opaque, i + 1, client);
+        const int fd = longSignedInReader(port, target, nonce, opaque, i + client.firstCount, client);
         if (fd < 0)
             break;
         readers.push_back(fd);
@@ -650,61 +762,63 @@ TEST(DaemonLongAnswers, AnAnswerWhoseClientLeftIsMadeNoFurther) {
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
-// Records of a variable that cannot be read in parts (a go-back value) are
-// read whole into a set of bounded cells: a period within the bound is
-// answered whole, one past it is refused with words that say the bound and
-// what to ask, never answered with the records that fitted as if they were
-// the period's (the bound is made small here: 1,000 values).
-TEST(DaemonLongAnswers, RecordsReadWholePastTheirBoundAreRefusedNotCut) {
+// Go-back values are read a slice at a time like plain ones, not whole
+// into a set of bounded cells: with that bound made small (1,000 values),
+// two hours of a go-back value and a plain one (the two hours before, 720
+// records, and the two hours, 720) come whole from both records services,
+// and a table of them in hours shows its four rows, where they were
+// refused as past the bound when they were read whole.
+TEST(DaemonLongAnswers, GoBackRecordsPastTheBoundOfAWholeReadComeWhole) {
     DaemonFixture d;
     prepareLongRoot(d);
     const pid_t pid = d.startServing({"TELVARO_TEST_RECORD_CELL_LIMIT=1000"});
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    const std::string vars = "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL2";
-    // Half an hour: the go-back value's 180 records of the half hour before
-    // and the 180 of the span, 720 values in all; then two hours, 2,880.
-    const LongAnswer within = longGet(d, "/services/user/records.xml?" + vars +
-                                             "&begin=09112026000000&end=09112026003000&period=FILE");
-    EXPECT_EQ(200, within.status) << within.body.substr(0, 400);
-    EXPECT_EQ(360u, longCount(d.at("long-body.bin"), "<record>")) << within.body.substr(0, 1400);
-    for (const char* format : {"xml", "json"}) {
-        const LongAnswer past = longGet(d, "/services/user/records." + std::string(format) + "?" + vars +
-                                               "&begin=09112026000000&end=09112026020000&period=FILE");
-        EXPECT_EQ(413, past.status) << format << "\n" << past.body.substr(0, 400);
-        EXPECT_EQ("The records would hold more than 1000 values (records times variables): ask for a shorter "
-                  "span (begin, end)\n",
-                  past.body.substr(0, 300))
-            << format;
+    const std::string back = "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL2";
+    for (const char* service : {"user/records.xml", "user/records.json", "bd/records.xml"}) {
+        const LongAnswer whole = longGet(d, "/services/" + std::string(service) + "?" + back +
+                                                "&begin=09112026000000&end=09112026020000&period=FILE");
+        EXPECT_EQ(200, whole.status) << service << "\n" << whole.body.substr(0, 400);
+        const bool json = std::string(service).find(".json") != std::string::npos;
+        EXPECT_EQ(1440u, longCount(d.at("long-body.bin"), json ? "\"dateTime\"" : "<record>")) << service;
     }
-    // The data base's records likewise.
-    const LongAnswer bdPast =
-        longGet(d, "/services/bd/records.xml?" + vars + "&begin=09112026000000&end=09112026020000");
-    EXPECT_EQ(413, bdPast.status) << bdPast.body.substr(0, 400);
-    EXPECT_EQ("The records would hold more than 1000 values (records times variables): ask for a shorter "
-              "span (begin, end)\n",
-              bdPast.body.substr(0, 300));
-    // A table of them condenses the records it holds: a few rows an hour,
-    // and still refused past the bound rather than drawn from a part.
-    const LongAnswer tableWithin = longGet(d, "/services/logger/table.xml?" + vars +
-                                                  "&begin=09112026000000&end=09112026003000&period=900"
-                                                  "&groupBy=USER");
-    EXPECT_EQ(200, tableWithin.status) << tableWithin.body.substr(0, 400);
-    // Two quarters of the half hour before (the go-back column) and two of
-    // the span.
-    EXPECT_EQ(4u, longCount(d.at("long-body.bin"), "<row>")) << tableWithin.body.substr(0, 1400);
-    // Past the bound in the set of the go-back variables, or, when every
-    // variable goes back alike, in that set alone (the merged set then
-    // holds no more than it).
-    for (const std::string& past :
-         {vars, std::string("var=GOBACK@1:DemoMeter.VL1&var=GOBACK@1:DemoMeter.VL2")}) {
-        const LongAnswer tablePast = longGet(d, "/services/logger/table.xml?" + past +
-                                                    "&begin=09112026000000&end=09112026020000&period=3600"
-                                                    "&groupBy=USER");
-        EXPECT_EQ(413, tablePast.status) << past << "\n" << tablePast.body.substr(0, 400);
-        EXPECT_EQ("The table's records would hold more than 1000 values (records times variables): ask for a "
-                  "shorter span (begin, end)\n",
-                  tablePast.body.substr(0, 300))
-            << past;
+    const LongAnswer table = longGet(d, "/services/logger/table.xml?" + back +
+                                            "&begin=09112026000000&end=09112026020000&period=3600"
+                                            "&groupBy=USER");
+    EXPECT_EQ(200, table.status) << table.body.substr(0, 400);
+    EXPECT_EQ(4u, longCount(d.at("long-body.bin"), "<row>")) << table.body.substr(0, 1400);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Records of a go-back value beside a plain one condensed to quarter hours
+// over 35 minutes: the periods count from the first record, the go-back
+// value's 35 minutes before, as they did when the set was read whole (from
+// the span's begin they would start at 23:15 and 23:30); a quarter over
+// the two parts is one record. In either form.
+TEST(DaemonLongAnswers, GoBackRecordsCondenseFromTheirFirstRecord) {
+    DaemonFixture d;
+    prepareLongRoot(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string target = "?var=GOBACK@1:DemoMeter.EA&var=DemoMeter.VL1&begin=09112026000000"
+                               "&end=09112026003500&period=";
+    const auto dates = [&](const std::string& format, const char* period) {
+        const LongAnswer a = longGet(d, "/services/user/records." + format + target + period);
+        EXPECT_EQ(200, a.status) << a.body.substr(0, 400);
+        const std::string open = format == "xml" ? "<dateTime>" : "\"dateTime\":\"";
+        std::vector<std::string> out;
+        for (size_t at = a.body.find(open); at != std::string::npos; at = a.body.find(open, at + 1))
+            out.push_back(a.body.substr(at + open.size(), 17));
+        return out;
+    };
+    for (const std::string format : {"xml", "json"}) {
+        const std::vector<std::string> stored = dates(format, "FILE");
+        const std::vector<std::string> quarters = dates(format, "900");
+        ASSERT_FALSE(stored.empty()) << format;
+        // 35 minutes before and the 35 minutes: 70 minutes from the first
+        // record, five quarters, the last one short.
+        ASSERT_EQ(5u, quarters.size()) << format << " " << (quarters.empty() ? "" : quarters.front());
+        EXPECT_EQ(stored.front(), quarters.front()) << format;
+        EXPECT_EQ("08112026232500000", stored.front().substr(0, 12) + "00000") << format;
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
@@ -815,6 +929,9 @@ TEST(DaemonLongAnswers, JsonFormsKeepTheirBodies) {
     const std::string hours = "begin=02112026000000&end=02112026020000";
     const std::string day = "begin=03112026000000&end=04112026000000";
     const std::string week = "begin=09112026000000&end=16112026000000";
+    const std::string back =
+        "var=GOBACK@1:DemoMeter.VL1&var=DemoMeter.VL1&var=GOBACK@2:DemoMeter.EA&var=GOBACK@1:DemoMeter.PT";
+    const std::string backMeter = longGoBack(kMeterVariables);
     const struct {
         const char* name;
         std::string path;
@@ -1004,9 +1121,11 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
             c.name, seconds, before, peak, peak - before, after, allocatedBefore, allocatedAfter);
         EXPECT_LT(peak - before, c.peakKiB) << c.name;
         // Stored events took minutes when their records were appended to
-        // one text.
+        // one text: a ceiling that such work reaches, far above what the
+        // answers take on a loaded 2-core box or under the ARM emulation
+        // (12.8 s there), which its memory above judges.
         if (std::string(c.name).rfind("events", 0) == 0) {
-            EXPECT_LT(seconds, 10.0) << c.name;
+            EXPECT_LT(seconds, ceilingMs(60000) / 1000.0) << c.name;
         }
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
@@ -1163,6 +1282,273 @@ TEST(DaemonLongAnswers, OneUserFromManyAddressesLeavesTheOperatorPlaces) {
 // their files take a quarter of it and the operator is answered at once.
 TEST(DaemonLongAnswers, ATinyFolderOfRestsIsTakenAQuarterAndLeavesTheOperatorAnswered) {
     operatorBesideOneUsersStalledMonths({}, 256 * 1024, 1, 8ul << 20);
+}
+
+namespace {
+
+// A connection's answer read at full speed on a thread of its own: what
+// came of it, and whether it came whole (its last chunk) before the
+// connection ended.
+struct LongDrain {
+    int fd = -1;
+    std::atomic<size_t> bytes{0};
+    std::atomic<bool> whole{false};
+    std::atomic<bool> ended{false};
+    // The first bytes, for a failure's message (read once ended).
+    std::string head;
+    std::thread reader;
+    explicit LongDrain(int socket) : fd(socket) {
+        reader = std::thread([this] {
+            std::string tail;
+            char buffer[65536];
+            for (;;) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 120000) <= 0)
+                    break;
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                if (head.size() < 400)
+                    head.append(buffer, static_cast<size_t>(n) < 400 ? static_cast<size_t>(n) : 400);
+                bytes += static_cast<size_t>(n);
+                tail.append(buffer, static_cast<size_t>(n));
+                if (tail.size() > 16)
+                    tail.erase(0, tail.size() - 16);
+                if (tail.size() >= 7 && tail.compare(tail.size() - 7, 7, "\r\n0\r\n\r\n") == 0) {
+                    whole.store(true);
+                    break;
+                }
+            }
+            ended.store(true);
+        });
+    }
+    ~LongDrain() {
+        ::shutdown(fd, SHUT_RDWR);
+        reader.join();
+        ::close(fd);
+    }
+};
+
+// curl's status and seconds of a GET as the user ("name:password"), from
+// the address.
+std::pair<std::string, double> longTimedGet(const DaemonFixture& d, const std::string& target,
+                                            const char* from, const char* login,
+                                            const char* output = "/dev/null") {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "-o", output, "-w", "%{http_code} %{time_total}", "--max-time",
+                    "120", "--interface", from, "--digest", "-u", login,
+                    "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                   "", 130000);
+    const size_t space = r.output.find(' ');
+    return {r.output.substr(0, space),
+            space == std::string::npos ? 1e9 : std::atof(r.output.c_str() + space + 1)};
+}
+
+} // namespace
+
+// Two users each ask for two months of records (140 MB each) from an
+// address of their own and read them as fast as they come: with 8 workers
+// (4 places of long answers) each user holds one place (the 4 places over
+// one more than the 2 users holding or waiting), so the operator's two
+// hours of records and a day's hourly table, asked from a third address,
+// take a free place at once: both are answered while every month is still
+// being made. A daemon whose users held half of the places each gave them
+// all four months at once, and the operator's answers waited for one to
+// end.
+TEST(DaemonLongAnswers, TheOperatorIsAnsweredAtOnceBesideTwoUsersHoldingTheirPlaces) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}, {"watcher", "pw2"}});
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    std::vector<std::unique_ptr<LongDrain>> months;
+    const char* const from[] = {"127.0.0.2", "127.0.0.3"};
+    const char* const names[] = {"viewer", "watcher"};
+    const char* const passwords[] = {"pv", "pw2"};
+    for (int u = 0; u < 2; ++u) {
+        LongClient client;
+        client.from = from[u];
+        client.user = names[u];
+        client.password = passwords[u];
+        client.smallBuffer = false;
+        client.firstCount = 1 + 2 * u;
+        for (int fd : longSignedInReaders(d.port(), month, 2, client))
+            months.emplace_back(new LongDrain(fd));
+    }
+    ASSERT_EQ(4u, months.size());
+    const auto begun = [&] {
+        int count = 0;
+        for (const auto& m : months)
+            count += m->bytes.load() > 0 ? 1 : 0;
+        return count;
+    };
+    const auto ended = [&] {
+        int count = 0;
+        for (const auto& m : months)
+            count += m->ended.load() ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&] { return begun() >= 2; }, 120000)) << begun();
+    const std::string day = "begin=03112026000000&end=04112026000000";
+    const std::vector<std::string> operatorTargets = {longRecordsTarget("09112026000000", "09112026020000"),
+                                                      "/services/logger/table.xml?" +
+                                                          std::string(kMeterVariables) + "&" + day +
+                                                          "&period=3600&groupBy=DAY"};
+    const int begunBefore = begun();
+    for (const std::string& target : operatorTargets) {
+        const std::pair<std::string, double> got = longTimedGet(d, target, "127.0.0.4", "ana:pw");
+        std::printf("the operator's %s beside two users' months: %s in %.3f s (%d of 4 months begun before, "
+                    "%d ended)\n",
+                    target.c_str(), got.first.c_str(), got.second, begunBefore, ended());
+        EXPECT_EQ("200", got.first) << target;
+    }
+    // The operator's answers came while every month was still being made,
+    // a place left free beside them (the first user took the half a user
+    // alone may hold, the second one of the places left).
+    EXPECT_EQ(0, ended()) << begun();
+    EXPECT_LT(begunBefore, 4);
+    // Then every month comes whole, each user's second once a place frees.
+    for (const auto& m : months)
+        EXPECT_TRUE(waitUntil([&] { return m->ended.load(); }, 240000));
+    for (const auto& m : months)
+        EXPECT_TRUE(m->whole.load()) << m->bytes.load() << "\n" << m->head;
+    months.clear();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Four users keep asking for a month each, two its records (140 MB,
+// seconds of making each, read as fast as they come) and two a table of
+// its days (sent at its end), while the operator asks for the meter's
+// values again and again: a reload (SIGUSR1) is taken within 10 s, the
+// answers being made when it comes cut at their next send (the records) or
+// their next slice of records (the tables), and the operator is refused
+// (503) only while the reload waits and runs, never before the signal nor
+// once the reload is told.
+// A daemon whose long answers ran on held the reload off for each try's
+// held wait, refused every user meanwhile, and tried again once the months
+// of that moment had ended, beside the months begun since: the reload was
+// never taken while the users went on. The held wait is made half a
+// second here (10 s in use), so that a month of a few seconds outlasts it
+// on any machine, as the months of 1,000,000 values outlast 10 s on the box.
+TEST(DaemonLongAnswers, AReloadBesideFourUsersRunningLongAnswersIsTakenWithinSeconds) {
+    const std::vector<std::pair<std::string, std::string>> users = {
+        {"v1", "p1"}, {"v2", "p2"}, {"v3", "p3"}, {"v4", "p4"}};
+    DaemonFixture d;
+    prepareLongRoot(d, users);
+    const pid_t pid = d.startServing({"TELVARO_TEST_RELOAD_HELD_WAIT_MS=500"});
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string month = longRecordsTarget("01112026000000", "01122026000000");
+    // A table of the month's days: its rows go out at its end.
+    const std::string days = "/services/logger/table.xml?" + std::string(kMeterVariables) +
+                             "&begin=01112026000000&end=01122026000000&period=86400&groupBy=USER";
+    // Each alone, for the figure.
+    const std::pair<std::string, double> alone = longTimedGet(d, month, "127.0.0.2", "v1:p1");
+    ASSERT_EQ("200", alone.first);
+    const std::pair<std::string, double> daysAlone = longTimedGet(d, days, "127.0.0.2", "v1:p1");
+    ASSERT_EQ("200", daysAlone.first);
+    std::vector<std::atomic<int>> made(users.size());
+
+    using Clock = std::chrono::steady_clock;
+    struct OperatorAnswer {
+        Clock::time_point asked;
+        Clock::time_point answered;
+        std::string status;
+    };
+    std::mutex answersMutex;
+    std::vector<OperatorAnswer> answers;
+    std::atomic<bool> going{true};
+    std::vector<std::thread> threads;
+    // Stops and joins the threads when the case ends, also on a failed
+    // assertion.
+    struct JoinAll {
+        std::atomic<bool>& going;
+        std::vector<std::thread>& threads;
+        void now() {
+            going.store(false);
+            for (std::thread& t : threads)
+                t.join();
+            threads.clear();
+        }
+        ~JoinAll() { now(); }
+    } joinAll{going, threads};
+    for (size_t i = 0; i < users.size(); ++i)
+        threads.emplace_back([&, i] {
+            const std::string from = "127.0.2." + std::to_string(10 + i);
+            const std::string login = users[i].first + ":" + users[i].second;
+            const std::string output = d.at("month-" + users[i].first + ".xml");
+            while (going.load()) {
+                longTimedGet(d, i < 2 ? month : days, from.c_str(), login.c_str(), output.c_str());
+                ++made[i];
+            }
+        });
+    threads.emplace_back([&] {
+        while (going.load()) {
+            const Clock::time_point asked = Clock::now();
+            const std::string status =
+                longTimedGet(d, "/services/user/values.xml?var=DemoMeter.VL1", "127.0.0.4", "ana:pw").first;
+            std::lock_guard<std::mutex> guard(answersMutex);
+            answers.push_back({asked, Clock::now(), status});
+        }
+    });
+    // Each user's month is being made: the records' answers have come in
+    // part, the tables (which send nothing before their end) are made again.
+    const auto fileBytes = [&](const std::string& user) {
+        struct stat st;
+        return ::stat(d.at("month-" + user + ".xml").c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (size_t i = 0; i < users.size(); ++i)
+                if (i < 2 ? fileBytes(users[i].first) < 1024 * 1024 : made[i].load() < 1)
+                    return false;
+            return true;
+        },
+        120000));
+
+    const size_t reloadsBefore = occurrences(d.stderrText(), "Configuration reloaded");
+    const Clock::time_point signalled = Clock::now();
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] { return occurrences(d.stderrText(), "Configuration reloaded") > reloadsBefore; }, 120000))
+        << d.stderrText();
+    const Clock::time_point reloaded = Clock::now();
+    const double reloadSeconds = std::chrono::duration<double>(reloaded - signalled).count();
+    // The operator's next answers after the reload.
+    const auto askedSince = [&](Clock::time_point since) {
+        std::lock_guard<std::mutex> guard(answersMutex);
+        size_t count = 0;
+        for (const OperatorAnswer& a : answers)
+            count += a.asked > since ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(waitUntil([&] { return askedSince(reloaded) >= 3; }, 60000));
+    joinAll.now();
+
+    size_t refusedBefore = 0, refusedWithin = 0, refusedAfter = 0;
+    std::string refusals;
+    for (const OperatorAnswer& a : answers) {
+        if (a.status == "200")
+            continue;
+        refusals += " " + a.status + "@" +
+                    std::to_string(std::chrono::duration<double>(a.asked - signalled).count()).substr(0, 6);
+        if (a.answered < signalled)
+            ++refusedBefore;
+        else if (a.asked <= reloaded)
+            ++refusedWithin;
+        else
+            ++refusedAfter;
+    }
+    std::printf("a month's records alone in %.3f s, its table of days in %.3f s; beside two users' records "
+                "and two users' tables the reload taken in %.2f s; the operator answered %zu times, refused "
+                "%zu times before the signal, %zu while the reload waited and ran, %zu after it\n",
+                alone.second, daysAlone.second, reloadSeconds, answers.size(), refusedBefore, refusedWithin,
+                refusedAfter);
+    EXPECT_LT(reloadSeconds, 10.0) << d.stderrText();
+    EXPECT_EQ(0u, refusedBefore) << refusals;
+    EXPECT_EQ(0u, refusedAfter) << refusals;
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Reload waits for requests in progress"))
+        << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
 namespace {
@@ -1438,6 +1824,9 @@ TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonIts
                 client.user = "viewer";
                 client.password = "pv";
             }
+            // Challenges of one second carry one nonce: each batch counts on
+            // from the others, or its answers are replays of theirs.
+            client.firstCount = 1 + 7 * (round * 6 + address);
             const std::vector<int> more = longSignedInReaders(d.port(), day, 7, client);
             readers.insert(readers.end(), more.begin(), more.end());
         }
@@ -1527,6 +1916,144 @@ TEST(DaemonLongAnswers, AViewersUnreadJsonTablesAndGraphsFromTwoAddressesTakeAFe
     EXPECT_LT(peak - before, 48 * 1024L);
     for (int fd : unread)
         ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Tried as an attacker would: a view-only user asks from two addresses for
+// 32 go-back answers (16 an address: December's records one period back,
+// November's month at 10 s, 115 MB of JSON each, and tables of a day one
+// period back at the record period, 12 MB) and reads nothing of them, the
+// rests' files nearly full so that every producer soon waits for its
+// client. Each answer is read a slice at a time and written as it is made,
+// its producer parked with one slice (about 1 MiB), so the daemon's
+// resident memory stays within the budget of answers in flight (the
+// README's figure) with them parked, where each held its whole read set
+// before (about 200 MiB for a month); the operator is answered beside them.
+TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromTwoAddressesStayWithinTheBudget) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
+    environment.front() += ":malloc_context_size=0";
+    environment.push_back("TELVARO_TEST_UNSENT_FILE_BYTES=1048576");
+    environment.push_back("TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000");
+    const pid_t pid = d.startServing(environment);
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string back = longGoBack(kMeterVariables);
+    const std::string records =
+        "/services/user/records.json?" + back + "&begin=01122026000000&end=01012027000000";
+    const std::string table = "/services/logger/table.json?" + back +
+                              "&begin=16112026000000&end=17112026000000&period=10&groupBy=DAY";
+    const std::string hourly = "/services/logger/table.xml?" + std::string(kMeterVariables) +
+                               "&begin=03112026000000&end=04112026000000&period=3600&groupBy=DAY";
+    auto operatorGet = [&](const std::string& target) {
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                        "--max-time", "30", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
+                        "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                       "", 40000);
+        return r.output;
+    };
+    // Once for the daemon's first use of every path.
+    ASSERT_EQ("200", operatorGet(hourly).substr(0, 3));
+    ASSERT_EQ("200", operatorGet("/services/user/records.json?" + back +
+                                 "&begin=02122026000000&end=02122026020000&period=FILE")
+                         .substr(0, 3));
+    const long threadsAtStart = DaemonFixture::statusKiB(pid, "Threads:");
+    const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+    longResetPeak(pid);
+    // One challenge for every connection, each with its own count: a nonce
+    // issued within the same second is the same nonce.
+    std::string nonce, opaque;
+    ASSERT_TRUE(longChallenge(d.port(), table, nonce, opaque));
+    std::vector<int> unread;
+    for (int i = 0; i < 32; ++i) {
+        LongClient viewer;
+        viewer.from = i % 2 == 0 ? "127.0.0.2" : "127.0.0.3";
+        viewer.user = "viewer";
+        viewer.password = "pv";
+        const int fd =
+            longSignedInReader(d.port(), i % 4 < 2 ? records : table, nonce, opaque, 1 + i, viewer);
+        ASSERT_GE(fd, 0);
+        unread.push_back(fd);
+    }
+    // Half of them wait for their clients at once (the pool has taken on a
+    // worker in the stead of each), the others queued behind them.
+    EXPECT_TRUE(
+        waitUntil([&] { return DaemonFixture::statusKiB(pid, "Threads:") >= threadsAtStart + 16; }, 240000))
+        << DaemonFixture::statusKiB(pid, "Threads:") - threadsAtStart << " answers parked\n"
+        << d.stderrText();
+    const std::string answer = operatorGet(hourly);
+    EXPECT_EQ("200", answer.substr(0, 3)) << answer;
+    const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+    std::printf("the viewer's 32 unread go-back answers, %ld parked: resident %.1f MiB before, peak rise "
+                "%.1f MiB; the operator's hourly table beside them: %s\n",
+                DaemonFixture::statusKiB(pid, "Threads:") - threadsAtStart, before / 1024.0,
+                (peak - before) / 1024.0, answer.c_str());
+    // ThreadSanitizer's runtime gives every parked producer's thread state
+    // and shadow of its own, which the daemon does not allocate: there the
+    // rise is shown, not judged.
+    if (!DaemonFixture::kUnderThreadSanitizer) {
+        EXPECT_LT(peak - before, 32 * 1024L);
+    }
+    for (int fd : unread)
+        ::close(fd);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// Tried as an attacker would: a view-only user reads four go-back tables
+// at full speed, back to back, from four connections (December in hours
+// one period back: November's month of records read for 1.4 MB of table
+// each, three after another on each connection). Each is read a slice at a
+// time, so the resident memory stays within a few MiB of where it was
+// while they go on, where each answer read its month whole before (the
+// freed heap kept while the burst lasted), and comes back within seconds
+// once they end.
+TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget) {
+    DaemonFixture d;
+    prepareLongRoot(d, {{"viewer", "pv"}});
+    const pid_t pid = d.startServing(DaemonFixture::memoryEnvironment());
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string target = "/services/logger/table.xml?" + longGoBack(kMeterVariables) +
+                               "&begin=01122026000000&end=01012027000000&period=3600&groupBy=MONTH";
+    const std::string url = "http://127.0.0.1:" + std::to_string(d.port()) + target;
+    // Once for the daemon's first use of the path.
+    ASSERT_EQ(200, longGet(d, target, "viewer:pv").status);
+    const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+    longResetPeak(pid);
+    std::vector<std::string> statuses(4);
+    std::vector<std::thread> readers;
+    for (int c = 0; c < 4; ++c)
+        readers.emplace_back([&, c] {
+            // One curl, one connection, three answers after another.
+            statuses[c] = runProgram({"/usr/bin/curl", "-s", "--max-time", "600", "--digest", "-u",
+                                      "viewer:pv", "-o", "/dev/null", "-w", "%{http_code} %{size_download}\n",
+                                      url, "-o", "/dev/null", url, "-o", "/dev/null", url},
+                                     "", 620000)
+                              .output;
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+    for (const std::string& status : statuses)
+        EXPECT_EQ(3, longCountIn(status, "200 1410541\n")) << status;
+    // Given back once the last long answer has ended.
+    long after = 0;
+    const bool back = waitUntil(
+        [&] {
+            after = DaemonFixture::statusKiB(pid, "VmRSS:");
+            return after - before < 4 * 1024;
+        },
+        10000);
+    std::printf("four connections reading three go-back month tables each: resident %.1f MiB before, peak "
+                "rise %.1f MiB, %.1f MiB after\n",
+                before / 1024.0, (peak - before) / 1024.0, after / 1024.0);
+    EXPECT_LT(peak - before, 24 * 1024L);
+    // ThreadSanitizer's runtime keeps freed memory in an allocator of its
+    // own that a process cannot ask to give it back: there only the peak
+    // is judged.
+    if (!DaemonFixture::kUnderThreadSanitizer) {
+        EXPECT_TRUE(back) << (after - before) << " KiB above where it was";
+    }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
@@ -1665,6 +2192,9 @@ TEST(DaemonLongAnswers, TheMetersRecordsGoOnWholeWhileConnectionsHoldTheDescript
             client.user = "viewer";
             client.password = "pv";
         }
+        // Challenges of one second carry one nonce: each address counts on
+        // from the others, or its answers are replays of theirs.
+        client.firstCount = 1 + 6 * address;
         const std::vector<int> more = longSignedInReaders(d.port(), day, 6, client);
         held.insert(held.end(), more.begin(), more.end());
     }

@@ -30,8 +30,9 @@ const char kDownloadsHead[] =
     "<program>Telvaro</program><version>4.29.0</version></information><commSystem>";
 
 // B: DEV1 on a Modbus/TCP line nothing answers on; its variable V is
-// stored under code 1 every 900 s. DEV2, beside it, holds no records.
-void remoteDownloadsWriteB(const DaemonFixture& b) {
+// stored under code 1 every 900 s (or every period s). DEV2, beside it,
+// holds no records.
+void remoteDownloadsWriteB(const DaemonFixture& b, int period = 900) {
     daemonWriteEngineWithUser(b);
     b.root().write("mnt/f1/Cfg/default.xcfg",
                    std::string(kDownloadsHead) +
@@ -39,7 +40,9 @@ void remoteDownloadsWriteB(const DaemonFixture& b) {
                        "<address>127.0.0.1</address><socket>" +
                        std::to_string(DaemonFixture::freePort()) +
                        "</socket><socketCfg>30718</socketCfg><childDevices><childDevice><id>D1</id>"
-                       "<driver>GMODBUS</driver><name>DEV1</name><stNum>1</stNum><savePeriod>900</savePeriod>"
+                       "<driver>GMODBUS</driver><name>DEV1</name><stNum>1</stNum><savePeriod>" +
+                       std::to_string(period) +
+                       "</savePeriod>"
                        "<variables><variable><id>V</id><type>NUMERIC</type><registers>1</registers>"
                        "<initAddress>20</initAddress><functionCode>3</functionCode><save>T</save>"
                        "<varCode>1</varCode></variable></variables></childDevice>"
@@ -52,8 +55,12 @@ void remoteDownloadsWriteB(const DaemonFixture& b) {
 }
 
 // A: the driver ENG1 on B's port, downloading DEV1.V (and with both,
-// DEV2.V after it) from daysBack days back.
-void remoteDownloadsWriteA(const DaemonFixture& a, int bPort, int daysBack = 1, bool both = false) {
+// DEV2.V after it; with event, the records of B's event of that name
+// after them) from daysBack days back; settings are more of ENG1's
+// settings.
+void remoteDownloadsWriteA(const DaemonFixture& a, int bPort, int daysBack = 1, bool both = false,
+                           const std::string& event = std::string(),
+                           const std::string& settings = std::string()) {
     daemonWriteEngineWithUser(a);
     a.root().write(
         "mnt/f1/Cfg/default.xcfg",
@@ -63,13 +70,17 @@ void remoteDownloadsWriteA(const DaemonFixture& a, int bPort, int daysBack = 1, 
             std::to_string(bPort) +
             "</socket><user>admin</user><password>secret</password>"
             "<daysBackToDownload>" +
-            std::to_string(daysBack) +
-            "</daysBackToDownload><variables>"
+            std::to_string(daysBack) + "</daysBackToDownload>" + settings +
+            "<variables>"
             "<variable><id>DEV1.V</id><sampleMode>AVERAGE</sampleMode><save>T</save>"
             "<varCode>5</varCode><hasGSTD>T</hasGSTD></variable>" +
             std::string(both ? "<variable><id>DEV2.V</id><sampleMode>AVERAGE</sampleMode><save>T</save>"
                                "<varCode>6</varCode><hasGSTD>T</hasGSTD></variable>"
                              : "") +
+            (event.empty() ? std::string()
+                           : "<variable><id>R$EVE_" + event +
+                                 ".ST</id><sampleMode>LAST</sampleMode><save>T</save><varCode>7</varCode>"
+                                 "<hasGSTD>T</hasGSTD></variable>") +
             "</variables></device>"
             "</commSystem><deviceGroups/><viewSetups/><unitSetups/><preferences/></main>");
 }
@@ -98,11 +109,11 @@ std::vector<std::string> remoteDownloadsRecords(const std::string& body) {
     return out;
 }
 
-// Stores records of DEV1's V (code 1, period 900 s) at the times on B, the
-// k-th with the value 100.5 + k, in their month files, by the independent
-// writer; the month files written, by path.
-std::map<std::string, std::string> remoteDownloadsStore(const DaemonFixture& b,
-                                                        const std::vector<XCDateTime>& times) {
+// Stores records of DEV1's V (code 1, files of the period, 900 s unless
+// told) at the times on B, the k-th with the value 100.5 + k, in their
+// month files, by the independent writer; the month files written, by path.
+std::map<std::string, std::string>
+remoteDownloadsStore(const DaemonFixture& b, const std::vector<XCDateTime>& times, int period = 900) {
     std::map<std::string, std::string> months;
     for (size_t k = 0; k < times.size(); ++k) {
         std::string& records = months[remoteDownloadsMonthFile(times[k], "DEV1")];
@@ -114,7 +125,8 @@ std::map<std::string, std::string> remoteDownloadsStore(const DaemonFixture& b,
         b.root().write(month.first, "");
         const ProgramResult written =
             runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", b.at(month.first)},
-                       "{\"period\": 900, \"name\": \"DEV1\", \"records\": [" + month.second + "]}");
+                       "{\"period\": " + std::to_string(period) + ", \"name\": \"DEV1\", \"records\": [" +
+                           month.second + "]}");
         EXPECT_EQ(written.exitCode, 0) << written.output;
     }
     return months;
@@ -287,6 +299,162 @@ TEST(DaemonRemoteDownloads, ThirtyFiveDaysOfQuarterHourRecordsAreCopiedWithinAMi
     std::printf("A copied %zu of B's %zu records in %.1f s\n", local.size(), expected.size(), seconds);
     EXPECT_TRUE(copied) << local.size() << " of " << expected.size() << " records copied in " << seconds
                         << " s" << a.stderrText();
+}
+
+// A copy is paced by what it finds: B's files of DEV1 have a record period
+// of 10 s (as after the period was changed, or a device often silent) but
+// hold 35 days of records 15 minutes apart, so a window of the download's
+// count at that period (500 s) finds one record or none. A's windows grow
+// while they find records sparse, and the catch-up goes on with the next
+// due item when the one after DEV1's (DEV2's, without records) is not due:
+// the whole copy, from B's first record on, comes within the minute the
+// dense copy above takes, asking a few records' windows of B, not one of
+// 500 s after another. B also records an event (never active) whose copy
+// is A's item after the devices': its downloads, due at their own pace,
+// neither end a catch-up step nor slow the copy. A relay between the two
+// counts what A asks.
+TEST(DaemonRemoteDownloads, ASparseHistoryAtAShortRecordPeriodIsCopiedFromItsFirstRecordWithinAMinute) {
+    DaemonFixture b;
+    DaemonFixture a;
+    a.runOnClock(kMidMonthClock);
+    b.runOnClock(kMidMonthClock);
+    XCDateTime last = a.clockNow();
+    last.truncateToPeriod(XCTimeSpan(0, 0, 15, 0, 0, 0));
+    last -= XCTimeSpan(0, 1, 0, 0, 0, 0);
+    const XCDateTime first = last - XCTimeSpan(35, 0, 0, 0, 0, 0) + XCTimeSpan(0, 0, 15, 0, 0, 0);
+    std::vector<XCDateTime> times;
+    for (XCDateTime t = first; !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
+        times.push_back(t);
+    remoteDownloadsStore(b, times, 10);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    remoteDownloadsWriteB(b, 10);
+    b.root().write("mnt/f1/Cfg/default.xeve",
+                   "<main><eventsGroups/><events><event><id>0F0F0F0F-1111-2222-3333-444455556666</id>"
+                   "<name>Over</name><condition>[DEV1.V]&gt;1000000</condition><record>T</record>"
+                   "</event></events></main>");
+    b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    DaemonHttpRelay relay(b.port());
+    ASSERT_GT(relay.port, 0);
+    remoteDownloadsWriteA(a, relay.port, 36, true, "Over");
+
+    const std::string span = "&begin=" + formatDateTimeCompactStd(first - XCTimeSpan(0, 0, 15, 0, 0, 0)) +
+                             "&end=" + formatDateTimeCompactStd(last + XCTimeSpan(0, 0, 0, 1, 0, 0)) +
+                             "&period=FILE";
+    int status = 0;
+    const std::string remote = daemonDigestGet(b, "/services/user/records.xml?var=DEV1.V" + span, status);
+    ASSERT_EQ(status, 200) << remote.substr(0, 400);
+    const std::vector<std::string> expected = remoteDownloadsRecords(remote);
+    ASSERT_EQ(expected.size(), times.size()) << remote.substr(0, 400);
+
+    const auto started = std::chrono::steady_clock::now();
+    a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    std::vector<std::string> local;
+    const bool copied = waitUntil(
+        [&] {
+            local = remoteDownloadsRecords(
+                daemonDigestGet(a, "/services/user/records.xml?var=ENG1.DEV1.V" + span, status));
+            return status == 200 && local == expected;
+        },
+        60000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("A copied %zu of B's %zu sparse records in %.1f s\n", local.size(), expected.size(), seconds);
+    EXPECT_TRUE(copied) << local.size() << " of " << expected.size() << " records copied in " << seconds
+                        << " s" << a.stderrText();
+    ASSERT_FALSE(local.empty());
+    EXPECT_EQ(local.front(), expected.front()) << "B's first record";
+    // Paced by what it finds: on average at least ten of the records a
+    // request (windows of 500 s ask about 6,000 times). The catch-up goes
+    // on round the list past the event's copy for its whole budget: the
+    // copy spans a few of A's status checks of B (one every few seconds),
+    // not one download after another across dozens of them.
+    size_t requests = 0;
+    size_t eventRequests = 0;
+    size_t statusChecks = 0;
+    size_t statusChecksDuringCopy = 0;
+    for (const std::string& line : relay.requestLines()) {
+        if (line.rfind("GET /services/user/records.xml?", 0) == 0 &&
+            line.find("&var=DEV1.V ") != std::string::npos) {
+            ++requests;
+            statusChecksDuringCopy = statusChecks;
+        }
+        if (line.rfind("GET /services/user/events.xml?", 0) == 0)
+            ++eventRequests;
+        if (line.rfind("GET /services/system/status.xml", 0) == 0 && requests > 0)
+            ++statusChecks;
+    }
+    EXPECT_LE(requests, expected.size() / 10) << relay.summary();
+    EXPECT_LE(statusChecksDuringCopy, 3u) << relay.summary();
+    // The event's copy was an item of A's all the while.
+    EXPECT_GE(eventRequests, 1u) << relay.summary();
+}
+
+// A device's first record is stored once its first period is over,
+// stamped with the period's begin: a central whose first walk found B's
+// device without records up to the present (A asks while B's device has
+// none) still copies the record B then stores, stamped a few seconds
+// before the end of that empty look, beside the later ones. A relay
+// between the two tells what A asked.
+TEST(DaemonRemoteDownloads, AFirstRecordStampedBeforeTheEndOfAnEmptyLookAtThePresentIsCopied) {
+    DaemonFixture b;
+    DaemonFixture a;
+    a.runOnClock(kMidMonthClock);
+    b.runOnClock(kMidMonthClock);
+    remoteDownloadsWriteB(b, 10);
+    b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    DaemonHttpRelay relay(b.port());
+    ASSERT_GT(relay.port, 0);
+    // Downloads 30 s apart once the copy is at the present (3 of B's
+    // periods of 10 s).
+    remoteDownloadsWriteA(a, relay.port, 1, false, std::string(), "<downloadPeriod>20</downloadPeriod>");
+    a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    // The end of A's first look at DEV1 that reaches the present.
+    XCDateTime lookEnd;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const std::string& line : relay.requestLines()) {
+                const size_t at = line.find("&end=");
+                if (line.rfind("GET /services/user/records.xml?", 0) != 0 ||
+                    line.find("&var=DEV1.V ") == std::string::npos || at == std::string::npos)
+                    continue;
+                XCDateTime end;
+                if (parseDateTimeCompactNarrow(line.substr(at + 5, 14).c_str(), end) &&
+                    !(end + XCTimeSpan(0, 0, 1, 0, 0, 0) < a.clockNow())) {
+                    lookEnd = end;
+                    return true;
+                }
+            }
+            return false;
+        },
+        60000))
+        << relay.summary();
+    // B's first record, of the period before that end, and a later one.
+    XCDateTime firstRecord = lookEnd - XCTimeSpan(0, 0, 0, 3, 0, 0);
+    firstRecord.truncateToPeriod(XCTimeSpan(0, 0, 0, 10, 0, 0));
+    const std::vector<XCDateTime> times = {firstRecord, firstRecord + XCTimeSpan(0, 0, 0, 40, 0, 0)};
+    remoteDownloadsStore(b, times, 10);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const std::string span =
+        "&begin=" + formatDateTimeCompactStd(firstRecord - XCTimeSpan(0, 1, 0, 0, 0, 0)) +
+        "&end=" + formatDateTimeCompactStd(times.back() + XCTimeSpan(0, 1, 0, 0, 0, 0)) + "&period=FILE";
+    int status = 0;
+    const std::vector<std::string> expected =
+        remoteDownloadsRecords(daemonDigestGet(b, "/services/user/records.xml?var=DEV1.V" + span, status));
+    ASSERT_EQ(expected.size(), times.size());
+    std::vector<std::string> local;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            local = remoteDownloadsRecords(
+                daemonDigestGet(a, "/services/user/records.xml?var=ENG1.DEV1.V" + span, status));
+            return local.size() >= 2 || (!local.empty() && local.back() == expected.back());
+        },
+        150000))
+        << local.size() << " copied; " << relay.summary();
+    EXPECT_EQ(local, expected) << "B's first record " << expected.front() << "; look ended "
+                               << formatDateTimeCompactStd(lookEnd) << "; " << relay.summary();
 }
 
 // A copy that is complete stays complete through a reload and a restart of

@@ -372,11 +372,12 @@ TEST(Daemon, ReloadOfAnUnreadableFileIsRefusedAndTheConfigurationKept) {
         const char* tail; // else put after the root, or else the file cut
         const char* reason;
     } cases[] = {
-        {"mnt/f1/Cfg/default.xcfg", false, nullptr, "not a well-formed XML document"},
-        {"mnt/f1/engine.xml", false, nullptr, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/default.xcfg", false, nullptr, "not a well-formed XML document at line "},
+        {"mnt/f1/engine.xml", false, nullptr, "not a well-formed XML document at line "},
         {"mnt/f1/Cfg/users.xcfg", true, nullptr, "not a regular file"},
-        {"mnt/f1/Cfg/users.xcfg", false, kTextAfterRoot, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/default.xcfg", false, kSecondElementAfterRoot, "not a well-formed XML document"},
+        {"mnt/f1/Cfg/users.xcfg", false, kTextAfterRoot, "not a well-formed XML document at line "},
+        {"mnt/f1/Cfg/default.xcfg", false, kSecondElementAfterRoot,
+         "not a well-formed XML document at line "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.tail != nullptr ? " with a tail" : ""));
@@ -390,8 +391,10 @@ TEST(Daemon, ReloadOfAnUnreadableFileIsRefusedAndTheConfigurationKept) {
             c.tail != nullptr ? appendAfterRoot(d, c.file, c.tail) : breakFile(d, c.file, c.folder);
 
         ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+        // The XML reader's refusal goes on with the line, column and why.
+        const std::string reason(c.reason);
         const std::string refused = std::string("\nReload refused, the configuration in force is kept: /") +
-                                    c.file + ": " + c.reason + "\n";
+                                    c.file + ": " + reason + (reason.back() == ' ' ? "" : "\n");
         EXPECT_TRUE(waitUntil([&] { return d.stderrText().find(refused) != std::string::npos; }, 30000))
             << c.file << "\n"
             << d.stderrText();
@@ -496,7 +499,7 @@ TEST(Daemon, AVirtualDriversFileThatCannotBeParsedIsNamedAndRefusesTheReload) {
     const std::string started = "\n" + d.stderrText();
     for (const auto& c : cases) {
         const std::string line =
-            std::string("\n") + c.line + "/" + c.file + ": not a well-formed XML document\n";
+            std::string("\n") + c.line + "/" + c.file + ": not a well-formed XML document at line ";
         EXPECT_EQ(1, count(started, line)) << line << started;
         EXPECT_EQ(404, answers(d, c.device)) << c.file;
         EXPECT_EQ(c.broken, d.root().read(c.file));
@@ -526,12 +529,14 @@ TEST(Daemon, AVirtualDriversFileThatCannotBeParsedIsNamedAndRefusesTheReload) {
         SCOPED_TRACE(c.file);
         d.root().write(c.file, c.broken);
         const std::string refused = std::string("Reload refused, the configuration in force is kept: /") +
-                                    c.file + ": not a well-formed XML document";
-        const int before = count(d.stderrText(), "\n" + refused + "\n");
+                                    c.file + ": not a well-formed XML document at line ";
+        const int before = count(d.stderrText(), "\n" + refused);
         ASSERT_EQ(::kill(pid, SIGUSR1), 0);
-        EXPECT_TRUE(waitUntil([&] { return count(d.stderrText(), "\n" + refused + "\n") > before; }, 30000))
+        EXPECT_TRUE(waitUntil([&] { return count(d.stderrText(), "\n" + refused) > before; }, 30000))
             << d.stderrText();
-        EXPECT_EQ(refused + "\n500", runProgram(put, std::string(), 90000).output);
+        const std::string answer = runProgram(put, std::string(), 90000).output;
+        EXPECT_EQ(0u, answer.rfind(refused, 0)) << answer;
+        EXPECT_EQ("\n500", answer.substr(answer.find('\n'))) << answer;
         for (const auto& other : cases)
             EXPECT_EQ(200, answers(d, other.device)) << other.file;
         EXPECT_TRUE(shows("Meter.PT"));
@@ -737,17 +742,17 @@ TEST(Daemon, StartWithAnUnreadableFileEndsAndLeavesTheFileAsItIs) {
         Break how;
         const char* reason;
     } cases[] = {
-        {"mnt/f1/engine.xml", Half, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/default.xcfg", Half, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/security.xcfg", Half, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/users.xcfg", Half, "not a well-formed XML document"},
+        {"mnt/f1/engine.xml", Half, "not a well-formed XML document at line "},
+        {"mnt/f1/Cfg/default.xcfg", Half, "not a well-formed XML document at line "},
+        {"mnt/f1/Cfg/security.xcfg", Half, "not a well-formed XML document at line "},
+        {"mnt/f1/Cfg/users.xcfg", Half, "not a well-formed XML document at line "},
         {"mnt/f1/Cfg/users.xcfg", Folder, "not a regular file"},
-        {"mnt/f1/engine.xml", AfterRoot, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/default.xcfg", AfterRoot, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/security.xcfg", AfterRoot, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/users.xcfg", AfterRoot, "not a well-formed XML document"},
-        {"mnt/f1/engine.xml", SecondElement, "not a well-formed XML document"},
-        {"mnt/f1/Cfg/users.xcfg", SecondElement, "not a well-formed XML document"},
+        {"mnt/f1/engine.xml", AfterRoot, "not a well-formed XML document at line "},
+        {"mnt/f1/Cfg/default.xcfg", AfterRoot, "not a well-formed XML document at line "},
+        {"mnt/f1/Cfg/security.xcfg", AfterRoot, "not a well-formed XML document at line "},
+        {"mnt/f1/Cfg/users.xcfg", AfterRoot, "not a well-formed XML document at line "},
+        {"mnt/f1/engine.xml", SecondElement, "not a well-formed XML document at line "},
+        {"mnt/f1/Cfg/users.xcfg", SecondElement, "not a well-formed XML document at line "},
         {"usr/share/telvaro/driverJson/GatewaysAllowedSons.json", Half, "not a well-formed JSON document"},
         {"usr/share/telvaro/driverJson/GatewaysAllowedSons.json", Folder, "not a regular file"},
     };
@@ -764,8 +769,17 @@ TEST(Daemon, StartWithAnUnreadableFileEndsAndLeavesTheFileAsItIs) {
         EXPECT_EQ(d.runToEnd({"-p" + d.at(DaemonFixture::kPidFile)}, DaemonFixture::kStartMs),
                   kUnreadableConfigurationStatus)
             << d.stderrText();
-        EXPECT_EQ(std::string("Cannot use the configuration file /") + c.file + ": " + c.reason + "\n",
-                  d.stderrText());
+        // The XML reader's refusal goes on with the line, column and why,
+        // on the one line.
+        const std::string said = d.stderrText();
+        const std::string head =
+            std::string("Cannot use the configuration file /") + c.file + ": " + c.reason;
+        if (head.back() == ' ') {
+            EXPECT_EQ(0u, said.rfind(head, 0)) << said;
+            EXPECT_EQ(said.size() - 1, said.find('\n')) << said;
+        } else {
+            EXPECT_EQ(head + "\n", said);
+        }
         EXPECT_FALSE(d.root().exists(DaemonFixture::kPidFile));
         expectStillBroken(d, c.file, c.how == Folder, broken);
     }

@@ -247,6 +247,31 @@ TEST_F(ProgramFileTest, TheDefaultFoldersLieUnderTheHostRoot) {
     EXPECT_TRUE(left.empty()) << "written into the working folder: " << left.front();
 }
 
+// A charge point's file written before its plug records were named
+// "plug<n>" held them as "<1>", which no XML reader takes: it is read with
+// those names, its other elements as they were, and saved in the new form.
+TEST_F(ProgramFileTest, AChargePointFileOfTheEarlierFormKeepsItsPlugRecords) {
+    XCEngineSupport engine;
+    root().write("mnt/f1/Cfg/Z1.xaux",
+                 "<?xml version=\"1.0\"?><main><plug><num>1</num><state>1</state></plug>"
+                 "<plugs><1><state>2</state></1><12><state>3</state></12></plugs></main>");
+    const XCWString path = ChargePointAuxFile::pathFor(XCWString(L"Z1"));
+    std::string state;
+    EXPECT_TRUE(ChargePointAuxFile::read(path, [&state](const XmlNode& main) {
+        for (const wchar_t* at : {L"plug/state", L"plugs/plug1/state", L"plugs/plug12/state"}) {
+            XCString text;
+            main.getChildTextUtf8(text, at, "-");
+            state += n(text) + ",";
+        }
+    }));
+    EXPECT_EQ("1,2,3,", state);
+    EXPECT_TRUE(ChargePointAuxFile::update(path, [](XmlNode&) { return true; }));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" "
+              "standalone=\"yes\"?><main><plug><num>1</num><state>1</state>"
+              "</plug><plugs><plug1><state>2</state></plug1><plug12><state>3</state></plug12></plugs></main>",
+              root().read("mnt/f1/Cfg/Z1.xaux"));
+}
+
 TEST_F(ProgramFileTest, SetupDefaultsAndBaudSearchSwitches) {
     XCEngineSupport engine;
     XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();

@@ -89,6 +89,39 @@ TEST_F(EventActionTest, ACommandThatDoesNotEndIsStoppedWithinTheBound) {
     EXPECT_EQ(1, countOf(log, "did not end within " + std::to_string(bound) + " ms"));
 }
 
+// A program the action cannot start (none under the host root at the path
+// its command names) is named on the standard error once, with the file
+// looked for, however often the action runs; once it starts again, that is
+// said once too.
+TEST_F(EventActionTest, AProgramThatCannotBeStartedIsNamedOnceOnStandardError) {
+    loadEvents(eventsDocument("<event><id>6F9619FF-8B86-D011-B42D-00C04FC96503</id><name>Missing</name>"
+                              "<condition>[D.X]&gt;3</condition><actions><while><shellExecute>"
+                              "<command>/usr/bin/record-args one</command></shellExecute></while></actions>"
+                              "</event>"));
+    XCEventDriver* missing = event(L"Missing");
+    ASSERT_NE(nullptr, missing);
+    setX(4.0);
+    step(missing);
+    startCapture();
+    step(missing);
+    step(missing);
+    const std::string before = captured();
+    const std::string named =
+        "Event 'Missing': its program '/usr/bin/record-args' cannot be started (there is no "
+        "executable file " +
+        scratch.at("usr/bin/record-args") + " (programs are looked for under the host root ";
+    EXPECT_EQ(1, countOf(before, named)) << before;
+    writeRecordingStub();
+    startCapture();
+    step(missing);
+    step(missing);
+    const std::string after = captured();
+    EXPECT_EQ(1, countOf(after, "Event 'Missing': its program '/usr/bin/record-args' is started again"))
+        << after;
+    EXPECT_EQ(0, countOf(after, "cannot be started (")) << after;
+    EXPECT_EQ((std::vector<std::string>{"one", "one"}), recordedArguments());
+}
+
 TEST_F(EventActionTest, ForceActionsAreRefusedOrAcceptedByTheirTarget) {
     struct ForceCase {
         const char* variable;

@@ -23,7 +23,9 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/wire/XCHttpRequestHeader.h"
+#include "support/DataStopLines.h"
 #include "support/PeerProcess.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -404,12 +406,14 @@ TEST_F(EventTraffic, TheListenerTableIsSharedPerLoginAndARenewalIsAlwaysTaken) {
     server->setAccess(std::make_shared<LoginAccess>());
     ASSERT_TRUE(server->load());
     ASSERT_TRUE(server->start());
+    XCString refusal;
     const auto registration = [&](const std::string& user, const std::string& id) {
         const PutHead put("Authorization: Digest username=\"" + user +
                           "\", realm=\"r\", nonce=\"n\", uri=\"/services/events/listener.xml\", "
                           "response=\"0\"\r\n");
+        refusal = XCString();
         return server->registerListener(put.head, XCString(listenerBody(id, "127.0.0.1", stub.port).c_str()),
-                                        false, XCString("127.0.0.1"));
+                                        false, XCString("127.0.0.1"), &refusal);
     };
     const struct {
         const char* user;
@@ -469,6 +473,15 @@ TEST_F(EventTraffic, TheListenerTableIsSharedPerLoginAndARenewalIsAlwaysTaken) {
         SCOPED_TRACE(std::string(step.user) + " " + step.id);
         EXPECT_EQ(step.status, registration(step.user, step.id));
         EXPECT_EQ(step.count, server->registeredListenerCount());
+        // A refusal says what is full and whose share.
+        const std::string words = refusal.data() != nullptr ? refusal.data() : "";
+        if (step.status == 400) {
+            EXPECT_EQ(words.rfind("The events listener table ", 0), 0u) << words;
+            EXPECT_NE(words.find("login '" + std::string(step.user) + "'"), std::string::npos) << words;
+            EXPECT_NE(words.find("32 listeners"), std::string::npos) << words;
+        } else {
+            EXPECT_EQ(words, "");
+        }
     }
     // Two of the four logins that held 8 gave one place each, to erin and
     // to the editing login.
@@ -627,6 +640,40 @@ TEST_F(DeviceEvents, LostEventsAreKeptWithoutPasswordsAndSentOnceTheListenerAnsw
     // The resend thread ends with the server.
     devices.reset();
     stub.peer->stop();
+}
+
+// The lost events live in the events file: one that does not read (a note
+// left half-typed) is never written over by them (its events and notes
+// were lost for good, under a root of the store's own). They stay in
+// memory, the refusal is said once, and the first store once the file reads
+// again writes them all beside the file's events.
+TEST_F(DeviceEvents, LostEventsNeverWriteOverAnEventsFileThatDoesNotRead) {
+    traffic->configured = false;
+    devices.reset(new XCDeviceEventServer());
+    ASSERT_TRUE(devices->load());
+    DataStopLines lines;
+    const std::string broken =
+        "<main>\n  <!-- pump alarm added 2027-01-02\n<events><event><name>First</name>";
+    scratch.write("cfg/default.xeve", broken);
+    for (int i = 0; i < 2; ++i)
+        devices->storeLostEvent(XCString("<events><engines>ENG</engines></events>"), XCString("<listener/>"));
+    EXPECT_EQ(broken, scratch.read("cfg/default.xeve"));
+    EXPECT_EQ(2, devices->lostEventCount());
+    // A load while the file does not read keeps them too.
+    EXPECT_FALSE(devices->load());
+    EXPECT_EQ(2, devices->lostEventCount());
+    EXPECT_EQ(1u,
+              DataStopLines::count("Lost device events not saved, they are kept in memory until the events "
+                                   "file reads again: /cfg/default.xeve: not a well-formed XML document"))
+        << DataStopLines::all();
+
+    scratch.write("cfg/default.xeve", "<main><events><event><name>First</name></event></events></main>");
+    devices->storeLostEvent(XCString("<events><engines>ENG</engines></events>"), XCString("<listener/>"));
+    const std::string stored = scratch.read("cfg/default.xeve");
+    EXPECT_EQ(3u, occurrences(stored, "<eventLost>")) << stored;
+    EXPECT_NE(std::string::npos, stored.find("<name>First</name>")) << stored;
+    EXPECT_EQ(1u, DataStopLines::count("Lost device events saved again in /cfg/default.xeve"))
+        << DataStopLines::all();
 }
 
 TEST_F(DeviceEvents, AStoreOf99EntriesTakesNoMore) {

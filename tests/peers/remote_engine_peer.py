@@ -51,6 +51,10 @@ With "--hold FILE", a request that comes while FILE exists is read and
 waits, unlogged and unanswered, until FILE is gone (as a stopped server's
 system keeps it waiting); it is then logged and answered.
 
+With "--refuse FILE", while FILE exists every request is refused with 401
+and the Digest challenge, as a server whose users no longer hold the
+login; nothing else of the server changes (its stamps stay).
+
 With "--drip FILE", once FILE exists every answer sends its head whole and
 then its body one byte every 1.5 s, as a building that drips would.
 """
@@ -144,7 +148,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command in ("PUT", "POST"):
             text = body.decode("utf-8", "replace").replace("\\", "\\\\").replace("\n", "\\n")
             self.note(f"BODY {text}")
-        if auth != "digest-ok":
+        if auth != "digest-ok" or (self.options.refuse and os.path.exists(self.options.refuse)):
             challenge = f'Digest realm="{REALM}", nonce="{NONCE}", qop="auth,auth-int", algorithm=MD5'
             self.send(401, b"denied", [("WWW-Authenticate", challenge)])
             return
@@ -286,6 +290,7 @@ def main():
     parser.add_argument("--serve", default="")
     parser.add_argument("--drip", default="")
     parser.add_argument("--hold", default="")
+    parser.add_argument("--refuse", default="")
     options = parser.parse_args()
     options.table = dict(v.rsplit("=", 1) for v in options.value)
     options.force_status = [int(s) for s in options.force_status.split(",")]

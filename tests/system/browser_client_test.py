@@ -41,6 +41,9 @@ One daemon, one meter and one browser session serve every check:
     document the view and selection tests keep (tests/views/golden,
     tests/selections/golden, among them every widget kind) is drawn by the
     client's renderer without an error and without an unknown kind;
+  - with the box set to Spanish, the pages reached from the start page,
+    the regulator's pages and the events page show no word of the English
+    table;
   - the client as served (deflated) stays within 300 KiB and a live page
     asks for the values once a refresh; the time a page takes to show is
     printed as a figure, not judged.
@@ -101,6 +104,11 @@ CALCULATED_GROUP = ("<main><variablesGroup><id>Site</id><name>Site</name><descri
                     "</variables></variablesGroup></main>")
 
 TEXT_ID = re.compile(r"IDS_\d+")
+# A word of a text: four letters or more (accented letters among them).
+WORD = re.compile(r"[^\W\d_]{4,}")
+# While a pass in another language runs: the English words its pages must
+# not show (lower-cased).
+ENGLISH_WORDS = [None]
 GUID = re.compile(r"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")
 STAMP = re.compile(r"(?<!\d)\d{14}(?!\d)")
 # The site's zone, a zone with summer time: the box's (its engine file) and
@@ -809,6 +817,93 @@ def check_clean(browser, where):
     found = TEXT_ID.findall(text) + GUID.findall(text) + STAMP.findall(text)
     check(not found, "%s shows no text id, GUID or date stamp%s" % (where, (": " + " ".join(found[:5])) if found else ""))
     check_labels(browser, where)
+    if ENGLISH_WORDS[0]:
+        english = sorted(set(w for w in WORD.findall(text) if w.lower() in ENGLISH_WORDS[0]))
+        check(not english, "%s shows no English word%s" % (where, (": " + ", ".join(english[:12])) if english else ""))
+
+
+def english_words(site):
+    """The words (four letters or more) of the English table's texts that
+    no text of the Spanish table holds and the site's configuration does not
+    name (its devices, events and groups are named as the site names them,
+    and the types of its devices as the program file names them),
+    lower-cased."""
+    def words_of(path):
+        with open(path, encoding="utf-8") as f:
+            return set(w.lower() for w in WORD.findall(f.read()))
+    lng = os.path.join(SOURCE, "demo/usr/share/telvaro/lng")
+    with open(os.path.join(lng, "telvaro.en.json"), encoding="utf-8") as f:
+        english = json.load(f)["entries"]
+    with open(os.path.join(lng, "telvaro.es.json"), encoding="utf-8") as f:
+        spanish = {e["id"]: e["text"] for e in json.load(f)["entries"]}
+    words = set()
+    for e in english:
+        if spanish.get(e["id"]) != e["text"]:
+            words |= set(w.lower() for w in WORD.findall(e["text"]))
+    for text in spanish.values():
+        words -= set(w.lower() for w in WORD.findall(text))
+    for path in glob.glob(os.path.join(site.root, "mnt/f1/Cfg/*")) + [
+            os.path.join(site.root, "usr/share/telvaro/program.xcfg")]:
+        if os.path.isfile(path):
+            words -= words_of(path)
+    return words
+
+
+def spanish_pages(browser, site, api, By):
+    """The box set to Spanish (its engine's language "es", the daemon started
+    again): the client asks for the Spanish texts, and every page the start
+    page's links reach, the table and the graph, the regulator's views, its
+    selection and its reset dialog, and the events page show no word of the
+    English table (at desktop and at phone size); each page kept as a
+    screenshot when screenshots are asked for. The browser is a Spanish
+    user's (its locale es-ES), as the client writes dates in the user's
+    own form."""
+    engine = os.path.join(site.root, "mnt/f1/engine.xml")
+    with open(engine, encoding="utf-8") as f:
+        text = f.read()
+    if site.daemon is not None and site.daemon.poll() is None:
+        site.stop_daemon()
+    with open(engine, "w", encoding="utf-8") as f:
+        f.write(re.sub(r"<language>[^<]*</language>", "<language>es</language>", text))
+    site.start_daemon_again()
+    try:
+        info = json.loads(api.get("html5Api/information.json"))
+        current = info["systemInformation"]["languages"]["currentLanguage"]
+        if not check(current == "es", "the box set to Spanish says its language is es: %r" % current):
+            return
+        ENGLISH_WORDS[0] = english_words(site)
+        check(len(ENGLISH_WORDS[0]) > 100, "the English table gives words to look for (%d)" % len(ENGLISH_WORDS[0]))
+        browser.execute_cdp_cmd("Emulation.setLocaleOverride", {"locale": "es-ES"})
+        base = site.base
+        sign_in(browser, "127.0.0.1", site.port, "demo", "demo")
+        show(browser, base + "/html5/index.html#/")
+        check(browser.execute_script("return document.documentElement.lang") == "es",
+              "the client draws its pages in Spanish (lang %r)" %
+              browser.execute_script("return document.documentElement.lang"))
+        wait_for(lambda: browser.find_elements(By.CSS_SELECTOR, 'li[data-device="DemoMeter"] > .noderow .badge'),
+                 60, "the meter in the tree")
+        check_clean(browser, "Spanish start page")
+        pages = crawl(browser, base, "Spanish")
+        check(len(pages) >= 4, "the Spanish crawl reached %d pages from the start page" % len(pages))
+        for page in ("#/device/DemoMeter?view=TEXT", "#/device/DemoMeter?view=ANALOG", "#/events",
+                     "#/select/DemoMeter", "#/force/DemoMeter"):
+            go_to(browser, page)
+            check_clean(browser, "Spanish page %s" % page)
+        regulator_pages(browser, base, By, SHOTS, "es-1280x800")
+        if SHOTS:
+            dated_pages(browser, SHOTS, "es-desktop")
+        browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        try:
+            show(browser, base + "/html5/index.html#/")
+            crawl(browser, base, "Spanish phone")
+            if SHOTS:
+                dated_pages(browser, SHOTS, "es-phone")
+        finally:
+            browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    finally:
+        ENGLISH_WORDS[0] = None
+        browser.execute_cdp_cmd("Emulation.setLocaleOverride", {})
 
 
 # The labels of a page that name something: tab buttons, box titles, table
@@ -1232,6 +1327,8 @@ def run(browser, site, api, By, views):
     sign_in(browser, "127.0.0.1", site.port, "demo", "demo")
     show(browser, base + "/html5/index.html#/")
     case(truthful_edges, browser, site, api, By)
+    # The box in Spanish, after everything else: it starts the daemon again.
+    case(spanish_pages, browser, site, api, By)
 
     print("FIGURES: client %d bytes deflated; slowest page %d ms; %.2f values requests per refresh" % (
         total, shown, values_per_refresh), flush=True)
@@ -1674,6 +1771,13 @@ def central_operator(browser, port, api, By):
             ("SiteA.DemoMeter", "SiteA.Meter.SETP", "not a number", 64044, "a value the site's meter cannot take")):
         words = said(device, variable, value)
         check(words == texts[64264].replace("%s", texts.get(text_id, "?")), "%s is said as such: %r" % (what, words))
+    # The forcing page typed for SiteB's meter, which op may force here and
+    # the site refuses SiteB's login: the building's refusal, not op's.
+    go_to(browser, "#/force/SiteB.DemoMeter")
+    shown = browser.find_element(By.ID, "main").text
+    check(texts[64055] in shown and texts[64045] not in shown,
+          "the forcing page of a device whose building refuses the central server the forcing says so: %r"
+          % shown[:300])
     # The central server's words of a building's refusal, of its login
     # (401) as of its right (403), are the client's words of a right the
     # site refuses the central server.
@@ -1694,13 +1798,19 @@ def central_operator(browser, port, api, By):
              [403, "The building server refused the choice of its device's variables (403)"],
              [403, "The building server refused the report (401)"]]
     # A forcing the building may have made (no answer in time) is said in
-    # the words of its unknown outcome, not as refused; one not sent is.
+    # the words of its unknown outcome, not as refused; one never sent to
+    # a building that did not answer or was busy, as not sent.
     texts.update(text_words(api, 64056, 64059))
+    texts.update(text_words(api, 64058, 64265))
     unknown = browser.execute_async_script(FORCE_ANSWERED, [504, "The building server did not answer in time: the "
                                                             "forcing may have been made; its value shows what holds"])
     check(unknown == texts[64059], "a forcing of unknown outcome is not said refused: %r" % unknown)
     unsent = browser.execute_async_script(FORCE_ANSWERED, [503, "The building server did not answer: nothing was forced"])
-    check(unsent == texts[64264].replace("%s", texts[64056]), "a forcing not sent is said refused: %r" % unsent)
+    check(unsent == texts[64265].replace("%s", texts[64056]), "a forcing not sent is said not sent: %r" % unsent)
+    busy_unsent = browser.execute_async_script(FORCE_ANSWERED, [503, "The building server is busy with other "
+                                                                "requests: nothing was forced"])
+    check(busy_unsent == texts[64265].replace("%s", texts[64058]),
+          "a forcing a busy building was not sent is said not sent: %r" % busy_unsent)
     # The server's own answer while it reloads its configuration (the
     # words of every request it holds off then).
     texts.update(text_words(api, 64060))
@@ -2086,6 +2196,20 @@ def building_out_of_reach(browser, site, api, By):
                   (": %r" % (disagreed or samples)[:3]) if disagreed or not samples else ""))
         mirrored_shots(browser, By, "building-out-of-reach", (("home", "#/"),
                                                           ("meter", "#/device/SiteA.DemoMeter?view=TEXT")))
+        # A mirrored table and graph of a day the central server holds no
+        # record of: the building could not be read, never "No records
+        # were stored" (the building may hold them).
+        unread = text_words(api, 64501, 64504)
+        empty = (stamp_of(site_midnight(-120)), stamp_of(site_midnight(-119)))
+        go_to(browser, "#/table?var=SiteA.Meter.EA&groupBy=DAY&period=3600&begin=%s&end=%s" % empty)
+        said = browser.execute_script("return (document.getElementById('no-records') || {}).textContent || ''")
+        check(said == unread[64504], "a mirrored day's table while its building is stopped says it could not "
+              "be read: %r" % said)
+        go_to(browser, "#/graph?var=SiteA.Meter.VL1&groupBy=DAY&begin=%s&end=%s" % empty)
+        graph = browser.execute_script(
+            "return [...document.querySelectorAll('.zonebox .no-records')].map(p => p.textContent)")
+        check(graph and all(w == unread[64504] for w in graph),
+              "a mirrored day's graph while its building is stopped says it could not be read: %r" % graph)
         # The relay's view, never asked of the central server before: it
         # cannot come while the building is stopped. The relay as the
         # central server's tree names it.

@@ -194,7 +194,7 @@ DESTDIR="$BOX" cmake --install "$BUILD" --prefix /opt/telvaro >"$WORK/install.ou
 }
 [ "$(cat "$BOX/mnt/f1/engine.xml")" = "the box's own" ] || give_up "cmake --install wrote over the box's engine file"
 for f in opt/telvaro/bin/telvaro opt/telvaro/bin/program.xcfg opt/telvaro/bin/html5/index.html \
-    opt/telvaro/bin/lng/telvaro.en.stc mnt/f1/Cfg/default.xcfg; do
+    opt/telvaro/bin/lng/telvaro.en.stc opt/telvaro/bin/lng/telvaro.es.stc mnt/f1/Cfg/default.xcfg; do
     [ -f "$BOX/$f" ] || give_up "cmake --install put no /$f"
 done
 grep -q "^ExecStart=/opt/telvaro/bin/telvaro " "$BOX/opt/telvaro/lib/systemd/system/telvaro.service" ||
@@ -249,7 +249,8 @@ fi
 install_package "$DEB1"
 [ "$(installed_version)" = "$FIRST" ] || give_up "installed: '$(installed_version)', not $FIRST"
 for f in usr/bin/telvaro usr/share/telvaro/program.xcfg usr/share/telvaro/html5/index.html \
-    usr/share/telvaro/lng/telvaro.en.stc usr/share/telvaro/driverJson/gmodbus_families.json \
+    usr/share/telvaro/lng/telvaro.en.stc usr/share/telvaro/lng/telvaro.es.stc \
+    usr/share/telvaro/driverJson/gmodbus_families.json \
     usr/share/telvaro/currencies.curr mnt/f1/engine.xml mnt/f1/Cfg/default.xcfg; do
     [ -f "$ROOT/$f" ] || give_up "the package installed no /$f"
 done

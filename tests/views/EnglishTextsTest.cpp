@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -46,6 +47,8 @@
 // variable selections, set-up page) and variable descriptions, and the ids
 // the server's own code writes into its answers. A missing text is named
 // with the model and the document (or the source file) that names it.
+// Every other shipped table (a language the box offers) is held to the same
+// ids, and to the English table's ids and conversions text by text.
 
 namespace {
 
@@ -78,13 +81,57 @@ std::string englishFileText(const std::string& path) {
     return all.str();
 }
 
-// The ids and texts of the table's source, as make_stc.py reads them.
-std::map<int, std::string> englishTableEntries() {
+// The ids and texts of a language table's source (its texts as written in
+// the JSON, escapes kept), as make_stc.py reads them.
+std::map<int, std::string> languageTableEntries(const std::string& code) {
     std::map<int, std::string> out;
-    const std::string json = englishFileText(kLanguageFolder + "telvaro.en.json");
+    const std::string json = englishFileText(kLanguageFolder + "telvaro." + code + ".json");
     static const std::regex entry("\"id\":\\s*(\\d+),\\s*\"text\":\\s*\"((?:[^\"\\\\]|\\\\.)*)\"");
     for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it)
         out[std::stoi((*it)[1])] = (*it)[2];
+    return out;
+}
+
+std::map<int, std::string> englishTableEntries() {
+    return languageTableEntries("en");
+}
+
+// The codes of the language tables the shared data ships ("telvaro.<code>.stc"
+// of the language folder), English first: each is a language the box can
+// offer, so each must hold every text.
+std::vector<std::string> shippedLanguageCodes() {
+    std::vector<std::string> codes = {"en"};
+    DIR* dir = ::opendir(kLanguageFolder.c_str());
+    if (!dir)
+        return codes;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        const size_t dot = name.rfind('.');
+        if (name.compare(0, 8, "telvaro.") == 0 && dot > 8 &&
+            name.compare(dot, std::string::npos, ".stc") == 0 && name.substr(8, dot - 8) != "en")
+            codes.push_back(name.substr(8, dot - 8));
+    }
+    ::closedir(dir);
+    std::sort(codes.begin() + 1, codes.end());
+    return codes;
+}
+
+// Every shipped table by its code (see shippedLanguageCodes).
+std::map<std::string, std::map<int, std::string>> shippedTables() {
+    std::map<std::string, std::map<int, std::string>> out;
+    for (const std::string& code : shippedLanguageCodes())
+        out[code] = languageTableEntries(code);
+    return out;
+}
+
+// The conversions of a text the safe formatter fills, in order ("%d", "%s",
+// "%-5.2f", "%%"): a translation that drops, adds or reorders one fills its
+// parameters into the wrong places, or leaves a "%d" on the page.
+std::vector<std::string> formatConversions(const std::string& text) {
+    static const std::regex conversion("%[-+ #0]*[0-9]*(?:\\.[0-9]+)?(?:ll|l)?[a-zA-Z%]");
+    std::vector<std::string> out;
+    for (std::sregex_iterator it(text.begin(), text.end(), conversion), end; it != end; ++it)
+        out.push_back(it->str());
     return out;
 }
 
@@ -409,17 +456,24 @@ std::string englishCodeOnly(const std::string& source) {
     return out;
 }
 
+// The ids named somewhere that a shipped table lacks, each with the places
+// that name it; every shipped table is held to them, as a box offers each.
 std::string englishMissingReport(const std::map<int, std::set<std::string>>& where,
-                                 const std::map<int, std::string>& table, int& missing) {
+                                 const std::map<std::string, std::map<int, std::string>>& tables,
+                                 int& missing) {
     std::string report;
     missing = 0;
     for (const auto& id : where) {
-        if (table.count(id.first))
+        std::string lacking;
+        for (const auto& table : tables)
+            if (!table.second.count(id.first))
+                lacking += (lacking.empty() ? "" : ", ") + ("telvaro." + table.first + ".json");
+        if (lacking.empty())
             continue;
         ++missing;
         char name[16];
         std::snprintf(name, sizeof name, "IDS_%05d", id.first);
-        report += std::string("\n  ") + name + " has no English text; named by:";
+        report += std::string("\n  ") + name + " has no text in " + lacking + "; named by:";
         int shown = 0;
         for (const std::string& place : id.second) {
             if (++shown > 4) {
@@ -453,7 +507,7 @@ TEST_F(EnglishTexts, EveryTextIdAndPictureOfEveryRegisteredModelIsShipped) {
             ++models;
     }
     int missing = 0;
-    const std::string report = englishMissingReport(where, table, missing);
+    const std::string report = englishMissingReport(where, shippedTables(), missing);
     std::printf("EnglishTexts: %d models, %d documents, %zu text ids, %d without a text\n", models, documents,
                 where.size(), missing);
     EXPECT_GT(models, 100);
@@ -696,7 +750,6 @@ void englishMatchesAtWords(const std::string& code, const std::regex& pattern,
 // gives its text-id writers and look-ups (messages, statuses, events, table
 // and graph headers, set-up pages, tasks).
 TEST(EnglishTextsOfTheServer, EveryIdTheCodeWritesHasAnEnglishText) {
-    const std::map<int, std::string> table = englishTableEntries();
     std::vector<std::string> files;
     for (const char* folder : {"foundation", "model", "datafiles", "drivers", "events", "formulas", "http",
                                "views", "selections", "tables", "graphs", "engine"})
@@ -759,7 +812,7 @@ TEST(EnglishTextsOfTheServer, EveryIdTheCodeWritesHasAnEnglishText) {
             collectTextIds(XCSystemEventFile::recordText(code, XCString(annotation)).data(),
                            "system event " + std::to_string(code), where);
     int missing = 0;
-    const std::string report = englishMissingReport(where, table, missing);
+    const std::string report = englishMissingReport(where, shippedTables(), missing);
     std::printf("EnglishTextsOfTheServer: %zu files, %zu text ids, %d without a text\n", files.size(),
                 where.size(), missing);
     EXPECT_EQ(0, missing) << report;
@@ -770,7 +823,6 @@ TEST(EnglishTextsOfTheServer, EveryIdTheCodeWritesHasAnEnglishText) {
 // code writes): the ids a model names once its configuration gives it
 // variables, boxes and groups.
 TEST(EnglishTextsOfTheServer, EveryIdOfTheKeptDocumentsHasAnEnglishText) {
-    const std::map<int, std::string> table = englishTableEntries();
     std::vector<std::string> files;
     for (const char* folder : {"tests/views/golden", "tests/selections/golden"})
         englishFilesBelow(std::string(TELVARO_SOURCE_DIR) + "/" + folder, {".xml"}, files);
@@ -779,7 +831,7 @@ TEST(EnglishTextsOfTheServer, EveryIdOfTheKeptDocumentsHasAnEnglishText) {
     for (const std::string& file : files)
         collectTextIds(englishFileText(file), file.substr(std::string(TELVARO_SOURCE_DIR).size() + 1), where);
     int missing = 0;
-    const std::string report = englishMissingReport(where, table, missing);
+    const std::string report = englishMissingReport(where, shippedTables(), missing);
     std::printf("EnglishTextsOfTheServer: %zu kept documents, %zu text ids, %d without a text\n",
                 files.size(), where.size(), missing);
     EXPECT_EQ(0, missing) << report;
@@ -798,54 +850,96 @@ std::set<int> stcTableIds(const std::string& bytes) {
     return ids;
 }
 
-// The shipped .stc is the table its .json source gives: the same ids both
+// A list of ids for a failure's message: the first 20, then how many in
+// all (a table without its texts lacks them all).
+std::string idListText(const std::vector<int>& ids) {
+    std::string out;
+    for (size_t i = 0; i < ids.size() && i < 20; ++i)
+        out += " " + std::to_string(ids[i]);
+    if (ids.size() > 20)
+        out += " ... (" + std::to_string(ids.size()) + " in all)";
+    return out;
+}
+
+// Every shipped .stc is the table its .json source gives: the same ids both
 // ways (an id left in the .stc once its text left the source is a text no
 // one keeps), every text of the source comes back from the loaded table as
-// it is written there, and none is blank.
+// it is written there, and none is blank. A table beside the English one
+// (a language the box offers) has a source, holds the English table's ids,
+// no more and no fewer, and fills the same conversions in the same order.
 TEST_F(EnglishTexts, TheShippedTableHoldsEveryTextOfItsSource) {
-    const std::map<int, std::string> entries = englishTableEntries();
-    const std::string stc = englishFileText(kLanguageFolder + "telvaro.en.stc");
-    std::set<int> sourceIds;
-    for (const auto& e : entries)
-        sourceIds.insert(e.first);
-    const std::set<int> tableIds = stcTableIds(stc);
-    std::string onlyInTable, onlyInSource;
-    for (int id : tableIds)
-        if (!sourceIds.count(id))
-            onlyInTable += " " + std::to_string(id);
-    for (int id : sourceIds)
-        if (!tableIds.count(id))
-            onlyInSource += " " + std::to_string(id);
-    EXPECT_EQ("", onlyInTable) << "ids of telvaro.en.stc that telvaro.en.json lacks (make it anew with "
-                                  "tests/peers/make_stc.py)";
-    EXPECT_EQ("", onlyInSource) << "ids of telvaro.en.json that telvaro.en.stc lacks";
-    engine.root.write("en.stc", stc);
-    ASSERT_TRUE(loadLanguageTable("/en.stc", nullptr));
+    const std::map<int, std::string> english = englishTableEntries();
+    ASSERT_FALSE(english.empty());
+    const std::vector<std::string> codes = shippedLanguageCodes();
     // The table is the process's own: the views of the tests after this one
     // are drawn without it, as each expects.
     struct Emptied {
         ~Emptied() { XCStringTableFile::instance().clear(); }
     } emptied;
-    int differing = 0;
-    std::string report;
-    for (const auto& e : entries) {
-        // The source's JSON escapes, for the texts that hold any.
-        std::string text;
-        for (size_t i = 0; i < e.second.size(); ++i) {
-            if (e.second[i] == '\\' && i + 1 < e.second.size()) {
-                ++i;
-                text += e.second[i] == 'n' ? '\n' : e.second[i];
-            } else {
-                text += e.second[i];
-            }
+    for (const std::string& code : codes) {
+        SCOPED_TRACE("telvaro." + code + ".stc");
+        const std::string source = "telvaro." + code + ".json", shipped = "telvaro." + code + ".stc";
+        const std::map<int, std::string> entries = languageTableEntries(code);
+        EXPECT_FALSE(entries.empty()) << shipped << " is shipped without its source " << source;
+        const std::string stc = englishFileText(kLanguageFolder + shipped);
+        std::set<int> sourceIds;
+        for (const auto& e : entries)
+            sourceIds.insert(e.first);
+        const std::set<int> tableIds = stcTableIds(stc);
+        std::vector<int> onlyInTable, onlyInSource;
+        for (int id : tableIds)
+            if (!sourceIds.count(id))
+                onlyInTable.push_back(id);
+        for (int id : sourceIds)
+            if (!tableIds.count(id))
+                onlyInSource.push_back(id);
+        EXPECT_EQ("", idListText(onlyInTable)) << "ids of " << shipped << " that " << source
+                                               << " lacks (make it anew with tests/peers/make_stc.py)";
+        EXPECT_EQ("", idListText(onlyInSource)) << "ids of " << source << " that " << shipped << " lacks";
+        if (code != "en") {
+            std::vector<int> notInEnglish, notTranslated;
+            std::string conversions;
+            int differ = 0;
+            for (const auto& e : entries)
+                if (!english.count(e.first))
+                    notInEnglish.push_back(e.first);
+                else if (formatConversions(e.second) != formatConversions(english.at(e.first)) &&
+                         ++differ <= 5)
+                    conversions += "\n  " + std::to_string(e.first) + ": \"" + english.at(e.first) +
+                                   "\" / \"" + e.second + "\"";
+            for (const auto& e : english)
+                if (!entries.count(e.first))
+                    notTranslated.push_back(e.first);
+            EXPECT_EQ("", idListText(notTranslated)) << "ids of telvaro.en.json without a text in " << source;
+            EXPECT_EQ("", idListText(notInEnglish)) << "ids of " << source << " that telvaro.en.json lacks";
+            EXPECT_EQ(0, differ) << "texts of " << source
+                                 << " whose conversions (%d, %s ...) are not the English text's, in order:"
+                                 << conversions;
         }
-        // A blank text would draw a blank label.
-        EXPECT_NE(std::string::npos, text.find_first_not_of(" \t\n")) << e.first << " has a blank text";
-        XCString loaded;
-        getLanguageStringUtf8(e.first, loaded);
-        if (std::string(loaded.data(), static_cast<size_t>(loaded.length())) != text && ++differing <= 5)
-            report += "\n  " + std::to_string(e.first) + ": " + text;
+        engine.root.write(shipped, stc);
+        ASSERT_TRUE(loadLanguageTable(("/" + shipped).c_str(), nullptr));
+        int differing = 0;
+        std::string report;
+        for (const auto& e : entries) {
+            // The source's JSON escapes, for the texts that hold any.
+            std::string text;
+            for (size_t i = 0; i < e.second.size(); ++i) {
+                if (e.second[i] == '\\' && i + 1 < e.second.size()) {
+                    ++i;
+                    text += e.second[i] == 'n' ? '\n' : e.second[i];
+                } else {
+                    text += e.second[i];
+                }
+            }
+            // A blank text would draw a blank label.
+            EXPECT_NE(std::string::npos, text.find_first_not_of(" \t\n")) << e.first << " has a blank text";
+            XCString loaded;
+            getLanguageStringUtf8(e.first, loaded);
+            if (std::string(loaded.data(), static_cast<size_t>(loaded.length())) != text && ++differing <= 5)
+                report += "\n  " + std::to_string(e.first) + ": " + text;
+        }
+        EXPECT_EQ(0, differing) << shipped << " is not made from " << source
+                                << " (tests/peers/make_stc.py):" << report;
     }
-    EXPECT_EQ(0, differing) << "telvaro.en.stc is not made from telvaro.en.json (tests/peers/make_stc.py):"
-                            << report;
+    EXPECT_GE(codes.size(), 2u) << "the Spanish table, which the engine falls back to, is shipped";
 }

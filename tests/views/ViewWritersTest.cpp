@@ -165,9 +165,11 @@ TEST(ViewWriters, RawTextIdCaptionReachesTheStreamOnlyWellFormed) {
         // A well-formed fragment is parsed and written again.
         {L"<textId>IDS_00012</textId><textStr>a &amp; b</textStr>",
          "<text><textId>IDS_00012</textId><textStr>a &amp; b</textStr></text>"},
-        // Markup that closes the caption's element early: only the parsed,
-        // well-formed part is written again, never the rest.
-        {L"<textId>IDS_1</textId></text><evil>", "<text><textId>IDS_1</textId></text></label>"},
+        // Markup that closes the caption's element early leaves text after
+        // the root, which no XML document holds: escaped, never written as
+        // markup.
+        {L"<textId>IDS_1</textId></text><evil>", "<text><textStr>&lt;textId&gt;IDS_1&lt;/textId&gt;&lt;/"
+                                                 "text&gt;&lt;evil&gt;</textStr></text></label>"},
         // Markup that does not parse is escaped like any caption.
         {L"<textId>IDS_1</textStr><evil>", "<text><textStr>&lt;textId&gt;IDS_1&lt;/textStr&gt;&lt;evil&gt;"
                                            "</textStr></text>"},

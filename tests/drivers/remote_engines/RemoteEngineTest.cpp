@@ -149,6 +149,21 @@ public:
     void setErrors(int count) { errorCount = count; }
 };
 
+// A clocked driver whose reading of the remote server's configuration is
+// set and seen by the test: what it read, as after a first reading, and
+// whether it is to read it all again.
+class RemoteEngineReadStateTvs : public RemoteEngineClockedTvs {
+public:
+    // Everything read, with the signature of the peer's status answer.
+    void markAllRead() {
+        engineStateId = XCWString(L"state-1");
+        remoteConfigSignature = XCWString(L"d1.e1.c1");
+        configCheckDue = false;
+        devicesReloadNeeded = false;
+    }
+    bool readsAllAgain() const { return engineStateId.isEmpty() && configCheckDue && devicesReloadNeeded; }
+};
+
 double remoteEngineNumber(XCDriverVirtualEngine& driver, const wchar_t* name, bool& valid) {
     XCVSVariable* variable = driver.findVariable(name);
     valid = variable != nullptr && variable->getValueStatus() == 1;
@@ -673,6 +688,35 @@ TEST(RemoteEngineVariants, SetupRequestsOfTheServerModel) {
 // is asked for every 5 s whether or not a local client reads, and after a
 // failed request at the next step (but every 5 s once out of reach). A 401
 // counts as an answer; any other failure counts as an error.
+// A server that refused the login and takes it again, with nothing else of
+// it changed (its stamps as before, no reload), is read anew: what the
+// refusal kept from the driver (its users or rights changed) is read as at a
+// first start, whatever the stamps say.
+TEST(RemoteEngineSession, AServerThatTakesTheLoginAgainIsReadAnewThoughItsStampsAreUnchanged) {
+    ScratchFolder place;
+    RemoteEnginePeer peer({"--refuse", place.at("refuse")});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    RemoteEngineReadStateTvs driver;
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port, ""));
+    driver.setTicksAgo(1000, 6000);
+    ASSERT_TRUE(driver.checkRemoteStatus());
+    driver.markAllRead();
+    // Answered again as before: nothing to read again.
+    driver.setTicksAgo(1000, 6000);
+    ASSERT_TRUE(driver.checkRemoteStatus());
+    EXPECT_FALSE(driver.readsAllAgain());
+    place.write("refuse", "");
+    driver.setTicksAgo(1000, 6000);
+    EXPECT_FALSE(driver.checkRemoteStatus());
+    ASSERT_EQ(driver.getStatus(), XCDriver::STATUS_REFUSED);
+    std::remove(place.at("refuse").c_str());
+    driver.setTicksAgo(1000, 6000);
+    EXPECT_TRUE(driver.checkRemoteStatus());
+    EXPECT_EQ(driver.getStatus(), XCDriver::STATUS_OK);
+    EXPECT_TRUE(driver.readsAllAgain())
+        << "the state id is '" << std::wstring(driver.getEngineStateId().data()) << "'";
+}
+
 TEST(RemoteEngineSession, TheStatusIsAskedEveryFiveSecondsAndAgainAtOnceAfterAFailure) {
     RemoteEnginePeer peer({});
     ASSERT_GT(peer.port, 0) << peer.failure();
@@ -965,6 +1009,66 @@ TEST(RemoteEngineCommands, ACommandOfUnknownOutcomeIsReadBackAtTheFirstAnswering
         EXPECT_NE(remoteEngineVariableOf(driver, L"A.VI1")->getUpdateStamp(), 0);
         driver.joinStop();
     }
+}
+
+// A driver that, once armed, holds the remote server (the hold file) when
+// its read-back has noted what is due and builds its requests, so that a
+// test can let another command of unknown outcome come while it reads.
+class RemoteEngineHeldReadBack : public XCDriverVirtualTVS {
+public:
+    RemoteEngineHeldReadBack() : XCDriverVirtualTVS(0) {}
+    std::string holdFile;
+    mutable std::atomic<bool> armed{false};
+    mutable std::atomic<bool> held{false};
+
+protected:
+    int maxRequestLength() const override {
+        if (armed.exchange(false)) {
+            std::FILE* hold = std::fopen(holdFile.c_str(), "w");
+            if (hold != nullptr)
+                std::fclose(hold);
+            held.store(true);
+        }
+        return XCDriverVirtualTVS::maxRequestLength();
+    }
+};
+
+// A second command of unknown outcome to a device whose read-back is on its
+// way leaves the device due: what the read-back got may be older than that
+// command's effect, so the next read-back asks the device's values again.
+TEST(RemoteEngineCommands, ACommandOfUnknownOutcomeDuringAReadBackIsReadBackAgain) {
+    ScratchFolder place;
+    RemoteEnginePeer peer({"--hold", place.at("hold"), "--value", "A.VI1=5", "--value", "A.DO1=1"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    RemoteEngineHeldReadBack driver;
+    driver.holdFile = place.at("hold");
+    ASSERT_TRUE(remoteEngineConfigure(driver, peer.port,
+                                      remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>") +
+                                          remoteEngineVariable("A.VI1", "<hasScada>T</hasScada>")));
+    // The values requests answered (after the Digest challenge).
+    const auto readBacks = [&] {
+        size_t n = 0;
+        for (const std::string& line : peer.requests("values.xml?var=A.DO1"))
+            n += line.find("digest-ok") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    driver.dueReadBack(XCWString(L"A"));
+    driver.armed.store(true);
+    bool first = false;
+    std::thread reading([&] { first = driver.readBackUnknownOutcomes(); });
+    ASSERT_TRUE(waitUntil([&] { return driver.held.load(); }, ceilingMs(20000)));
+    // Taken once the read-back asks (the driver's lock given back), and
+    // before its answer comes (the remote server held).
+    driver.dueReadBack(XCWString(L"A"));
+    std::remove(place.at("hold").c_str());
+    reading.join();
+    EXPECT_TRUE(first);
+    ASSERT_EQ(readBacks(), 1u) << peer.log();
+    EXPECT_TRUE(driver.readBackUnknownOutcomes());
+    EXPECT_EQ(readBacks(), 2u) << "the device was no longer due: " << peer.log();
+    // Read back with nothing new since: nothing is due.
+    EXPECT_TRUE(driver.readBackUnknownOutcomes());
+    EXPECT_EQ(readBacks(), 2u) << peer.log();
 }
 
 // The application's unit set-up: a unit of the variable's own name first,

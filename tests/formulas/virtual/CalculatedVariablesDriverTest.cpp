@@ -1040,7 +1040,8 @@ TEST_F(CalculatedVariablesTest, OnTheFlyGroupSaysOnceThatAConditionGateIsNotAppl
 }
 
 // A gate that names nothing usable is named once at each load with why; the
-// variable is then not gated, as the line says, and counts every increment.
+// variable then has no value (taken as ungated, each part of a tariff's
+// split counted every increment: PEAK = OFFPEAK = E).
 TEST_F(CalculatedVariablesTest, AGateThatCannotWorkIsNamedAtEachLoadAndLeftOut) {
     scratch.write("cfg/Tariff.0.xdct", kGateCalendar);
     scratch.write("cfg/Plant.0.xdct", kGateConditions);
@@ -1054,7 +1055,7 @@ TEST_F(CalculatedVariablesTest, AGateThatCannotWorkIsNamedAtEachLoadAndLeftOut) 
         {"Tariff:9", "the discriminator 'Tariff' has no hour type with the id '9'"},
         {"Plant:99", "the discriminator 'Plant' has no condition with the id '99'"},
         {"Broken:1", "its discriminator's file cannot be read: /cfg/Broken.0.xdct: not a well-formed XML "
-                     "document"},
+                     "document at line 1, column 46: no element found"},
         {"Tariff", "it is not written as '<discriminator id>:<hour type or condition id>'"},
         {"../x:1", "its discriminator id may not hold '/', '\\', '..', a wildcard or a control character"},
     };
@@ -1074,13 +1075,20 @@ TEST_F(CalculatedVariablesTest, AGateThatCannotWorkIsNamedAtEachLoadAndLeftOut) 
             XCDriverVirtualCalculatedVariables* gated = load(group);
             const std::string log = captured();
             ASSERT_NE(gated, nullptr);
-            EXPECT_EQ(1, countOf(log, head + "E" + tail +
-                                          "; the variable is not gated: it counts every "
-                                          "increment\n"))
-                << log;
-            EXPECT_EQ(1, countOf(log, head + "P" + tail + "; the variable is not gated\n")) << log;
-            for (uint64_t handle : {0u, 1u})
-                EXPECT_TRUE(gated->findCalculatedVariable(handle)->getConditionReference().isEmpty());
+            for (const char* name : {"E", "P"})
+                EXPECT_EQ(1, countOf(log, head + name + tail +
+                                              "; the variable has no value until its gate can work\n"))
+                    << log;
+            // Its operand has a value: ungated it would have one too.
+            setValue(device, kCodeV1, 10.0);
+            for (uint64_t handle : {0u, 1u}) {
+                XCVirtualVariableCalculated* variable = gated->findCalculatedVariable(handle);
+                EXPECT_TRUE(variable->isGateRefused());
+                XCVSFlagSet flags;
+                const XCVSFlagSet& mask = XCDriverVirtualCalculatedVariables::mask();
+                ASSERT_EQ(0, variable->prepare(flags, mask));
+                EXPECT_FALSE(variable->evaluate(mask)) << handle;
+            }
             groups.clear();
         }
     }
@@ -1212,10 +1220,12 @@ TEST_F(CalculatedVariablesTest, AStateFileThatCannotBeReadIsKeptAsideAndNeverWri
     const struct {
         const char* name;
         std::string content;
+        const char* where; // the XML reader's place and reason
     } cases[] = {
-        {"empty", ""},
-        {"cut short", "<?xml version=\"1.0\"?>\n<main><forced><id>S1</id><lastValue>42.5"},
-        {"not XML", "forced S1 = 42.5\n"},
+        {"empty", "", "line 1, column 1: no element found"},
+        {"cut short", "<?xml version=\"1.0\"?>\n<main><forced><id>S1</id><lastValue>42.5",
+         "line 2, column 41: no element found"},
+        {"not XML", "forced S1 = 42.5\n", "line 1, column 1: syntax error"},
     };
     scratch.write("cfg/G1.xcal.xaux.unreadable", "kept from before\n");
     int kept = 1;
@@ -1236,8 +1246,9 @@ TEST_F(CalculatedVariablesTest, AStateFileThatCannotBeReadIsKeptAsideAndNeverWri
         const std::string aside = "cfg/G1.xcal.xaux.unreadable." + std::to_string(kept);
         EXPECT_EQ(1,
                   countOf(log, "/cfg/G1.xcal.xaux: calculated variables group 'R$CAL_Site': its state file "
-                               "cannot be read (not a well-formed XML document): it is kept as '/" +
-                                   aside + "', and its forced values and counters start as without it\n"))
+                               "cannot be read (not a well-formed XML document at " +
+                                   std::string(c.where) + "): it is kept as '/" + aside +
+                                   "', and its forced values and counters start as without it\n"))
             << log;
         EXPECT_EQ(1, countOf(log, "state file")) << log;
         ASSERT_TRUE(scratch.exists(aside));

@@ -146,8 +146,8 @@ TEST_F(DiscriminatorDriverTest, HourSearchFindsTheCurrentOrNextSlot) {
         {L"Peak", at(2024, 3, 16, 12, 30, 0), true, at(2025, 1, 2, 8, 0, 0), at(2025, 1, 2, 10, 0, 0)},
         // The same start twice: the later slot's end counts.
         {L"Dup", at(2024, 3, 15, 12, 0, 0), true, at(2024, 3, 15, 13, 0, 0), at(2024, 3, 15, 15, 0, 0)},
-        // A reversed slot (its end passed today) gives a start after its end.
-        {L"Late", at(2024, 3, 15, 12, 0, 0), true, at(2024, 3, 16, 22, 0, 0), at(2024, 3, 16, 6, 0, 0)},
+        // A reversed slot holds no time: nothing is found.
+        {L"Late", at(2024, 3, 15, 12, 0, 0), false, XCDateTime(), XCDateTime()},
         // No slot from here on.
         {L"Night", at(2024, 3, 18, 3, 0, 0), false, XCDateTime(), XCDateTime()},
         {L"Peak", at(2025, 1, 2, 12, 0, 0), false, XCDateTime(), XCDateTime()},
@@ -186,6 +186,10 @@ TEST_F(DiscriminatorDriverTest, CalendarTicksPublishHourAndDayStates) {
         {at(2024, 3, 15, 9, 0, 0), 0, L"HOUR.Peak.TACT", true, 0},
         {at(2024, 3, 15, 9, 0, 0), 0, L"HOUR.Peak.TDEACT", true, 3600},
         {at(2024, 3, 15, 9, 0, 0), 0, L"HOUR.Peak.TREACT", false, 0},
+        // A type whose only slot ends before it begins never holds and
+        // announces no time it comes back.
+        {at(2024, 3, 15, 9, 0, 0), 0, L"HOUR.Late.STATE", true, 0},
+        {at(2024, 3, 15, 9, 0, 0), 0, L"HOUR.Late.TREACT", false, 0},
         // The three work days make one interval to the midnight after 03-16.
         {at(2024, 3, 15, 9, 0, 0), 0, L"DAY.Work.STATE", true, 1},
         {at(2024, 3, 15, 9, 0, 0), 0, L"DAY.Work.TDEACT", true, 39 * 3600},
@@ -219,11 +223,11 @@ TEST_F(DiscriminatorDriverTest, CalendarTicksPublishHourAndDayStates) {
 
 // The site's zone Europe/Madrid (the process's own zone is UTC): on the days
 // summer time starts (2027-03-28, 02:00 CET to 03:00 CEST at 01:00 UTC) and
-// ends (2027-10-31, 03:00 CEST to 02:00 CET at 01:00 UTC) each type holds on
-// the absolute clock: a slot ending at a wall time the clocks skip ends when
-// they jump, one worked out in the first pass of the repeated hour still
-// holds in the second, and the times to and from a change count real
-// seconds.
+// ends (2027-10-31, 03:00 CEST to 02:00 CET at 01:00 UTC) each type holds the
+// wall-clock span of its slots: a slot ending at a wall time the clocks skip
+// ends when they jump, the repeated hour belongs in its second pass to the
+// slot its wall time names, as in the first, and the times to and from a
+// change count real seconds.
 TEST_F(DiscriminatorDriverTest, TypesHoldOnTheAbsoluteClockThroughBothSummerTimeChanges) {
     ZoneFixture zones;
     ASSERT_TRUE(zones.compileSystemZones());
@@ -256,15 +260,22 @@ TEST_F(DiscriminatorDriverTest, TypesHoldOnTheAbsoluteClockThroughBothSummerTime
         // 02:10 CEST: Off until the first 02:30.
         {"10-31 02:10:00 CEST", at(2027, 10, 31, 0, 10, 0), L"HOUR.Off.STATE", 1},
         {"10-31 02:10:00 CEST", at(2027, 10, 31, 0, 10, 0), L"HOUR.Off.TDEACT", 1200},
+        // Peak's first pass of 02:30-03:00 ends when the clocks fall back.
         {"10-31 02:59:40 CEST", at(2027, 10, 31, 0, 59, 40), L"HOUR.Peak.STATE", 1},
-        {"10-31 02:59:40 CEST", at(2027, 10, 31, 0, 59, 40), L"HOUR.Peak.TDEACT", 22 * 3600 + 20},
-        // The clocks fall back: the repeated hour is Peak's, which goes on;
-        // the day, worked out from 02:10 CEST on, holds too.
-        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"HOUR.Peak.STATE", 1},
-        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"HOUR.Peak.TACT", 1810},
-        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"HOUR.Off.STATE", 0},
+        {"10-31 02:59:40 CEST", at(2027, 10, 31, 0, 59, 40), L"HOUR.Peak.TDEACT", 20},
+        {"10-31 02:59:40 CEST", at(2027, 10, 31, 0, 59, 40), L"HOUR.Off.TREACT", 20},
+        // 02:00-02:30 again: Off's, to the second 02:30; the day, worked out
+        // from 02:10 CEST on, holds on.
+        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"HOUR.Off.STATE", 1},
+        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"HOUR.Off.TACT", 10},
+        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"HOUR.Off.TDEACT", 1790},
+        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"HOUR.Peak.STATE", 0},
+        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"HOUR.Peak.TREACT", 1790},
         {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"DAY.Change.STATE", 1},
         {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), L"DAY.Change.TACT", 3010},
+        // The second 02:30 on: Peak to midnight CET.
+        {"10-31 02:30:00 CET", at(2027, 10, 31, 1, 30, 0), L"HOUR.Peak.STATE", 1},
+        {"10-31 02:30:00 CET", at(2027, 10, 31, 1, 30, 0), L"HOUR.Peak.TDEACT", 21 * 3600 + 1800},
     };
     for (const auto& step : steps) {
         setNow(step.utc);
@@ -272,6 +283,77 @@ TEST_F(DiscriminatorDriverTest, TypesHoldOnTheAbsoluteClockThroughBothSummerTime
         const DiscReading reading = readDisc(*driver, step.variable);
         EXPECT_TRUE(reading.hasValue) << step.when << " " << std::wstring(step.variable);
         EXPECT_EQ(reading.number, step.number) << step.when << " " << std::wstring(step.variable);
+    }
+    getCurrentTimeZone().clear();
+}
+
+// The search in Europe/Madrid over the slots P 00:00-02:05, O 02:05-02:58 and
+// P 02:58-00:00 (written "to 00:00", meaning the midnight that ends the day)
+// on both days of a change: each slot gives the instants whose wall time it
+// names, both passes of the repeated hour, none of the skipped one.
+TEST_F(DiscriminatorDriverTest, SlotsAreTheirWallClockSpanInBothPassesOfARepeatedHour) {
+    ZoneFixture zones;
+    ASSERT_TRUE(zones.compileSystemZones());
+    getCurrentTimeZone().load(XCWString(L"Europe/Madrid"));
+    ASSERT_TRUE(getCurrentTimeZone().isLoaded());
+    std::unique_ptr<XCDriverVirtualDiscriminator> driver = loadDiscriminator(
+        L"<discriminator><name>night</name><id>TF</id><type>SLOTS</type><hourTypes>"
+        L"<hour><name>Peak</name><id>P</id><color>red</color></hour>"
+        L"<hour><name>OffPeak</name><id>O</id><color>blue</color></hour></hourTypes><dayTypes>"
+        L"<day><name>Change</name><id>C</id><color>green</color>"
+        L"<slot><id>P</id><from>00:00</from><to>02:05</to></slot>"
+        L"<slot><id>O</id><from>02:05</from><to>02:58</to></slot>"
+        L"<slot><id>P</id><from>02:58</from><to>00:00</to></slot></day></dayTypes>"
+        L"<calendar><year><year>2027</year><month3><day28>C</day28></month3>"
+        L"<month10><day31>C</day31></month10></year></calendar></discriminator>");
+    const struct {
+        const char* when; // local
+        const wchar_t* type;
+        XCDateTime from;
+        bool found;
+        XCDateTime start;
+        XCDateTime end;
+    } cases[] = {
+        // Summer time ends at 01:00 UTC: 02:00-03:00 is lived twice.
+        {"10-31 02:00 CEST", L"Peak", at(2027, 10, 31, 0, 0, 0), true, at(2027, 10, 31, 0, 0, 0),
+         at(2027, 10, 31, 0, 5, 0)},
+        {"10-31 02:00 CEST", L"OffPeak", at(2027, 10, 31, 0, 0, 0), true, at(2027, 10, 31, 0, 5, 0),
+         at(2027, 10, 31, 0, 58, 0)},
+        {"10-31 02:58 CEST", L"Peak", at(2027, 10, 31, 0, 58, 0), true, at(2027, 10, 31, 0, 58, 0),
+         at(2027, 10, 31, 1, 0, 0)},
+        {"10-31 02:58 CEST", L"OffPeak", at(2027, 10, 31, 0, 58, 0), true, at(2027, 10, 31, 1, 5, 0),
+         at(2027, 10, 31, 1, 58, 0)},
+        {"10-31 02:00 CET", L"Peak", at(2027, 10, 31, 1, 0, 0), true, at(2027, 10, 31, 1, 0, 0),
+         at(2027, 10, 31, 1, 5, 0)},
+        {"10-31 02:30 CET", L"OffPeak", at(2027, 10, 31, 1, 30, 0), true, at(2027, 10, 31, 1, 30, 0),
+         at(2027, 10, 31, 1, 58, 0)},
+        // The slot "to 00:00" runs to the midnight that ends the day (CET).
+        {"10-31 02:58 CET", L"Peak", at(2027, 10, 31, 1, 58, 0), true, at(2027, 10, 31, 1, 58, 0),
+         at(2027, 10, 31, 23, 0, 0)},
+        {"10-31 02:58 CET", L"OffPeak", at(2027, 10, 31, 1, 58, 0), false, XCDateTime(), XCDateTime()},
+        // Summer time starts at 01:00 UTC: 02:00-03:00 is skipped, and
+        // OffPeak's slot with it; Peak's first slot ends at the jump.
+        {"03-28 01:30 CET", L"OffPeak", at(2027, 3, 28, 0, 30, 0), true, at(2027, 10, 31, 0, 5, 0),
+         at(2027, 10, 31, 0, 58, 0)},
+        {"03-28 01:30 CET", L"Peak", at(2027, 3, 28, 0, 30, 0), true, at(2027, 3, 28, 0, 30, 0),
+         at(2027, 3, 28, 1, 0, 0)},
+        {"03-28 03:00 CEST", L"Peak", at(2027, 3, 28, 1, 0, 0), true, at(2027, 3, 28, 1, 0, 0),
+         at(2027, 3, 28, 22, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        XCDriverVirtualDiscriminator::STypeRecord record;
+        record.name = XCWString(c.type);
+        const bool found = driver->findNextHourInterval(c.from, record);
+        EXPECT_EQ(found, c.found) << c.when << " " << std::wstring(c.type);
+        if (found && c.found) {
+            EXPECT_EQ(record.start.toUnixTime(), c.start.toUnixTime())
+                << c.when << " " << std::wstring(c.type);
+            EXPECT_EQ(record.end.toUnixTime(), c.end.toUnixTime()) << c.when << " " << std::wstring(c.type);
+        }
+        // The state at the instant, as the on-the-fly groups ask it.
+        const XCWString item((std::wstring(L"HOUR.") + c.type).c_str());
+        EXPECT_EQ(driver->pastState(item, c.from), c.found && c.start == c.from ? 1 : 0)
+            << c.when << " " << std::wstring(c.type);
     }
     getCurrentTimeZone().clear();
 }

@@ -120,12 +120,16 @@ std::vector<Case> cases() {
          {{"<t><h>x</h>", "row", -1},
           {"<row><b>1</b><a>2</a><b>3</b><bb/><b.c-d:e>4</b.c-d:e><a>5</a></row>"
            "<row>text first<x>1</x> and after</row>"
-           "<row><v>&amp;&apos;&lt;&gt;&quot;&unknown; &amp &#38;</v><w>tab\tline\nq\"b\\\x01\x1f</w></row>"
+           "<row><v>&amp;&apos;&lt;&gt;&quot; &#38; &#x263A;</v><w>tab\tline\nq\"b\\\r\n</w></row>"
            "<row>\n  <c><c><c>deep</c></c><c/></c>\n</row>"
            "<row><e></e><e/><e>  </e></row>"
            "<row><x a=\"1\">attributed</x><y>caf\xc3\xa9</y></row>"
            "<row/><row>leaf</row></t>",
            nullptr, 0}},
+         true},
+        {"character references in plain rows are decoded as the tree has them",
+         {{"<t>", "row", -1},
+          {"<row><v>a &#38; b &#x263A;</v></row><row><v>&lt;2&gt;</v></row></t>", nullptr, 0}},
          true},
         {"no announcement: held and converted whole",
          {{kDeclaration + "<t>" + rows("row", 3) + "</t>", nullptr, 0}},

@@ -13,7 +13,8 @@
 namespace {
 
 // Day type W (id 1) has Peak 08:00-14:00, an overlapping Flat 12:00-16:00
-// and Night 20:00-24:00; day type H (id 2) is all Flat. 2024-03-04 is W,
+// and Night 20:00 to 00:00 (the midnight ending the day); day type H (id 2)
+// is all Flat (to 24:00). 2024-03-04 is W,
 // 2024-03-05 is H, 2024-03-06 names no day type, other days have none.
 const char kSlotTariffs[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><tariffs><type>SLOTS</type>"
@@ -24,7 +25,7 @@ const char kSlotTariffs[] =
     "<slot><id>P</id><from>08:00</from><to>14:00</to></slot>"
     "<slot><id>F</id><from>12:00</from><to>16:00</to></slot>"
     "<slot><id>X</id><from>00:00</from><to>08:00</to></slot>"
-    "<slot><id>N</id><from>20:00</from><to>24:00</to></slot>"
+    "<slot><id>N</id><from>20:00</from><to>00:00</to></slot>"
     "<slot><id>F</id><from>7:00</from><to>08:00</to></slot></day>"
     "<holiday><name>H</name><id>2</id><slot><id>F</id><from>00:00</from><to>24:00</to></slot></holiday>"
     "<day><name></name><id>3</id></day><day><name>NoId</name></day>"
@@ -71,7 +72,7 @@ TEST(DiscriminatorDefinition, SlotsFollowTheCalendarAndTheFirstMatchingSlot) {
          slotLocal(2024, 3, 4, 16, 0)},
         {slotLocal(2024, 3, 4, 14, 0), L"Flat", true, slotLocal(2024, 3, 4, 12, 0),
          slotLocal(2024, 3, 4, 16, 0)},
-        // A slot to 24:00 reaches the next midnight.
+        // A slot to 00:00 reaches the next midnight, as one to 24:00 does.
         {slotLocal(2024, 3, 4, 23, 59), L"Night", true, slotLocal(2024, 3, 4, 20, 0),
          slotLocal(2024, 3, 5, 0, 0)},
         {slotLocal(2024, 3, 5, 0, 0), L"Night", false, slotLocal(2024, 3, 5, 0, 0),

@@ -148,7 +148,6 @@ TEST_F(XmlFiles, CommentsAndInstructionsAfterTheRootAreSavedBehindIt) {
     writeFile(path, "<main><users><user>a</user></users></main>" + tail);
     XmlDocument doc;
     ASSERT_TRUE(doc.load(wide(path).c_str()));
-    ASSERT_FALSE(doc.textAfterRoot());
     doc.getRoot()->setChildText(L"users/user", L"b");
     ASSERT_TRUE(doc.save());
     const std::string saved = readFile(path);
@@ -379,3 +378,90 @@ TEST_F(XmlFiles, SystemPathsLieUnderTheHostRoot) {
 }
 
 } // namespace
+
+namespace {
+
+// The text in UTF-16, little or big end first, after its byte-order mark.
+std::string utf16(const std::string& ascii, bool little) {
+    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : ascii) {
+        const char units[2] = {little ? c : '\0', little ? '\0' : c};
+        out.append(units, 2);
+    }
+    return out;
+}
+
+} // namespace
+
+// A file in any encoding XML knows is read into the characters it holds,
+// and its save writes them as UTF-8 under the writer's declaration, with
+// the technician's comments where they stood and a reference as the
+// character itself; xmllint reads the saved file as the same text.
+TEST_F(XmlFiles, EveryEncodingIsReadAndSavedAsUtf8WithItsComments) {
+    const std::string saved = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<!-- top -->\n"
+                              "<main><!-- who --><user>t\xC3\xA9"
+                              "cnico</user>\n</main>";
+    const std::string body = "\n<!-- top -->\n<main><!-- who --><user>t&#233;cnico</user>\n</main>";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8 with its declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + body},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- top -->\n<main><!-- who "
+                                         "--><user>t\xC3\xA9"
+                                         "cnico</user>\n</main>"},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- top -->\n<main><!-- who "
+                       "--><user>t\xE9"
+                       "cnico</user>\n</main>"},
+        {"US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>" + body},
+        {"UTF-16, little end first", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body, true)},
+        {"UTF-16, big end first", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = at("users.xcfg");
+        writeFile(path, c.bytes);
+        XmlDocument doc;
+        ASSERT_TRUE(doc.load(wide(path).c_str())) << n(doc.parseFailure());
+        EXPECT_EQ(L"t\u00E9cnico", w(doc.findNode(L"user")->getText()));
+        ASSERT_TRUE(doc.save());
+        EXPECT_EQ(saved, readFile(path));
+        const ProgramResult user = runProgram({"/usr/bin/xmllint", "--xpath", "string(/main/user)", path});
+        EXPECT_EQ("t\xC3\xA9"
+                  "cnico\n",
+                  user.output);
+        const ProgramResult comment =
+            runProgram({"/usr/bin/xmllint", "--xpath", "string(/main/comment())", path});
+        EXPECT_EQ(" who \n", comment.output);
+    }
+    // A file that does not read tells where it breaks.
+    const std::string broken = at("broken.xcfg");
+    writeFile(broken, "<main>\n  <user>a</usr>\n</main>");
+    XmlDocument doc;
+    EXPECT_FALSE(doc.load(wide(broken).c_str()));
+    EXPECT_EQ("line 2, column 12: mismatched tag", n(doc.parseFailure()));
+    EXPECT_FALSE(doc.load(wide(at("missing.xcfg")).c_str()));
+    EXPECT_EQ("", n(doc.parseFailure()));
+}
+
+// A tree whose save would not read again (a name XML does not allow, made
+// by a caller) is not written over the file, which the next start must
+// still read; the failure names the file and the place.
+TEST_F(XmlFiles, ASaveThatWouldNotReadAgainLeavesTheFile) {
+    const std::string path = at("plugs.xaux");
+    const std::string old = "<?xml version=\"1.0\"?><main><state>1</state></main>";
+    writeFile(path, old);
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(wide(path).c_str()));
+    doc.getRoot()->addChild(L"plugs")->addChild(L"1")->setText(L"2");
+    XmlDocument::forgetSaveFailure();
+    EXPECT_FALSE(doc.save());
+    EXPECT_EQ(old, readFile(path));
+    EXPECT_EQ(wide(path) + L": the text to write does not read as XML (line 1, column 86: not well-formed "
+                           L"(invalid token))",
+              w(XmlDocument::threadSaveFailure()));
+    doc.getRoot()->removeNode(L"plugs");
+    EXPECT_TRUE(doc.save());
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><state>1</state></main>",
+              readFile(path));
+}

@@ -59,6 +59,30 @@ TEST(XmlWriter, CompactFormWithChildrenBeforeText) {
     std::fclose(full);
 }
 
+// A text taken from a request or a device may hold characters XML cannot
+// (controls, a lone surrogate, U+FFFF): the writer leaves them out, so what
+// a save writes reads again, here and in xmllint.
+TEST(XmlWriter, CharactersXmlCannotHoldAreLeftOut) {
+    XmlDocument doc;
+    XmlNode* root = doc.createRoot(L"main");
+    root->setChildText(L"name", L"Bomba\x01 \x1F\u00F1\tA\r\n");
+    std::wstring long_(300, L'x');
+    long_ += L'\x02';
+    long_ += static_cast<wchar_t>(0xD800);
+    long_ += L"\uFFFF\U0001F600";
+    root->setChildText(L"long", long_.c_str());
+    root->setAttribute(L"k", L"a\x7F\x08"
+                             L"b");
+    XCString saved;
+    doc.toFileText(saved);
+    EXPECT_EQ(kDeclaration + "<main k=\"a\x7F" + "b\"><name>Bomba \xC3\xB1\tA\r\n</name><long>" +
+                  std::string(300, 'x') + "\xF0\x9F\x98\x80</long></main>",
+              str(saved));
+    XmlDocument back;
+    EXPECT_TRUE(back.parse(saved.data())) << str(back.parseFailure());
+    EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, str(saved)).exitCode);
+}
+
 TEST(XmlEscaping, FiveCharactersBothWays) {
     const struct {
         void (*convert)(XCWString&, const XCWString&);
@@ -90,150 +114,227 @@ TEST(XmlEscaping, FiveCharactersBothWays) {
     EXPECT_EQ(str(escaped), "x<\xC3\xA9&\"");
 }
 
-TEST(XmlParser, AcceptedAndRefusedTexts) {
+// Every construct of a well-formed document is taken, with its values
+// exactly: the tree written back (without declaration) shows each name,
+// attribute and text as the model holds it, and xmllint, the independent
+// reader, takes every text too.
+TEST(XmlParser, EveryWellFormedConstructIsTaken) {
     const struct {
+        const char* what;
         const char* text;
-        bool ok;
-        const char* written; // the tree written back without declaration
+        const char* written;
     } cases[] = {
-        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>", true, "<a></a>"},
-        {"<?xml version=\"1.0\"?><a x=\"1\"><b>2</b></a>", true, "<a x=\"1\"><b>2</b></a>"},
-        {"  junk before <a></a> junk after", true, "<a></a>"},
-        {"<a>\n  <b/>\n  <c />\n</a>", true, "<a><b></b><c></c>\n  \n  \n</a>"},
-        {"<a x='1' y='2'/>", true, "<a x=\"1\" y=\"2\"></a>"},
-        {"<a x='1' y=\"2\"/>", true, "<a></a>"},     // the apostrophe value meets a later double quote
-        {"<a x = \"1\" y=\"2\"/>", true, "<a></a>"}, // no quote right after "="
-        {"<a  x=\"1\"   y=\"2\"  />", true, "<a x=\"1\" y=\"2\"></a>"},
-        {"<a x=\"1\" x=\"2\"/>", true, "<a x=\"2\"></a>"},
-        {"<a x=\"a&amp;b&lt;&quot;\"/>", true, "<a x=\"a&amp;b&lt;&quot;\"></a>"},
-        {"<a>x &amp;amp; &#38; &lt;</a>", true, "<a>x &amp;amp; &amp;#38; &lt;</a>"},
-        {"<a><b>1</b>mid<c/>end</a>", true, "<a><b>1</b><c></c>midend</a>"},
-        {"<gr\xC3\xB6\xC3\x9F"
-         "e k=\"\xE2\x82\xAC\">t</gr\xC3\xB6\xC3\x9F"
-         "e>",
-         true,
+        {"byte-order mark and declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a/>",
+         "<a></a>"},
+        {"declaration without encoding", "<?xml version=\"1.0\"?><a x=\"1\"><b>2</b></a>",
+         "<a x=\"1\"><b>2</b></a>"},
+        {"comment before the root", "<!-- note --><a>1</a>", "<a>1</a>"},
+        {"comment inside the root", "<main>\n  <!-- pump alarm added 2027-01-02 -->\n  <e>1</e>\n</main>",
+         "<main><e>1</e>\n  \n  \n</main>"},
+        {"comment inside a text", "<a>12<!-- c -->34</a>", "<a>1234</a>"},
+        {"comment after the root", "<a/>\n<!-- c -->", "<a></a>"},
+        {"instructions anywhere", "<?pi x?><a><?app data?><b/><?app?></a><?end?>", "<a><b></b></a>"},
+        {"CDATA", "<a><![CDATA[x < y & z]]>!</a>", "<a>x &lt; y &amp; z!</a>"},
+        {"character references", "<a k=\"&#x41;\">t&#233;cnico &#x41;&#83;</a>",
+         "<a k=\"A\">t\xC3\xA9"
+         "cnico AS</a>"},
+        {"predefined entities", "<a x=\"&lt;&amp;&quot;&apos;\">&lt;&gt;&amp;&apos;&quot;</a>",
+         "<a x=\"&lt;&amp;&quot;&apos;\">&lt;&gt;&amp;&apos;&quot;</a>"},
+        {"document type with an internal entity",
+         "<!DOCTYPE main [\n<!ENTITY site \"Planta Sur\">\n]>\n<main><name>&site;</name><n "
+         "a=\"&site;\"/></main>",
+         "<main><name>Planta Sur</name><n a=\"Planta Sur\"></n></main>"},
+        {"document type naming an external subset that is not read",
+         "<!DOCTYPE main SYSTEM \"main.dtd\"><main>1</main>", "<main>1</main>"},
+        {"blanks in end tags", "<main><a>1</a ></main\n>", "<main><a>1</a></main>"},
+        {"attributes on their own lines", "<main\n  version=\"2\"\n\tkind='x'\n>t</main>",
+         "<main kind=\"x\" version=\"2\">t</main>"},
+        {"ISO-8859-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><user n=\"se\xF1"
+         "al\">t\xE9"
+         "cnico</user>",
+         "<user n=\"se\xC3\xB1"
+         "al\">t\xC3\xA9"
+         "cnico</user>"},
+        {"US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><a>plain &#233;</a>",
+         "<a>plain \xC3\xA9</a>"},
+        {"names and values beyond ASCII",
          "<gr\xC3\xB6\xC3\x9F"
-         "e k=\"\xE2\x82\xAC\">t</gr\xC3\xB6\xC3\x9F"
+         "e k=\"\xE2\x82\xAC\">\xF0\x9F\x98\x80</gr\xC3\xB6\xC3\x9F"
+         "e>",
+         "<gr\xC3\xB6\xC3\x9F"
+         "e k=\"\xE2\x82\xAC\">\xF0\x9F\x98\x80</gr\xC3\xB6\xC3\x9F"
          "e>"},
-        {"<!-- note --><a/>", false, ""},
-        {"<!DOCTYPE a><a/>", false, ""},
-        {"<a><![CDATA[x]]></a>", false, ""},
-        {"<?xml version=\"1.0\"? ><a/>", false, ""},
-        {"<?xml version=\"1.0\"", false, ""},
-        {"<a></b>", false, ""},
-        {"<a></a >", false, ""},
-        {"<a><b></b>", false, ""},
-        {"<a>text", false, ""},
-        {"<a", false, ""},
-        {"no element", false, ""},
-        {"", false, ""},
-        {"<?xml version=\"1.0\"?>  ", false, ""},
-        // names that could not be written back as the same element
-        {"<///>/>", false, ""},
-        {"<>x</>", false, ""},
-        {"<a><b/c></b/c></a>", false, ""},
-        {"<\xC3></\xC3>", false, ""},
-        {"<a><\xFF/></a>", false, ""},
-        {"<\xF4\xA1\xA1\xA1></\xF4\xA1\xA1\xA1>", false, ""},
-        {"<\xC0\xAF"
-         "a/>",
-         false, ""}, // an overlong "/" in the name
-        {"<\xC0\x80"
-         "a/>",
-         false, ""}, // an overlong zero in the name
-        {"<\xC0\xA0"
-         "a/>",
-         false, ""}, // an overlong blank in the name
-        {"<a x=\"1\xC0\x80\">b\xC0\x80"
-         "c</a>",
-         true, "<a x=\"1\">bc</a>"}, // zero units are not written
+        {"text beside children", "<a><b>1</b>mid<c/>end</a>", "<a><b>1</b><c></c>midend</a>"},
+        {"white space between elements", "<a>\n  <b/>\n  <c />\n</a>", "<a><b></b><c></c>\n  \n  \n</a>"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         XmlDocument doc;
         doc.createRoot(L"old");
         doc.setModified(true);
-        EXPECT_EQ(doc.parse(c.text), c.ok) << c.text;
-        EXPECT_EQ(doc.hasRoot(), c.ok) << c.text;
+        ASSERT_TRUE(doc.parse(c.text)) << str(doc.parseFailure());
         EXPECT_FALSE(doc.isModified());
-        EXPECT_EQ(textOf(doc, false), c.written) << c.text;
+        EXPECT_EQ("", str(doc.parseFailure()));
+        EXPECT_EQ(c.written, textOf(doc, false));
+        EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", "-"}, c.text).exitCode)
+            << "xmllint's verdict";
     }
+    // The decoded texts are the characters, not their references.
     XmlDocument doc;
+    ASSERT_TRUE(doc.parse("<a><u>t&#233;cnico</u><p>&#100;emo</p><port>&#52;5815</port></a>"));
+    EXPECT_EQ(L"t\u00E9cnico", w(doc.findNode(L"u")->getText()));
+    EXPECT_EQ(L"demo", w(doc.findNode(L"p")->getText()));
+    EXPECT_EQ(45815, doc.getRoot()->getChildInt(L"port", 0));
     EXPECT_FALSE(doc.parse(nullptr));
 }
 
-// The root's end is the document's: white space, comments and processing
-// instructions may follow it, as XML has them (xmllint, the real reader,
-// gives the same verdict on each text); text, a second element or markup
-// that is no well-formed comment or instruction is told (a configuration
-// file with it is refused). What may follow is kept as it stood, and a
-// parse that follows starts without it.
-TEST(XmlParser, WhatFollowsTheRootIsReadAsXmlReadsIt) {
+// What is not well-formed is refused, with the line and column (from 1)
+// where it breaks, and the document is left without root; xmllint refuses
+// each text as well, but for the two entities declared outside the text,
+// which XML lets a reader that reads no other file leave undefined (the
+// reader refuses them, for their text would be lost).
+TEST(XmlParser, WhatIsNotWellFormedIsRefusedWithItsPlace) {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* failure; // what parseFailure begins with
+        bool xmlTakes = false;
+    } cases[] = {
+        {"text before the root", "<?xml version=\"1.0\"?>\njunk <main/>", "line 2, column 1: "},
+        {"text after the root", "<main/>\n  text", "line 2, column 3: junk after document element"},
+        {"a second root", "<main/><main/>", "line 1, column 8: junk after document element"},
+        {"invalid UTF-8", "<a>\n<u>\xFF\xFE</u></a>", "line 2, column 4: not well-formed (invalid token)"},
+        {"a Latin-1 byte without its declaration",
+         "<u>t\xE9"
+         "cnico</u>",
+         "line 1, column 5: not well-formed (invalid token)"},
+        {"an undefined entity", "<a>\n  &site;</a>", "line 2, column 3: undefined entity"},
+        {"an entity of an external subset, which is never read", "<!DOCTYPE a SYSTEM \"a.dtd\"><a>&site;</a>",
+         "line 1, column 31: undefined entity", true},
+        {"an external entity, which is never read",
+         "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a>&e;</a>",
+         "line 1, column 60: external entity, which is never read", true},
+        {"a mismatched end tag", "<a>\n<b></a>", "line 2, column 6: mismatched tag"},
+        {"an element left open", "<a><b></b>", "line 1, column 11: no element found"},
+        {"nothing", "", "line 1, column 1: no element found"},
+        {"a declaration only", "<?xml version=\"1.0\"?>", "line 1, column 22: no element found"},
+        {"a reference to character zero", "<a>&#0;</a>",
+         "line 1, column 4: reference to invalid character number"},
+        {"a control character", "<a>\x01</a>", "line 1, column 4: not well-formed (invalid token)"},
+        {"a duplicate attribute", "<a x='1' x='2'/>", "line 1, column 10: duplicate attribute"},
+        {"an unquoted attribute", "<a x=1/>", "line 1, column 6: not well-formed (invalid token)"},
+        {"an ampersand alone", "<a>A & B</a>", "line 1, column 7: not well-formed (invalid token)"},
+        {"a comment holding --", "<a/><!-- a -- b -->", "line 1, column 14: not well-formed (invalid token)"},
+        {"a declaration after white space", " <?xml version=\"1.0\"?><a/>",
+         "line 1, column 2: XML or text declaration not at start of entity"},
+        {"a name that expat takes in ISO-8859-1 but not in UTF-8, as a save writes it",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<main><n\xBA>1</n\xBA></main>",
+         "line 2, column 7: a name a UTF-8 file cannot hold"},
+        {"an unknown encoding", "<?xml version=\"1.0\" encoding=\"KOI8-Q\"?><a/>",
+         "line 1, column 31: unknown encoding"},
+        {"entities that grow without bound",
+         "<!DOCTYPE a [<!ENTITY a "
+         "\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+         "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+         "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+         "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+         "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]><a>&f;&f;&f;&f;</a>",
+         "line 1, column "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlDocument doc;
+        doc.createRoot(L"old");
+        EXPECT_FALSE(doc.parse(c.text.c_str()));
+        EXPECT_FALSE(doc.hasRoot());
+        EXPECT_EQ(0u, str(doc.parseFailure()).rfind(c.failure, 0)) << str(doc.parseFailure());
+        const ProgramResult lint =
+            runProgram({"/bin/sh", "-c", "exec /usr/bin/xmllint --noout - 2>/dev/null"}, c.text);
+        ASSERT_TRUE(lint.started) << "xmllint (libxml2-utils) cannot run";
+        EXPECT_EQ(c.xmlTakes, lint.exitCode == 0) << "xmllint's verdict";
+        // A good parse after it tells no failure.
+        ASSERT_TRUE(doc.parse("<a/>"));
+        EXPECT_EQ("", str(doc.parseFailure()));
+    }
+}
+
+// What the model holds no place for stands where it stood in the text a
+// save writes: the comments, instructions and document type before the
+// root, those inside it among the elements, those after it; white space
+// alone before or after the root is not kept, and neither the node's own
+// writer nor a comparison sees any of it.
+TEST(XmlParser, MarkupIsKeptWhereItStoodForTheSave) {
     const struct {
         const char* text;
-        bool wellFormed;
-        const char* kept;
+        const char* saved; // after the declaration
     } cases[] = {
-        {"<a/>", true, ""},
-        {"<a></a>\r\n\t \n", true, ""},
-        {"<a/><!-- c -->", true, "<!-- c -->"},
-        {"<a/>\n<!-- password changed 2027-01-01 -->\n<?pi x?>\n", true,
-         "\n<!-- password changed 2027-01-01 -->\n<?pi x?>\n"},
-        {"<a/><?pi?>", true, "<?pi?>"},
-        {"<a/><!---->", true, "<!---->"},
-        {"<a/><!-- - -->", true, "<!-- - -->"},
-        {"<a/><?xml-stylesheet href='s'?>", true, "<?xml-stylesheet href='s'?>"},
-        {"<a/><?pi-1.x data ? >?>", true, "<?pi-1.x data ? >?>"},
-        {"<a></a>x", false, ""},
-        {"<a/>\n</a>", false, ""},
-        {"<a></a><b/>", false, ""},
-        {"<a/><!-- c -->x", false, ""},
-        {"<a/>&amp;", false, ""},
-        {"<a/><!-- a -- b -->", false, ""},
-        {"<a/><!-- x --->", false, ""},
-        {"<a/><!--->", false, ""},
-        {"<a/><!-- open", false, ""},
-        {"<a/><!-- \x01 -->", false, ""},
-        {"<a/><!DOCTYPE a>", false, ""},
-        {"<a/><![CDATA[x]]>", false, ""},
-        {"<a/><?xml version='1.0'?>", false, ""},
-        {"<a/><?XmL x?>", false, ""},
-        {"<a/><? pi?>", false, ""},
-        {"<a/><?pi?x?>", false, ""},
-        {"<a/><?pi", false, ""},
+        {"<?xml version=\"1.0\"?>\n<a>1</a>\n", "<a>1</a>"},
+        {"<?xml version=\"1.0\"?>\n<!-- site A -->\n<a>1</a>", "\n<!-- site A -->\n<a>1</a>"},
+        {"<!DOCTYPE a [<!ENTITY s \"x\">]><a>&s;</a>", "<!DOCTYPE a [<!ENTITY s \"x\">]><a>x</a>"},
+        {"<main>\n  <!-- pump alarm added 2027-01-02 -->\n  <e>1</e>\n</main>",
+         "<main><!-- pump alarm added 2027-01-02 --><e>1</e>\n  \n  \n</main>"},
+        {"<a><b>1<!-- was 2 --></b><?pi x?><c/><!-- last --></a>",
+         "<a><b>1<!-- was 2 --></b><?pi x?><c></c><!-- last --></a>"},
+        {"<a/>\n<!-- c -->\n<?pi?>\n", "<a></a>\n<!-- c -->\n<?pi?>\n"},
+        {"<a/>\n\n", "<a></a>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const ProgramResult lint = runProgram({"/usr/bin/xmllint", "--noout", "-"}, c.text);
-        ASSERT_TRUE(lint.started) << "xmllint (libxml2-utils) cannot run";
-        EXPECT_EQ(c.wellFormed, lint.exitCode == 0) << "xmllint's verdict";
         XmlDocument doc;
-        ASSERT_TRUE(doc.parse(c.text));
-        EXPECT_EQ(!c.wellFormed, doc.textAfterRoot());
-        EXPECT_EQ(std::string(c.kept), str(doc.afterRoot()));
-        ASSERT_TRUE(doc.parse("<a/>"));
-        EXPECT_FALSE(doc.textAfterRoot());
-        EXPECT_EQ("", str(doc.afterRoot()));
+        ASSERT_TRUE(doc.parse(c.text)) << str(doc.parseFailure());
+        XCString saved;
+        doc.toFileText(saved);
+        EXPECT_EQ(kDeclaration + c.saved, str(saved));
+        EXPECT_EQ(std::string::npos, textOf(doc, true).find("<!")) << "toString writes no markup";
+        XmlDocument bare;
+        bare.parse(textOf(doc, false).c_str());
+        EXPECT_TRUE(bare.getRoot()->equals(*doc.getRoot()));
+        EXPECT_EQ(bare.getRoot()->childCount(), doc.getRoot()->childCount());
+        // What a save writes reads back to the same tree and is saved the
+        // same again.
+        XmlDocument again;
+        ASSERT_TRUE(again.parse(saved.data())) << str(again.parseFailure());
+        XCString savedAgain;
+        again.toFileText(savedAgain);
+        EXPECT_EQ(str(saved), str(savedAgain));
     }
+    // A copy keeps the markup of the subtree it copies; the place of the
+    // node copied over keeps its own.
+    XmlDocument from;
+    ASSERT_TRUE(from.parse("<r><!-- x --><n><!-- in --><k/></n></r>"));
+    XmlDocument to;
+    ASSERT_TRUE(to.parse("<r><!-- mine --><n/></r>"));
+    to.findNode(L"n")->copyFrom(*from.findNode(L"n"));
+    XCString copied;
+    to.getRoot()->writeWithMarkupTo(copied);
+    EXPECT_EQ("<r><!-- mine --><n><!-- in --><k></k></n></r>", str(copied));
+    XmlDocument whole(*from.getRoot());
+    XCString wholeText;
+    whole.toFileText(wholeText);
+    EXPECT_EQ(kDeclaration + "<r><!-- x --><n><!-- in --><k></k></n></r>", str(wholeText));
 }
 
 TEST(XmlParser, TagDetails) {
     XmlDocument doc;
-    // A tab does not split the tag: name and attribute text stay together.
+    // A tab separates the name from an attribute.
     ASSERT_TRUE(doc.parse("<r><a\tx=\"1\"/></r>"));
-    EXPECT_EQ(w((*doc.getRoot()->childrenBegin())->getName()), L"a\tx=\"1\"");
-    EXPECT_FALSE((*doc.getRoot()->childrenBegin())->hasAttributes());
+    EXPECT_EQ(w((*doc.getRoot()->childrenBegin())->getName()), L"a");
+    EXPECT_TRUE((*doc.getRoot()->childrenBegin())->hasAttribute(L"x"));
 
-    // A ">" inside an attribute value ends the tag; the unclosed value is
-    // dropped and the rest becomes text.
+    // A ">" inside an attribute value is part of it.
     ASSERT_TRUE(doc.parse("<r><a x=\"1>2\"></a></r>"));
-    EXPECT_EQ(textOf(doc, false), "<r><a>2&quot;&gt;</a></r>");
+    EXPECT_EQ(textOf(doc, false), "<r><a x=\"1&gt;2\"></a></r>");
 
-    // Attribute names and values are decoded.
-    ASSERT_TRUE(doc.parse("<r k=\"&lt;&gt;&apos;&quot;\" &amp;n=\"1\"/>"));
+    // Attribute values are decoded; a new line in one is a blank, as XML
+    // reads attributes.
+    ASSERT_TRUE(doc.parse("<r k=\"&lt;&gt;&apos;&quot;\" n=\"a\nb\"/>"));
     XCWString value;
     doc.getRoot()->getAttribute(value, L"k", L"");
     EXPECT_EQ(w(value), L"<>'\"");
-    EXPECT_TRUE(doc.getRoot()->hasAttribute(L"&n"));
+    doc.getRoot()->getAttribute(value, L"n", L"");
+    EXPECT_EQ(w(value), L"a b");
 
     // Interned names are shared with the parsed tree.
     ASSERT_TRUE(doc.parse("<r><x/><x/></r>"));

@@ -647,6 +647,43 @@ struct ReleaseAtEnd {
     }
 };
 
+// Long answers that note their "i" in the order they begin and run until
+// released (or the ceiling), and the long heads sent for them as a Digest
+// user from an address.
+struct HeldLongAnswers {
+    std::atomic<bool> release{false};
+    std::mutex orderMutex;
+    std::vector<std::string> longOrder;
+    ReleaseAtEnd atEnd{release, {}};
+
+    Handler handler() {
+        return [this](XCSocket& socket, XCHttpRequestHeader& head) {
+            if (asksLongAnswer(head)) {
+                {
+                    std::lock_guard<std::mutex> guard(orderMutex);
+                    longOrder.push_back(query(head, "i"));
+                }
+                const uint64_t start = XCClock::monotonicMs();
+                while (!release.load() && XCClock::monotonicMs() - start < kEventCeilingMs)
+                    XCClock::sleepMs(2);
+            }
+            return echoHandler(socket, head);
+        };
+    }
+    std::vector<std::string> order() {
+        std::lock_guard<std::mutex> guard(orderMutex);
+        return longOrder;
+    }
+    int send(int port, const char* from, const std::string& id, const std::string& user) {
+        const int fd = atEnd.keep(httptest::connectLoopback(port, from));
+        const std::string target = "/r?long=1&i=" + id + "&f=length";
+        EXPECT_TRUE(httptest::sendAll(fd, "GET " + target + " HTTP/1.1\r\nAuthorization: Digest username=\"" +
+                                              user + "\", realm=\"Telvaro\", nonce=\"n\", uri=\"" + target +
+                                              "\", response=\"0\"\r\n\r\n"));
+        return fd;
+    }
+};
+
 // Long answers take at most half of the workers (2 of 4), and the
 // connections of one address half of those places (1): past it their heads
 // wait in the queue without a worker while other requests are answered at
@@ -804,35 +841,12 @@ TEST_F(HttpServerTest, LongAnswersTakeHalfTheWorkersAndOthersAreAnsweredBeside) 
 // long head of the same user from another address waits, and another
 // user's takes the free place at once.
 TEST_F(HttpServerTest, OneLoginFromManyAddressesHoldsOnlyItsShareOfTheLongPlaces) {
-    std::atomic<bool> release{false};
-    std::mutex orderMutex;
-    std::vector<std::string> longOrder;
-    ReleaseAtEnd atEnd{release, {}};
+    HeldLongAnswers held;
     server.setLongAnswerTest(&asksLongAnswer);
-    ASSERT_TRUE(startServer(
-        [&](XCSocket& socket, XCHttpRequestHeader& head) {
-            if (asksLongAnswer(head)) {
-                {
-                    std::lock_guard<std::mutex> guard(orderMutex);
-                    longOrder.push_back(query(head, "i"));
-                }
-                const uint64_t start = XCClock::monotonicMs();
-                while (!release.load() && XCClock::monotonicMs() - start < kEventCeilingMs)
-                    XCClock::sleepMs(2);
-            }
-            return echoHandler(socket, head);
-        },
-        4));
-    const auto order = [&] {
-        std::lock_guard<std::mutex> guard(orderMutex);
-        return longOrder;
-    };
+    ASSERT_TRUE(startServer(held.handler(), 4));
+    const auto order = [&] { return held.order(); };
     const auto askLong = [&](const char* from, const std::string& id, const std::string& user) {
-        const int fd = atEnd.keep(httptest::connectLoopback(server.getPort(), from));
-        const std::string target = "/r?long=1&i=" + id + "&f=length";
-        EXPECT_TRUE(httptest::sendAll(fd, "GET " + target + " HTTP/1.1\r\nAuthorization: Digest username=\"" +
-                                              user + "\", realm=\"Telvaro\", nonce=\"n\", uri=\"" + target +
-                                              "\", response=\"0\"\r\n\r\n"));
+        const int fd = held.send(server.getPort(), from, id, user);
         return fd;
     };
     const int v1 = askLong("127.0.0.2", "v1", "viewer");
@@ -843,10 +857,107 @@ TEST_F(HttpServerTest, OneLoginFromManyAddressesHoldsOnlyItsShareOfTheLongPlaces
     const int d1 = askLong("127.0.0.4", "d1", "demo");
     ASSERT_TRUE(waitUntil([&] { return order().size() == 2; }, kEventCeilingMs));
     EXPECT_EQ((std::vector<std::string>{"v1", "d1"}), order());
-    release.store(true);
+    held.release.store(true);
     for (int fd : {v1, v2, d1})
         EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
     EXPECT_EQ((std::vector<std::string>{"v1", "d1", "v2"}), order());
+}
+
+// The places are shared by the users who hold or wait for them: with 8
+// workers (4 places) two users who each ask for three long answers from
+// addresses of their own hold one place each (4 over 3 users), and a third
+// user's head takes a free place at once however long theirs run; each
+// user's waiting heads follow as places free. With one user alone asking,
+// that user holds half the places, and a second user's head still finds
+// one.
+TEST_F(HttpServerTest, EveryUserWhoHoldsNoLongPlaceFindsOneBesideOthersHoldingTheirs) {
+    HeldLongAnswers held;
+    server.setLongAnswerTest(&asksLongAnswer);
+    ASSERT_TRUE(startServer(held.handler(), 8));
+    const auto order = [&] { return held.order(); };
+    const auto askLong = [&](const char* from, const std::string& id, const std::string& user) {
+        const int fd = held.send(server.getPort(), from, id, user);
+        // Queued before the next head (a light request after it is
+        // answered).
+        EXPECT_EQ(httptest::parseAnswers(ask("GET /light?f=length HTTP/1.1\r\n\r\n", 1)).size(), 1u);
+        return fd;
+    };
+    const auto readAll = [&](const std::vector<int>& fds) {
+        for (int fd : fds)
+            EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
+    };
+    std::vector<int> fds;
+    for (int i = 0; i < 3; ++i) {
+        fds.push_back(askLong(i == 0 ? "127.0.0.2" : "127.0.0.3", "v" + std::to_string(i), "viewer"));
+        fds.push_back(askLong(i == 0 ? "127.0.0.4" : "127.0.0.5", "w" + std::to_string(i), "watcher"));
+    }
+    fds.push_back(askLong("127.0.0.6", "op", "operator"));
+    ASSERT_TRUE(waitUntil([&] { return order().size() == 3; }, kEventCeilingMs)) << order().size();
+    EXPECT_EQ((std::vector<std::string>{"v0", "w0", "op"}), order());
+    held.release.store(true);
+    readAll(fds);
+    EXPECT_EQ(7u, order().size());
+
+    // One user alone holds half of the places (2 of 4); another user's head
+    // then takes one of the two left.
+    held.release.store(false);
+    {
+        std::lock_guard<std::mutex> guard(held.orderMutex);
+        held.longOrder.clear();
+    }
+    fds.clear();
+    for (int i = 0; i < 3; ++i)
+        fds.push_back(askLong(i % 2 == 0 ? "127.0.0.2" : "127.0.0.3", "a" + std::to_string(i), "viewer"));
+    ASSERT_TRUE(waitUntil([&] { return order().size() == 2; }, kEventCeilingMs)) << order().size();
+    fds.push_back(askLong("127.0.0.6", "b", "operator"));
+    ASSERT_TRUE(waitUntil([&] { return order().size() == 3; }, kEventCeilingMs)) << order().size();
+    EXPECT_EQ((std::vector<std::string>{"a0", "a1", "b"}), order());
+    held.release.store(true);
+    readAll(fds);
+}
+
+// With 16 workers (8 places) a user alone takes half of them (4), a second
+// user the places over three (2), a third as many less the last free
+// place, which a user who holds a place leaves to one who holds none: a
+// fourth user's head takes it at once.
+TEST_F(HttpServerTest, AUserWhoHoldsALongPlaceLeavesTheLastFreeOneToAUserWhoHoldsNone) {
+    HeldLongAnswers held;
+    server.setLongAnswerTest(&asksLongAnswer);
+    ASSERT_TRUE(startServer(held.handler(), 16));
+    const auto started = [&](size_t count) {
+        return waitUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(held.orderMutex);
+                return held.longOrder.size() >= count;
+            },
+            kEventCeilingMs);
+    };
+    int address = 10;
+    const auto askLong = [&](const std::string& id, const std::string& user) {
+        const std::string from = "127.0.1." + std::to_string(address++);
+        const int fd = held.send(server.getPort(), from.c_str(), id, user);
+        EXPECT_EQ(httptest::parseAnswers(ask("GET /light?f=length HTTP/1.1\r\n\r\n", 1)).size(), 1u);
+        return fd;
+    };
+    std::vector<int> fds;
+    for (int i = 0; i < 5; ++i)
+        fds.push_back(askLong("a" + std::to_string(i), "alpha"));
+    ASSERT_TRUE(started(4));
+    for (int i = 0; i < 3; ++i)
+        fds.push_back(askLong("b" + std::to_string(i), "beta"));
+    ASSERT_TRUE(started(6));
+    for (int i = 0; i < 2; ++i)
+        fds.push_back(askLong("c" + std::to_string(i), "gamma"));
+    ASSERT_TRUE(started(7));
+    fds.push_back(askLong("d", "delta"));
+    ASSERT_TRUE(started(8));
+    {
+        std::lock_guard<std::mutex> guard(held.orderMutex);
+        EXPECT_EQ((std::vector<std::string>{"a0", "a1", "a2", "a3", "b0", "b1", "c0", "d"}), held.longOrder);
+    }
+    held.release.store(true);
+    for (int fd : fds)
+        EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
 }
 
 // A long head that waits because its address holds its share, while a

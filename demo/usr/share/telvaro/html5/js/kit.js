@@ -82,14 +82,17 @@ export function wordsOf(error) {
 }
 
 // What a command that failed is said as: refused (the text refusedId
-// around the words of its answer), or, where the server cannot know
-// whether it was carried out (a building that did not answer in time), in
-// those words alone, never as refused.
-export function commandFailureWords(error, refusedId) {
+// around the words of its answer); not sent (notSentId) where the central
+// server sent nothing to a building that did not answer or was busy; or,
+// where the server cannot know whether it was carried out (a building that
+// did not answer in time), in those words alone, never as refused.
+export function commandFailureWords(error, refusedId, notSentId = W.forcingNotSent) {
     const words = wordsOf(error);
-    const unknown = error instanceof HttpError && error.status === 504 &&
-        typeof error.words === 'string' && BUILDING_UNKNOWN.test(error.words);
-    return unknown ? words : t(refusedId, words);
+    const said = error instanceof HttpError && typeof error.words === 'string' ? error.words : '';
+    const status = error instanceof HttpError ? error.status : 0;
+    if (status === 504 && BUILDING_UNKNOWN.test(said)) return words;
+    if (status === 503 && (BUILDING_SILENT.test(said) || BUILDING_BUSY.test(said))) return t(notSentId, words);
+    return t(refusedId, words);
 }
 
 // A failed request as a message box, with what was asked for.

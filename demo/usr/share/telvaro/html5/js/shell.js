@@ -16,7 +16,7 @@ const crumbs = document.getElementById('crumbs');
 // it, so that no command is sent that the server would refuse (a refusal
 // makes the browser ask for another login). Kept for this page's life
 // only; forgotten when the login stops holding.
-export const rights = { system: false, force: new Set(), setup: new Set() };
+export const rights = { system: false, force: new Set(), setup: new Set(), buildingForce: new Set(), buildingSetup: new Set() };
 export const METRICS = { cxDpi: 96, cyDpi: 96, fontHeight: 13 };
 
 // Takes what a device's entry of the device information says of the
@@ -26,6 +26,12 @@ export function learnRights(id, device) {
         if (device && device[key] === 'T') right.add(id);
         else right.delete(id);
     }
+    // A right the user holds that the building refuses its central server
+    // (a building's device on a central server).
+    for (const [refused, key] of [[rights.buildingForce, 'buildingRefusesForce'], [rights.buildingSetup, 'buildingRefusesSetup']]) {
+        if (device && device[key] === 'T') refused.add(id);
+        else refused.delete(id);
+    }
 }
 
 // What the user may do on a device, asked of the server's device
@@ -33,7 +39,8 @@ export function learnRights(id, device) {
 export async function deviceRights(id) {
     const info = await getJson('html5Api/devicesInfo.json?' + query({ id, images: 'F' }));
     learnRights(id, list(info && info.devices && info.devices.device)[0]);
-    return { force: rights.force.has(id), setup: rights.setup.has(id) };
+    return { force: rights.force.has(id), setup: rights.setup.has(id),
+        buildingForce: rights.buildingForce.has(id), buildingSetup: rights.buildingSetup.has(id) };
 }
 
 // The names the user knows devices by, for the names their values carry:
@@ -73,6 +80,8 @@ refusals.add(() => {
     rights.system = false;
     rights.force.clear();
     rights.setup.clear();
+    rights.buildingForce.clear();
+    rights.buildingSetup.clear();
     showSignIn();
 });
 

@@ -254,9 +254,24 @@ export async function devicePage(id, params) {
         copying.textContent = behind ? t(W.historyCopyDevice) : '';
         if (behind && !stopped) copyTimer = setTimeout(checkCopy, 10000);
     };
+    // A page drawn before the server knew the device's information (a
+    // central server that had not read its building yet) asks for it again
+    // while it shows none, and is drawn anew, with its views, once it comes.
+    let infoTimer = null;
+    const awaitInfo = async () => {
+        const now = await getJson('html5Api/devicesInfo.json?' + query({ id })).catch(() => null);
+        if (stopped) return;
+        const known = list(now && now.devices && now.devices.device)[0];
+        if (known) {
+            window.dispatchEvent(new HashChangeEvent('hashchange'));
+            return;
+        }
+        infoTimer = setTimeout(awaitInfo, 2000);
+    };
+    if (!described) infoTimer = setTimeout(awaitInfo, 2000);
     await refresh();
     checkCopy();
-    return { stop() { stopped = true; clearTimeout(timer); clearTimeout(copyTimer); } };
+    return { stop() { stopped = true; clearTimeout(timer); clearTimeout(copyTimer); clearTimeout(infoTimer); } };
 }
 
 // Whether a status says the device answers.

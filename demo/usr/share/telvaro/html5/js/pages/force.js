@@ -6,6 +6,10 @@ import { el, link, commandFailureWords, numberProblem, typedNumber, rangeOf, say
 import { main, setCrumbs, setTitle, showFailure, rights, statusWords, go, deviceRights } from '../shell.js';
 import { runCommand } from '../commands.js';
 
+// The words of a central server's refusal of a page its building refuses
+// it, as the client reads them (kit.js).
+const BUILDING_TAKES_FORCE = 'The building server refused the forcing page (403)';
+
 export async function forcePage(id) {
     let doc;
     let name = '';
@@ -13,7 +17,11 @@ export async function forcePage(id) {
     try {
         // A user who may not force the device is told so at once: the page
         // the server would refuse is not asked for.
-        if (!(await deviceRights(id)).force) throw new HttpError(401, 'forceVariablesSetup.xml');
+        // One whose building refuses its central server the forcing is told
+        // that, in the words of the building's refusal.
+        const may = await deviceRights(id);
+        if (!may.force && may.buildingForce) throw new HttpError(403, 'forceVariablesSetup.xml', BUILDING_TAKES_FORCE);
+        if (!may.force) throw new HttpError(401, 'forceVariablesSetup.xml');
         // The page offers the variables whose information says they may be forced.
         const info = await getJson('html5Api/varInfo.json?' + query({ id }));
         // The device as its variables name it ("Meter", a building's

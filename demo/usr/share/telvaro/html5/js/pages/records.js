@@ -1,11 +1,11 @@
 // The logger's table and graph of the chosen variables and period. A
 // period that holds now takes the new records as they are stored: the page
 // asks for its document again at the storing period of its records.
-import { getText, getXml, query, kidText, HttpError } from '../api.js';
-import { loadTexts, textIdsOf, t, W } from '../lang.js';
+import { getJson, getText, getXml, query, list, kidText, HttpError } from '../api.js';
+import { loadTexts, textIdsOf, t, W, readNumber } from '../lang.js';
 import { drawToolbar, drawTable, drawGraph, drawDateChoice, periodOf, periodWords, readGraph } from '../logger.js';
 import { el, link, failure } from '../kit.js';
-import { main, setCrumbs, setTitle, go, shownNames, historyBeingCopied } from '../shell.js';
+import { main, setCrumbs, setTitle, go, shownNames, historyBeingCopied, answersStatus } from '../shell.js';
 
 export async function loggerPage(kind, params) {
     const pairs = {};
@@ -62,15 +62,28 @@ export async function loggerPage(kind, params) {
     notice.id = 'history-coming';
     notice.setAttribute('role', 'status');
     notice.hidden = true;
+    // Where the table or graph holds no record, a building's device whose
+    // copy has not reached this far, or whose building does not answer, is
+    // said so: its records may be on the building, not copied here yet.
+    let away = false;
+    const sayEmpty = () => {
+        const words = coming ? t(W.notCopiedYet) : away ? t(W.buildingUnread) : '';
+        if (!words) return;
+        for (const none of body.querySelectorAll('#no-records, .no-records')) none.textContent = words;
+    };
     const checkHistory = async () => {
-        const coming = [];
-        for (const device of owners) if (await historyBeingCopied(device)) coming.push(device);
-        notice.textContent = coming.length ? t(W.historyComing, coming.join(', ')) : '';
-        notice.hidden = !coming.length;
-        return coming.length > 0;
+        const copying = [];
+        for (const device of owners) if (await historyBeingCopied(device)) copying.push(device);
+        notice.textContent = copying.length ? t(W.historyComing, copying.join(', ')) : '';
+        notice.hidden = !copying.length;
+        away = false;
+        for (const device of owners) if (!copying.length && await buildingAway(device)) away = true;
+        return copying.length > 0;
     };
     main.replaceChildren(toolbar, notice, body);
     let coming = await checkHistory();
+    await loadTexts([W.notCopiedYet, W.buildingUnread]);
+    sayEmpty();
 
     let stopped = false;
     let timer = null;
@@ -95,9 +108,23 @@ export async function loggerPage(kind, params) {
             if (again) again.scrollTop = top;
             body.dataset.refreshed = String(Date.now());
         } catch (e) { /* the next round tries again */ }
-        if (coming && !stopped) coming = await checkHistory();
-        if (!stopped && (live() || coming)) timer = setTimeout(refresh, pace);
+        if ((coming || away) && !stopped) coming = await checkHistory();
+        sayEmpty();
+        if (!stopped && (live() || coming || away)) timer = setTimeout(refresh, pace);
     };
-    if (live() || coming) timer = setTimeout(refresh, pace);
+    if (live() || coming || away) timer = setTimeout(refresh, pace);
     return { stop() { stopped = true; clearTimeout(timer); } };
+}
+
+// Whether the device is a building's, mirrored by this central server
+// ("<building>.<device>"), whose building does not answer now: the
+// building's own status (its driver's STATUS) says it.
+async function buildingAway(device) {
+    const dot = device.indexOf('.');
+    if (dot <= 0) return false;
+    const statusId = `${device.slice(0, dot)}.STATUS`;
+    const now = await getJson('html5Api/values.json?' + query({ var: statusId })).catch(() => null);
+    const read = list(now && now.values && now.values.variable).find((v) => v && v.id === statusId);
+    if (!read || read.value === undefined) return false;
+    return !answersStatus(readNumber(read.value));
 }

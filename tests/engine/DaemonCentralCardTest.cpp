@@ -1,0 +1,200 @@
+// A central server made from the README's chain example over a building
+// whose meter is served by the pymodbus slave, restarted while the building
+// is stopped (SIGSTOP), then refused by the building: the building's card
+// is what the central serves of it from its first answer (its devices,
+// their information, values by device and views, marked as not answering),
+// healed once the building answers, and a refusal keeps the building's
+// devices in the status tree, marked refused, in every answer.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "engine/DaemonCentralChain.h"
+#include "engine/DaemonFixture.h"
+#include "support/WaitUntil.h"
+
+namespace {
+
+std::string cardValue(const DaemonFixture& d, const std::string& variable) {
+    const std::string body = centralRequest(d, "op:op", "GET", "user/values.xml?var=" + variable).body;
+    std::smatch found;
+    return std::regex_search(body, found, std::regex("<value>([^<]*)</value>")) ? found[1].str()
+                                                                                : std::string();
+}
+
+// The value of one variable in a values.json answer ("" when it is not
+// there).
+std::string cardJsonValue(const std::string& json, const std::string& variable) {
+    std::smatch found;
+    const std::regex entry("\"id\"\\s*:\\s*\"" + std::regex_replace(variable, std::regex("\\."), "\\.") +
+                           "\"\\s*,\\s*\"value\"\\s*:\\s*\"([^\"]*)\"");
+    return std::regex_search(json, found, entry) ? found[1].str() : std::string();
+}
+
+// Lets a stopped building go on, whatever the outcome of the case.
+struct Resumed {
+    pid_t pid;
+    ~Resumed() { ::kill(pid, SIGCONT); }
+};
+
+const char kView[] = "devices/varsViewer.xml?id=SiteA.DemoMeter&cxDpi=76&cyDpi=76&fontHeight=10";
+
+// What the central serves of the building's meter: each service's answer,
+// empty where it holds what it should.
+struct CardSample {
+    std::string info, values, view, tree, state;
+
+    static CardSample take(const DaemonFixture& a) {
+        CardSample out;
+        const CentralAnswer info =
+            centralRequest(a, "op:op", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter");
+        if (info.status != 200 || info.body.find("\"views\"") == std::string::npos)
+            out.info = std::to_string(info.status) + " " + info.body;
+        const CentralAnswer values =
+            centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.DemoMeter");
+        if (values.status != 200 || cardJsonValue(values.body, "SiteA.Meter.VL1").empty() ||
+            cardJsonValue(values.body, "SiteA.Meter.STATUS").empty())
+            out.values = std::to_string(values.status) + " " + values.body;
+        const CentralAnswer view = centralRequest(a, "op:op", "GET", kView);
+        if (view.status != 200)
+            out.view = std::to_string(view.status) + " " + view.body;
+        const CentralAnswer tree = centralRequest(a, "op:op", "GET", "devices/statusTree.xml");
+        if (tree.status != 200 || tree.body.find("<id>SiteA.DemoMeter</id>") == std::string::npos)
+            out.tree = std::to_string(tree.status) + " " + tree.body;
+        const CentralAnswer state =
+            centralRequest(a, "op:op", "GET", "devices/deviceState.xml?id=SiteA.DemoMeter");
+        if (state.status != 200)
+            out.state = std::to_string(state.status) + " " + state.body;
+        return out;
+    }
+    std::string fault() const {
+        std::string out;
+        for (const std::string* part : {&info, &values, &view, &tree, &state})
+            if (!part->empty())
+                out += *part + "\n";
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedAndARefusalKeepsTheTree) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& a = chain.central;
+    DaemonFixture& b = chain.building;
+    // Everything the central serves of the meter, read once from the
+    // building (the view kept when the central stops).
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string v = cardValue(a, "SiteA.Meter.VL1");
+            return !v.empty() && v != "-" && CardSample::take(a).fault().empty();
+        },
+        120000))
+        << CardSample::take(a).fault() << a.stderrText();
+
+    // The central restarted while the building hangs: from its first
+    // answer every service gives the meter as the building last gave it,
+    // marked as not answering (not initialised, then out of reach), never
+    // as answering.
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+    Resumed resumed{chain.buildingPid};
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    chain.centralPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    const auto restarted = std::chrono::steady_clock::now();
+    int samples = 0;
+    std::string faults;
+    std::set<std::string> statuses;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const CardSample sample = CardSample::take(a);
+            ++samples;
+            if (!sample.fault().empty())
+                faults += sample.fault();
+            const std::string json =
+                centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.DemoMeter").body;
+            statuses.insert(cardJsonValue(json, "SiteA.Meter.STATUS"));
+            return cardValue(a, "SiteA.STATUS") == "34.000000";
+        },
+        90000))
+        << cardValue(a, "SiteA.STATUS");
+    std::printf(
+        "central restarted while its building is stopped: SiteA.STATUS 34 after %lld ms, %d samples\n",
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - restarted)
+                                   .count()),
+        samples);
+    EXPECT_GT(samples, 0);
+    EXPECT_EQ(faults, "");
+    EXPECT_EQ(statuses.count("1.000000"), 0u) << ::testing::PrintToString(statuses);
+    const std::string away =
+        centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.DemoMeter").body;
+    EXPECT_EQ(cardJsonValue(away, "SiteA.Meter.STATUS"), "34.000000") << away;
+    EXPECT_EQ(cardJsonValue(away, "SiteA.Meter.VL1"), "-") << away;
+
+    // The building goes on: the same services give its values again.
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::string json =
+                centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.DemoMeter").body;
+            const std::string v = cardJsonValue(json, "SiteA.Meter.VL1");
+            return cardJsonValue(json, "SiteA.Meter.STATUS") == "1.000000" && !v.empty() && v != "-" &&
+                   CardSample::take(a).fault().empty();
+        },
+        90000))
+        << CardSample::take(a).fault() << a.stderrText();
+
+    // The building refuses the central's login: its devices stay in the
+    // status tree and their states are answered, in every answer from the
+    // refusal's onset on, until the tree marks them refused.
+    const std::string users = b.root().read("mnt/f1/Cfg/users.xcfg");
+    std::string other = users;
+    centralReplace(other, "<name>demo</name>", "<name>someone</name>");
+    b.root().write("mnt/f1/Cfg/users.xcfg", other);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    faults.clear();
+    int refusedSamples = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const CentralAnswer tree = centralRequest(a, "op:op", "GET", "devices/statusTree.xml");
+            const CentralAnswer state =
+                centralRequest(a, "op:op", "GET", "devices/deviceState.xml?id=SiteA.DemoMeter");
+            if (tree.body.find("<id>SiteA.DemoMeter</id>") == std::string::npos)
+                faults += tree.body + "\n";
+            if (state.status != 200)
+                faults += std::to_string(state.status) + " " + state.body + "\n";
+            // Ten answers after the tree first marks the meter refused.
+            const size_t marks = tree.body.find("<root>");
+            const size_t at =
+                marks == std::string::npos ? marks : tree.body.find("<id>SiteA.DemoMeter</id>", marks);
+            const size_t next = at == std::string::npos ? at : tree.body.find("</device>", at);
+            if (at != std::string::npos &&
+                tree.body.substr(at, next - at).find("STATUS_REFUSED") != std::string::npos)
+                ++refusedSamples;
+            return refusedSamples >= 10;
+        },
+        90000))
+        << refusedSamples << " " << centralRequest(a, "op:op", "GET", "devices/statusTree.xml").body;
+    EXPECT_EQ(faults, "") << a.stderrText();
+    EXPECT_EQ(cardValue(a, "SiteA.STATUS"), "2050.000000");
+    b.root().write("mnt/f1/Cfg/users.xcfg", users);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const std::string v = cardValue(a, "SiteA.Meter.VL1");
+            return !v.empty() && v != "-";
+        },
+        90000))
+        << a.stderrText();
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}

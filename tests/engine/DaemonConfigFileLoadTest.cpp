@@ -1,0 +1,300 @@
+// Every configuration file the daemon reads, at a start and at a reload:
+// one that does not read (the events file, its time tables and the driver
+// descriptions as well as the engine file and the application) is refused
+// with the file named, the configuration in force kept and the file left
+// byte for byte; it used to be taken as empty (no event at all) or, for the
+// descriptions at a reload, not looked at. A reload says on the daemon's
+// error output what it cannot load, as the start does (its lines used to go
+// to a log set to nothing), and what of the engine file it cannot apply.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/BrokenConfigFiles.h"
+#include "engine/DaemonFixture.h"
+#include "engine/ProcessEntry.h"
+#include "support/HttpProbe.h"
+#include "support/TestText.h"
+#include "support/WaitUntil.h"
+
+// Named: the test program is built in unity batches.
+namespace daemon_config_file_load {
+
+const char* const kEngine = "mnt/f1/engine.xml";
+const char* const kApplication = "mnt/f1/Cfg/default.xcfg";
+const char* const kEvents = "mnt/f1/Cfg/default.xeve";
+const char* const kTimeTables = "mnt/f1/Cfg/default.xtmt";
+const char* const kGateways = "usr/share/telvaro/driverJson/GatewaysAllowedSons.json";
+const char* const kTariff = "mnt/f1/Cfg/TF.Hours.xdct";
+
+const char* const kNotJson = "not a well-formed JSON document";
+
+// A Modbus TCP line with no device (nothing answers on port 9).
+std::string application(const std::string& lineDriver, const std::string& children) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<main><information><program>"
+           "Telvaro</program><version>4.29.0</version></information><commSystem><device><id>L1</id><driver>" +
+           lineDriver +
+           "</driver><name>Line</name><address>127.0.0.1</address><socket>9</socket><childDevices>" +
+           children +
+           "</childDevices></device></commSystem><deviceGroups/><viewSetups/><unitSetups/>"
+           "<preferences/></main>\n";
+}
+
+void writeEventFiles(const DaemonFixture& d) {
+    d.root().write(kEvents,
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<main><eventsGroups/>"
+                   "<events><event><id>0F0F0F0F-1111-2222-3333-444455556666</id><name>Never</name>"
+                   "<condition>[R$SYS.NEVE]&lt;0</condition></event></events></main>\n");
+    d.root().write(kTimeTables, "<main><days/><weeks/><calendars/></main>\n");
+}
+
+// The number of events in force, as the system variables give it.
+bool holdsOneEvent(const DaemonFixture& d, const std::string& login = std::string()) {
+    std::vector<std::string> options = {"-g", "--max-time", "60"};
+    if (!login.empty())
+        options.insert(options.end(), {"--digest", "-u", login});
+    std::string state;
+    const bool one = waitUntil(
+        [&] {
+            state = curlAnswer(options, "http://127.0.0.1:" + std::to_string(d.port()) +
+                                            "/services/devices/deviceState.xml?id=R$SYS")
+                        .body;
+            return state.find("<id>R$SYS.NEVE</id><text><textValue><value>1.000000</value>") !=
+                   std::string::npos;
+        },
+        60000);
+    EXPECT_TRUE(one) << state;
+    return one;
+}
+
+std::string replaced(const std::string& text, const std::string& pattern, const std::string& with) {
+    return std::regex_replace(text, std::regex(pattern), with);
+}
+
+// A start over a file that does not read ends with status 3 and the one
+// line that names it; the file is left as it was.
+TEST(DaemonConfigFileLoad, AStartRefusesEveryFileItCannotRead) {
+    const struct {
+        const char* file;
+        const char* tail; // put after the document, else the file cut
+        const char* reason;
+    } cases[] = {
+        {kEvents, nullptr, "not a well-formed XML document at line 2, column 55: no element found"},
+        {kEvents, kTextAfterRoot,
+         "not a well-formed XML document at line 4, column 2: not well-formed (invalid token)"},
+        {kEvents, kSecondElementAfterRoot,
+         "not a well-formed XML document at line 4, column 1: junk after document element"},
+        {kTimeTables, nullptr, "not a well-formed XML document at line 1, column 14: unclosed token"},
+        {kGateways, "\n] left over from an edit\n", kNotJson},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.tail != nullptr ? " with a tail" : " cut"));
+        DaemonFixture d;
+        writeEventFiles(d);
+        const std::string broken =
+            c.tail != nullptr ? appendAfterRoot(d, c.file, c.tail) : breakFile(d, c.file, false);
+        EXPECT_EQ(kUnreadableConfigurationStatus, d.runToEnd({}, DaemonFixture::kStartMs)) << d.stderrText();
+        EXPECT_EQ(std::string("Cannot use the configuration file /") + c.file + ": " + c.reason + "\n",
+                  d.stderrText());
+        EXPECT_EQ(broken, d.root().read(c.file));
+    }
+}
+
+// One daemon, reloaded once per row: a file that does not read refuses the
+// reload (the event in force stays, the file is left as it is), and what a
+// reload cannot load or apply is said once, in the start's own words.
+TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad) {
+    DaemonFixture d;
+    writeEventFiles(d);
+    d.root().write(kApplication, application("COM_MBTCP", ""));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    ASSERT_TRUE(holdsOneEvent(d));
+    const std::string port = std::to_string(d.port());
+    const int otherPort = DaemonFixture::freePort();
+    const std::string engine = d.root().read(kEngine);
+
+    const std::string events = d.root().read(kEvents);
+    const std::string timeTables = d.root().read(kTimeTables);
+    const std::string reloaded =
+        "Configuration reloaded: 0 calculated variables groups, 0 zones, 0 discriminators\n";
+    const std::string note = "<!-- pump alarm added 2027-01-02 -->";
+    enum Edit { Cut, Tail, Text };
+    const struct {
+        const char* file;
+        Edit edit;
+        std::string text; // the tail, or the file's new text
+        // Refused: why; else the line the reload says, once.
+        const char* reason;
+        std::string line;
+    } cases[] = {
+        {kEvents, Cut, "", "not a well-formed XML document at line 2, column 55: no element found", ""},
+        {kEvents, Tail, kTextAfterRoot,
+         "not a well-formed XML document at line 4, column 2: not well-formed (invalid token)", ""},
+        {kTimeTables, Cut, "", "not a well-formed XML document at line 1, column 14: unclosed token", ""},
+        {kTimeTables, Tail, kSecondElementAfterRoot,
+         "not a well-formed XML document at line 3, column 1: junk after document element", ""},
+        // The descriptions are read at the start only: one broken since
+        // would be missing at the next start.
+        {kGateways, Cut, "", kNotJson, ""},
+        {kGateways, Tail, "\n] left over from an edit\n", kNotJson, ""},
+        // A technician's notes are XML: taken, the event kept, the file
+        // left as written (they used to stand for an empty events file).
+        {kEvents, Text, replaced(events, "<main>", "<main>\n  " + note + "\n"), nullptr, reloaded},
+        {kEvents, Text, replaced(events, "<events>", "<events><![CDATA[ ]]>"), nullptr, reloaded},
+        {kTimeTables, Text, note + "\n" + replaced(timeTables, "<days/>", "<days>" + note + "</days>"),
+         nullptr, reloaded},
+        {kEngine, Text, replaced(engine, "<engine>", note + "\n<engine >"), nullptr, reloaded},
+        {kApplication, Text,
+         application("COM_MBTCP", "<childDevice><id>M2</id><driver>GMODBUSX</driver><name>Meter2</name>"
+                                  "<stNum>2</stNum></childDevice>"),
+         nullptr,
+         "Child driver 'GMODBUSX' not supported! Device 'Meter2' (M2) of line 'Line' in "
+         "/mnt/f1/Cfg/default.xcfg is not loaded: no model of this build has that name\n"},
+        {kApplication, Text, application("COM_MBTCPX", ""), nullptr,
+         "Driver 'COM_MBTCPX' not found! Not supported in this code release! Line 'Line' (L1) in "
+         "/mnt/f1/Cfg/default.xcfg is not loaded, nor its devices\n"},
+        {kTariff, Text, "<discriminator><name>Hours</name></discriminator>\n", nullptr,
+         "Discriminator '/mnt/f1/Cfg/TF.Hours.xdct' lacks its sections; skipped!\n"},
+        {kEngine, Text, replaced(engine, "<port>[0-9]+</port>", "<port>8080abc</port>"), nullptr,
+         "port \"8080abc\" of /mnt/f1/engine.xml is not a port number from 1 to 65535: the server keeps "
+         "listening on port " +
+             port + " until a restart\n"},
+        {kEngine, Text,
+         replaced(engine, "<port>[0-9]+</port>", "<port>" + std::to_string(otherPort) + "</port>"), nullptr,
+         "port " + std::to_string(otherPort) +
+             " of /mnt/f1/engine.xml is not applied by a reload: the server keeps listening on port " + port +
+             " until a restart\n"},
+        {kEngine, Text, replaced(engine, "<language>en</language>", "<language>es</language>"), nullptr,
+         "language \"es\" of /mnt/f1/engine.xml is not applied by a reload: the server's texts stay in "
+         "\"en\" "
+         "until a restart\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + (c.reason != nullptr ? c.reason : c.line));
+        const bool present = d.root().exists(c.file);
+        const std::string good = present ? d.root().read(c.file) : std::string();
+        const std::string edited = c.edit == Cut    ? breakFile(d, c.file, false)
+                                   : c.edit == Tail ? appendAfterRoot(d, c.file, c.text.c_str())
+                                                    : c.text;
+        d.root().write(c.file, edited);
+        const size_t before = d.stderrText().size();
+        ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+        std::string said;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                said = d.stderrText().substr(before);
+                return said.find("Configuration reloaded: ") != std::string::npos ||
+                       said.find("Reload refused") != std::string::npos;
+            },
+            60000))
+            << d.stderrText();
+        if (c.reason != nullptr) {
+            EXPECT_EQ(1u,
+                      occurrences(said, std::string("Reload refused, the configuration in force is kept: /") +
+                                            c.file + ": " + c.reason + "\n"))
+                << said;
+        } else {
+            EXPECT_EQ(1u, occurrences(said, c.line)) << said;
+            EXPECT_EQ(std::string::npos, said.find("Reload refused")) << said;
+            EXPECT_EQ(std::string::npos, said.find("listens on port 80")) << said;
+        }
+        // Never written over, taken or not.
+        EXPECT_EQ(edited, d.root().read(c.file));
+        EXPECT_TRUE(holdsOneEvent(d));
+        if (present)
+            d.root().write(c.file, good);
+        else
+            ASSERT_EQ(0, ::unlink(d.at(c.file).c_str()));
+    }
+    // The server still listens where it did.
+    EXPECT_TRUE(d.waitForHttp(10000)) << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// The users' file in the encoding it declares, and character references: a
+// name and password written in Latin-1 bytes under an ISO-8859-1
+// declaration, and another pair written with references, sign in as the
+// characters they stand for (UTF-8 in the login), never as their bytes or
+// the references' text; the start leaves the file as it was.
+TEST(DaemonConfigFileLoad, LatinOneTextAndCharacterReferencesAreReadAsTheirCharacters) {
+    DaemonFixture d;
+    writeSecurityFiles(d.root(), "T");
+    const char* const users = "mnt/f1/Cfg/users.xcfg";
+    const std::string text =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- users of the plant -->\n<root><users>"
+        "<user><id>11111111-1111-1111-1111-111111111111</id><name>t\xe9"
+        "cnico</name><password>se\xf1"
+        "al</password></user>"
+        "<user><id>44444444-4444-4444-4444-444444444444</id><name>op&#233;rador</name>"
+        "<password>&#100;emo</password></user></users></root>\n";
+    d.root().write(users, text);
+    // A note inside the events file's root, at the start: its event is in
+    // force and the file stays as written.
+    writeEventFiles(d);
+    const std::string events =
+        replaced(d.root().read(kEvents), "<main>", "<main>\n  <!-- pump alarm added 2027-01-02 -->\n");
+    d.root().write(kEvents, events);
+    // Both hold the operators' profile, which sees the system variables: a
+    // login that holds is answered.
+    const char* const security = "mnt/f1/Cfg/security.xcfg";
+    std::string rights =
+        replaced(d.root().read(security), "<user><id>33333333-3333-3333-3333-333333333333</id></user>",
+                 "<user><id>44444444-4444-4444-4444-444444444444</id><profiles><profile>"
+                 "<name>Operators</name></profile></profiles></user>");
+    rights = replaced(rights, "</resources>",
+                      "<resource><id>R$$SYS</id><type>Device</type></resource></resources>");
+    d.root().write(security, rights);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const struct {
+        const char* user;
+        const char* password;
+        bool signsIn;
+    } cases[] = {
+        {"t\xc3\xa9"
+         "cnico",
+         "se\xc3\xb1"
+         "al",
+         true},
+        {"t\xc3\xa9"
+         "cnico",
+         "senal", false},
+        {"t\xe9"
+         "cnico",
+         "se\xf1"
+         "al",
+         false},
+        {"op\xc3\xa9"
+         "rador",
+         "demo", true},
+        {"op\xc3\xa9"
+         "rador",
+         "&#100;emo", false},
+        {"op&#233;rador", "demo", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + ":" + c.password);
+        const HttpAnswer a =
+            curlAnswer({"-g", "--max-time", "60", "--digest", "-u", std::string(c.user) + ":" + c.password},
+                       "http://127.0.0.1:" + std::to_string(d.port()) + "/services/user/devices.xml");
+        if (c.signsIn)
+            EXPECT_EQ(200, a.status) << a.body;
+        else
+            EXPECT_EQ(401, a.status) << a.body;
+    }
+    EXPECT_TRUE(holdsOneEvent(d, "t\xc3\xa9"
+                                 "cnico:se\xc3\xb1"
+                                 "al"));
+    EXPECT_EQ(text, d.root().read(users));
+    EXPECT_EQ(events, d.root().read(kEvents));
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+} // namespace daemon_config_file_load
