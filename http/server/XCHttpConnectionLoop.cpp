@@ -193,6 +193,7 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
         if (dueMs >= 0 && (waitMs < 0 || dueMs < waitMs))
             waitMs = dueMs;
         const int n = ::epoll_wait(m_epoll, events, kEventBatch, waitMs);
+        ++m_pass;
         if (n < 0 && errno != EINTR) {
             if (!waitFailed)
                 logMessage(LogErr, L"HTTP server: waiting for connections failed: %hs", std::strerror(errno));
@@ -309,6 +310,7 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     c->socket.setSendTimeout(m_settings.readTimeoutMs);
     c->socket.holdUnsent(m_settings.unsentLimit, m_settings.writeTimeoutMs, m_settings.unsentFileLimit);
     c->lastByteMs = now;
+    c->acceptedInPass = m_pass;
     c->peer = peer;
     if (!watch(c, true)) {
         closeAtOnce(c->socket);
@@ -355,30 +357,25 @@ void XCHttpConnectionLoop::noteShares() {
 
 // The connection that makes room past a limit: of the connections the loop
 // holds on which no login has held, the first of the first kind there is,
-// the kinds in this order (each list holds its connections oldest first).
-// Settings::silentAfterMs is the time a connection has to speak: to send
-// its first head once accepted, or its next once answered (bytes waiting
-// unread count as sent).
-//   1. a connection that has sent no byte in that time since its accept
-//      (the one accepted longest ago first, whatever its address);
-//   2. one idle as long between its requests (idle longest first);
+// the kinds in this order (each list holds its connections in the order
+// they came to it: accepted, or given back after an answer). A kind is
+// what the connection has done, never how long ago: bytes waiting unread in
+// its socket are a head its client has sent, whatever its age.
+//   1. a connection that has sent no byte since its accept (the one
+//      accepted first first, however young, whatever its address);
+//   2. one idle between its requests (idle longest first);
 //   3. one holding a refusal for its pause (a refusal lost costs its client
 //      nothing it could use);
-//   4. one accepted less than that time ago, but a twentieth of it or more,
-//      that has sent nothing yet, or answered less than that time ago whose
-//      next head has not begun (a browser between its page's files, a
-//      Digest client between its challenge and its login, a flood that
-//      asks back to back): the one silent longest first;
-//   5. one whose client has taken nothing of its answer for longest;
-//   6. one whose head has been coming longest (a client that dribbles its
+//   4. one whose client has taken nothing of its answer for longest;
+//   5. one whose head has been coming longest (a client that dribbles its
 //      head keeps no one out);
-//   7. a body waiting for room, 8. a body being gathered, the oldest first;
-//   9. a head (not a long one) waiting longest in the queue for a worker;
-//  10. one accepted less than a twentieth of that time ago that has sent
-//      nothing yet (connections that came together, an office's twenty
-//      behind one router, whose heads are on their way), the one accepted
-//      first first;
-//  11. one whose head has come and waits unread, the one that came to the
+//   6. a body waiting for room, 7. a body being gathered, the oldest first;
+//   8. a head (not a long one) waiting longest in the ready queue;
+//   9. one accepted since the loop last waited for its sockets, that has
+//      sent nothing yet (connections that came together, an office's
+//      twenty behind one router, whose heads are on their way), the one
+//      accepted first first;
+//  10. one whose head has come and waits unread, the one that came to the
 //      loop first first.
 // A connection with a worker never goes, nor one on which a login held:
 // a newcomer's login is not known at its accept, so no connection a
@@ -390,7 +387,6 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
         Silent,
         Idle,
         Paused,
-        Quiet,
         Unread,
         HeadComing,
         BodyWaiting,
@@ -400,7 +396,6 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
         Spoken,
         KindCount
     };
-    const uint64_t now = XCClock::monotonicMs();
     XCHttpClientConnection* first[KindCount] = {};
     const auto mayGo = [&](const XCHttpClientConnection* c) {
         return !c->loggedIn && (sharePeer == nullptr || (c->inShare && c->peer == *sharePeer));
@@ -414,20 +409,16 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
     for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[Silent] == nullptr; c = c->next) {
         if (!mayGo(c))
             continue;
-        // With no byte of a head, lastByteMs is when it came to the loop.
-        const uint64_t silentMs = elapsedMs(now, c->lastByteMs);
-        const bool hadTime = silentMs >= m_settings.silentAfterMs;
         Kind kind = c->reading == XCHttpClientConnection::ReadingBody      ? BodyComing
                     : c->reading == XCHttpClientConnection::WaitingForRoom ? BodyWaiting
                     : !c->head.empty()                                     ? HeadComing
-                    : c->hadHead                                           ? (hadTime ? Idle : Quiet)
-                    : hadTime                                              ? Silent
-                    : silentMs >= m_settings.silentAfterMs / 20            ? Quiet
-                                                                           : JustAccepted;
+                    : c->hadHead                                           ? Idle
+                    : c->acceptedInPass == m_pass                          ? JustAccepted
+                                                                           : Silent;
         if (first[kind] != nullptr)
             continue;
-        // Bytes waiting unread (this pass reads them) are a head its client
-        // has sent, as a queued one. Only the first of a kind is asked.
+        // Only the first of a kind is asked whether its client has spoken
+        // meanwhile (this pass reads those bytes).
         char byte;
         if (c->head.empty() && c->reading == XCHttpClientConnection::ReadingHead &&
             ::recv(c->socket.getHandle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
@@ -450,8 +441,8 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
                 oldest = c;
         }
     }
-    if (oldest == nullptr)
-        oldest = first[JustAccepted] != nullptr ? first[JustAccepted] : first[Spoken];
+    for (int kind = JustAccepted; kind < KindCount && oldest == nullptr; ++kind)
+        oldest = first[kind];
     if (oldest == nullptr)
         return false;
     if (sharePeer == nullptr && !m_limitReached) {

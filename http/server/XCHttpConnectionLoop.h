@@ -37,6 +37,9 @@ struct XCHttpClientConnection {
     std::string head;
     // Loop: when the last byte came (or the connection came to the loop).
     uint64_t lastByteMs = 0;
+    // Loop thread only: the loop's pass (XCHttpConnectionLoop::m_pass) in
+    // which it was accepted.
+    uint64_t acceptedInPass = 0;
     // Loop thread only: a whole head has come on it since its accept.
     bool hadHead = false;
     // Loop thread only: the body being gathered, its announced length, when
@@ -138,22 +141,21 @@ struct XCHttpClientConnection {
 //
 // Past the open-connection limit one connection the loop holds is closed
 // for the new one, by one rule (evictOldestWaiting): silence gives way
-// first. The connection that has sent nothing since its accept for longest
-// goes (silent for Settings::silentAfterMs, the time a client has to
-// speak), whatever its age or its address, then the one idle longest
-// between its requests, the one holding a paused refusal longest, the one
-// silent longest of the new connections still within their time (once a
-// twentieth of it has passed) and those answered within it whose next
-// head has not begun, the one whose client has taken nothing of its answer
-// longest, the one whose head has been coming longest, the body waiting
-// longest for room, the body being gathered longest, the head (not a long
-// one) waiting longest in the ready queue for a worker, then a connection
-// accepted less than a twentieth of that time ago, and last one whose head
-// has come and waits to be read. A connection with a worker is never cut,
-// nor one on which a login held: the new connection's login is not known
-// yet, and when only such connections are left it is closed at once. A
-// client that sends its head as it connects is thus never the one to go,
-// however many connections its address or the others hold.
+// first, judged by what a connection has done, never by how long ago. The
+// connection that has sent nothing since its accept goes, the one accepted
+// first first, whatever its age or its address (bytes waiting unread in its
+// socket count as sent), then the one idle longest between its requests,
+// the one holding a paused refusal longest, the one whose client has taken
+// nothing of its answer longest, the one whose head has been coming
+// longest, the body waiting longest for room, the body being gathered
+// longest, the head (not a long one) waiting longest in the ready queue
+// for a worker, then a connection accepted since the loop last waited for
+// its sockets that has sent nothing yet, and last one whose head has come
+// and waits to be read. A connection with a worker is never cut, nor one
+// on which a login held: the new connection's login is not known yet, and
+// when only such connections are left it is closed at once. A client that
+// sends its head as it connects is thus never the one to go, however many
+// connections its address or the others hold.
 //
 // One peer address holds at most its share of the connections on which no
 // login has held yet (Settings::addressShare): past it, a new connection of
@@ -216,10 +218,6 @@ public:
         size_t bodyBudget = 32u * 1024u * 1024u;
         // Connections one peer address holds without a login; 0: no share.
         int addressShare = 0;
-        // The time a connection has to speak (its first head once accepted,
-        // its next once answered) before it counts as silent past the open
-        // limit (see evictOldestWaiting).
-        uint64_t silentAfterMs = 1000;
         // Whether a head asks for an answer whose length the request
         // chooses; null: none does. Quick, never waits; runs on the loop's
         // thread and on workers.
@@ -429,6 +427,9 @@ private:
     List m_sending; // holding the rest of an answer, the one that took nothing longest first
     std::vector<XCHttpClientConnection*> m_dead;
     bool m_limitReached = false;
+    // Loop thread only: the waits for events the loop has made; a
+    // connection accepted since the last one has had no chance to be read.
+    uint64_t m_pass = 0;
     // Connections without a login by peer address (those counted in the
     // share), and whether an address has been held to its share since the
     // last time none was.

@@ -349,8 +349,6 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
     settings.overdueMs = m_overdueMs;
     settings.workerCount = m_connectionLimit;
     settings.openLimit = m_openLimit;
-    if (m_silentAfterMs > 0)
-        settings.silentAfterMs = m_silentAfterMs;
     settings.longAnswerTest = m_longAnswerTest;
     // The loop gathers every body a service would read; a longer one is
     // refused unread by the service.

@@ -80,10 +80,6 @@ public:
     void setTimeouts(int readTimeoutMs, int overdueMs);
     // Another open-connection limit than kDefaultOpenLimit; before start.
     void setOpenConnectionLimit(int limit);
-    // Another time than the loop's before a connection that has sent
-    // nothing counts as silent past the open limit (tests: one every step
-    // of theirs outlasts, or waits out); before start.
-    void setSilentAfter(uint64_t ms) { m_silentAfterMs = ms; }
     // Fewer bytes than XCSocket::kUnsentFilesLimit for the files of unsent
     // rests of every connection (tests: a nearly full folder); before start.
     void setUnsentFileBytes(uint64_t bytes);
@@ -142,7 +138,6 @@ private:
     int m_port;
     int m_connectionLimit;
     int m_openLimit;
-    uint64_t m_silentAfterMs = 0;
     // 0: the loop's own.
     // 0: XCSocket::kUnsentFilesLimit.
     uint64_t m_unsentFileBytes = 0;

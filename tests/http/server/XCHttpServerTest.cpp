@@ -1467,14 +1467,6 @@ bool answeredOn(int fd, const std::string& target) {
     return answers.size() == 1u && answers[0].body.find(target) != std::string::npos;
 }
 
-// The time after which a connection that has sent nothing counts as
-// silent past the open limit, in the tests that wait it out.
-const uint64_t kSilentAfterMs = 20;
-
-void waitOutSilence() {
-    XCClock::sleepMs(static_cast<int>(2 * kSilentAfterMs));
-}
-
 bool closedByServer(int fd) {
     bool closed = false;
     const std::string bytes = httptest::readUntilClosed(fd, kEventCeilingMs, &closed);
@@ -1525,7 +1517,6 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestWaitingConnectionIsClosed) {
 // requests go on and are answered, and so is the newer idle one.
 TEST_F(HttpServerTest, PastTheOpenLimitTheLongestIdleGivesWayAndNoRequestInProgressIsCut) {
     server.setOpenConnectionLimit(4);
-    server.setSilentAfter(kSilentAfterMs);
     ASSERT_TRUE(startServer(echoHandler, 1));
     const auto open = [&](int count) {
         const int fd = httptest::connectLoopback(server.getPort());
@@ -1545,7 +1536,6 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestIdleGivesWayAndNoRequestInProgr
         ASSERT_TRUE(httptest::sendAll(kept[i], "GET /kept?f=length HTTP/1.1\r\n\r\n"));
         ASSERT_EQ(httptest::parseAnswers(httptest::readAnswers(kept[i], 1, kEventCeilingMs)).size(), 1u) << i;
     }
-    waitOutSilence();
     const ProgramResult curl = runProgram({kCurl, "-s", "-m", "60", url("/new?f=length")});
     EXPECT_EQ(curl.output, "method=2 path=/new?f=length body=\n");
 
@@ -1581,7 +1571,6 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestIdleGivesWayAndNoRequestInProgr
 // way.
 TEST_F(HttpServerTest, PastTheOpenLimitConnectionsWithoutALoginGiveWayBeforeSignedInOnes) {
     server.setOpenConnectionLimit(6);
-    server.setSilentAfter(kSilentAfterMs);
     g_refusals.store(0);
     ASSERT_TRUE(startServer(loginOrRefusalHandler, 1));
     std::vector<int> fds;
@@ -1606,7 +1595,6 @@ TEST_F(HttpServerTest, PastTheOpenLimitConnectionsWithoutALoginGiveWayBeforeSign
     // The one worker answers this after it gave the others back.
     ASSERT_TRUE(answeredOn(op, "/op?n=1"));
     ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 6; }, kEventCeilingMs));
-    waitOutSilence();
     // A new one: the one idle longest without a login makes room, though
     // 127.0.0.2 holds more.
     const int fresh = open("127.0.0.4");
@@ -1625,12 +1613,11 @@ TEST_F(HttpServerTest, PastTheOpenLimitConnectionsWithoutALoginGiveWayBeforeSign
     ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 5; }, kEventCeilingMs));
     const int filler = open("127.0.0.6");
     ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 6; }, kEventCeilingMs));
-    waitOutSilence();
     const int intruder = open("127.0.0.5");
     ASSERT_TRUE(answeredOn(intruder, "/intruder?n=1"));
     EXPECT_TRUE(closedByServer(second));
-    // The intruder, just answered, has not been idle that long: the other
-    // silent one goes.
+    // The intruder, answered, is idle between its requests: the other
+    // silent one goes first, however young.
     const int late = open("127.0.0.7");
     ASSERT_TRUE(answeredOn(late, "/late?n=1"));
     EXPECT_TRUE(closedByServer(filler));
