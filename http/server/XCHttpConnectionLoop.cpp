@@ -361,21 +361,29 @@ void XCHttpConnectionLoop::noteShares() {
 // they came to it: accepted, or given back after an answer). A kind is
 // what the connection has done, never how long ago: bytes waiting unread in
 // its socket are a head its client has sent, whatever its age.
-//   1. a connection that has sent no byte since its accept (the one
+//   1. one idle between its requests that has been answered more than once
+//      (a client that asks again and again without a login; idle longest
+//      first);
+//   2. a head (not a long one) of such a connection waiting in the ready
+//      queue, the one queued longest first (a flood asking back to back);
+//   3. a connection that has sent no byte since its accept (the one
 //      accepted first first, however young, whatever its address);
-//   2. one idle between its requests (idle longest first);
-//   3. one holding a refusal for its pause (a refusal lost costs its client
+//   4. one holding a refusal for its pause (a refusal lost costs its client
 //      nothing it could use);
-//   4. one whose client has taken nothing of its answer for longest;
-//   5. one whose head has been coming longest (a client that dribbles its
+//   5. one idle after its first answer (a Digest client between its
+//      challenge and its login, a browser between its page's files; idle
+//      longest first);
+//   6. one whose client has taken nothing of its answer for longest;
+//   7. one whose head has been coming longest (a client that dribbles its
 //      head keeps no one out);
-//   6. a body waiting for room, 7. a body being gathered, the oldest first;
-//   8. a head (not a long one) waiting longest in the ready queue;
-//   9. one accepted since the loop last waited for its sockets, that has
+//   8. a body waiting for room, 9. a body being gathered, the oldest first;
+//  10. any other head (not a long one) waiting in the ready queue, the one
+//      queued longest first;
+//  11. one accepted since the loop last waited for its sockets, that has
 //      sent nothing yet (connections that came together, an office's
 //      twenty behind one router, whose heads are on their way), the one
 //      accepted first first;
-//  10. one whose head has come and waits unread, the one that came to the
+//  12. one whose head has come and waits unread, the one that came to the
 //      loop first first.
 // A connection with a worker never goes, nor one on which a login held:
 // a newcomer's login is not known at its accept, so no connection a
@@ -384,9 +392,11 @@ void XCHttpConnectionLoop::noteShares() {
 // (its queued heads stay: its new connection goes instead).
 bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
     enum Kind {
+        AskedAgain,
+        QueuedAgain,
         Silent,
-        Idle,
         Paused,
+        AnsweredOnce,
         Unread,
         HeadComing,
         BodyWaiting,
@@ -406,13 +416,15 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
             c = c->next;
         return c;
     };
-    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[Silent] == nullptr; c = c->next) {
+    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[AskedAgain] == nullptr;
+         c = c->next) {
         if (!mayGo(c))
             continue;
         Kind kind = c->reading == XCHttpClientConnection::ReadingBody      ? BodyComing
                     : c->reading == XCHttpClientConnection::WaitingForRoom ? BodyWaiting
                     : !c->head.empty()                                     ? HeadComing
-                    : c->hadHead                                           ? Idle
+                    : c->answers > 1                                       ? AskedAgain
+                    : c->answers == 1                                      ? AnsweredOnce
                     : c->acceptedInPass == m_pass                          ? JustAccepted
                                                                            : Silent;
         if (first[kind] != nullptr)
@@ -430,19 +442,22 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
     }
     first[Paused] = firstOf(m_paused);
     first[Unread] = firstOf(m_sending);
-    XCHttpClientConnection* oldest = nullptr;
-    for (int kind = Silent; kind < Queued && oldest == nullptr; ++kind)
-        oldest = first[kind];
-    if (oldest == nullptr && sharePeer == nullptr) {
+    // The queued heads, looked at under the queue's lock, and the one chosen
+    // taken out of the queue under it, before a worker takes it.
+    const auto takeQueued = [&](bool askedAgain) -> XCHttpClientConnection* {
+        if (sharePeer != nullptr)
+            return nullptr;
         std::lock_guard<std::mutex> guard(m_mutex);
-        for (XCHttpClientConnection* c = m_working.first; c != nullptr && oldest == nullptr; c = c->next) {
-            // Taken out under the same lock, before a worker takes it.
-            if (c->where == XCHttpClientConnection::Queued && !c->longAnswer && mayGo(c) && takeOutOfQueue(c))
-                oldest = c;
+        for (XCHttpClientConnection* c = m_working.first; c != nullptr; c = c->next) {
+            if (c->where == XCHttpClientConnection::Queued && !c->longAnswer && mayGo(c) &&
+                (!askedAgain || c->answers > 1) && takeOutOfQueue(c))
+                return c;
         }
-    }
-    for (int kind = JustAccepted; kind < KindCount && oldest == nullptr; ++kind)
-        oldest = first[kind];
+        return nullptr;
+    };
+    XCHttpClientConnection* oldest = nullptr;
+    for (int kind = AskedAgain; kind < KindCount && oldest == nullptr; ++kind)
+        oldest = kind == QueuedAgain ? takeQueued(true) : kind == Queued ? takeQueued(false) : first[kind];
     if (oldest == nullptr)
         return false;
     if (sharePeer == nullptr && !m_limitReached) {
@@ -626,7 +641,6 @@ void XCHttpConnectionLoop::refuseHead(XCHttpClientConnection* c, int status, con
 // A complete head: its body is gathered when it has one the loop takes,
 // else the head goes to a worker as it is (see the class comment).
 void XCHttpConnectionLoop::startBody(XCHttpClientConnection* c, uint64_t now) {
-    c->hadHead = true;
     if (!namesBodyField(c->head)) {
         queueForWorker(c);
         return;
@@ -1071,6 +1085,7 @@ void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {
         --m_serving;
         freed = leaveLongPlace(c);
         c->exchangeStartMs.store(0);
+        ++c->answers;
         if (m_ended) {
             // The loop is gone: the connection ends here.
             lock.unlock();

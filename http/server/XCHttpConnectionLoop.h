@@ -40,8 +40,10 @@ struct XCHttpClientConnection {
     // Loop thread only: the loop's pass (XCHttpConnectionLoop::m_pass) in
     // which it was accepted.
     uint64_t acceptedInPass = 0;
-    // Loop thread only: a whole head has come on it since its accept.
-    bool hadHead = false;
+    // The times a worker has given it back (an answer each at least).
+    // Written by the worker under the loop's mutex before it gives the
+    // connection back, then read by the loop.
+    int answers = 0;
     // Loop thread only: the body being gathered, its announced length, when
     // its head was complete, and the bytes of the loop's body budget it
     // holds: those read so far (until the connection is back in the loop or
@@ -144,8 +146,10 @@ struct XCHttpClientConnection {
 // first, judged by what a connection has done, never by how long ago. The
 // connection that has sent nothing since its accept goes, the one accepted
 // first first, whatever its age or its address (bytes waiting unread in its
-// socket count as sent), then the one idle longest between its requests,
-// the one holding a paused refusal longest, the one whose client has taken
+// socket count as sent), then the one idle longest between its requests
+// of those answered more than once, the one holding a paused refusal
+// longest, the one idle longest after its first answer, the one whose
+// client has taken
 // nothing of its answer longest, the one whose head has been coming
 // longest, the body waiting longest for room, the body being gathered
 // longest, the head (not a long one) waiting longest in the ready queue
