@@ -356,34 +356,31 @@ void XCHttpConnectionLoop::noteShares() {
 }
 
 // The connection that makes room past a limit: of the connections the loop
-// holds on which no login has held, the first of the first kind there is,
-// the kinds in this order (each list holds its connections in the order
-// they came to it: accepted, or given back after an answer). A kind is
-// what the connection has done, never how long ago: bytes waiting unread in
-// its socket are a head its client has sent, whatever its age.
-//   1. one idle between its requests that has been answered more than once
-//      (a client that asks again and again without a login; idle longest
-//      first);
-//   2. a head (not a long one) of such a connection waiting in the ready
-//      queue, the one queued longest first (a flood asking back to back);
-//   3. a connection that has sent no byte since its accept (the one
+// holds on which no login has held, first one that has been answered more
+// than once and is between its requests, its next head not yet begun, or
+// queued, or come and unread (a client that asks again and again without a
+// login, as a flood does: idle, queued, unread, each the oldest first), then
+// the first of the first kind there is of all of them, the kinds in this
+// order (each list holds its connections in the order they came to it:
+// accepted, or given back after an answer). A kind is what the connection
+// has done, never how long ago: bytes waiting unread in its socket are a
+// head its client has sent, whatever its age.
+//   1. a connection that has sent no byte since its accept (the one
 //      accepted first first, however young, whatever its address);
-//   4. one holding a refusal for its pause (a refusal lost costs its client
+//   2. one idle between its requests (idle longest first);
+//   3. one holding a refusal for its pause (a refusal lost costs its client
 //      nothing it could use);
-//   5. one idle after its first answer (a Digest client between its
-//      challenge and its login, a browser between its page's files; idle
-//      longest first);
-//   6. one whose client has taken nothing of its answer for longest;
-//   7. one whose head has been coming longest (a client that dribbles its
+//   4. one whose client has taken nothing of its answer for longest;
+//   5. one whose head has been coming longest (a client that dribbles its
 //      head keeps no one out);
-//   8. a body waiting for room, 9. a body being gathered, the oldest first;
-//  10. any other head (not a long one) waiting in the ready queue, the one
-//      queued longest first;
-//  11. one accepted since the loop last waited for its sockets, that has
+//   6. a body waiting for room, 7. a body being gathered, the oldest first;
+//   8. a head (not a long one) waiting in the ready queue, the one queued
+//      longest first;
+//   9. one accepted since the loop last waited for its sockets, that has
 //      sent nothing yet (connections that came together, an office's
 //      twenty behind one router, whose heads are on their way), the one
 //      accepted first first;
-//  12. one whose head has come and waits unread, the one that came to the
+//  10. one whose head has come and waits unread, the one that came to the
 //      loop first first.
 // A connection with a worker never goes, nor one on which a login held:
 // a newcomer's login is not known at its accept, so no connection a
@@ -392,11 +389,9 @@ void XCHttpConnectionLoop::noteShares() {
 // (its queued heads stay: its new connection goes instead).
 bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
     enum Kind {
-        AskedAgain,
-        QueuedAgain,
         Silent,
+        Idle,
         Paused,
-        AnsweredOnce,
         Unread,
         HeadComing,
         BodyWaiting,
@@ -406,9 +401,14 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
         Spoken,
         KindCount
     };
-    XCHttpClientConnection* first[KindCount] = {};
+    // [0]: a client asking again (answered more than once: idle, queued or
+    // unread); [1]: every connection as its kind is.
+    XCHttpClientConnection* first[2][KindCount] = {};
     const auto mayGo = [&](const XCHttpClientConnection* c) {
         return !c->loggedIn && (sharePeer == nullptr || (c->inShare && c->peer == *sharePeer));
+    };
+    const auto asksAgain = [](const XCHttpClientConnection* c, int kind) {
+        return c->answers > 1 && (kind == Idle || kind == Queued || kind == Spoken);
     };
     const auto firstOf = [&](const List& list) {
         XCHttpClientConnection* c = list.first;
@@ -416,48 +416,48 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
             c = c->next;
         return c;
     };
-    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[AskedAgain] == nullptr;
-         c = c->next) {
+    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[0][Idle] == nullptr; c = c->next) {
         if (!mayGo(c))
             continue;
         Kind kind = c->reading == XCHttpClientConnection::ReadingBody      ? BodyComing
                     : c->reading == XCHttpClientConnection::WaitingForRoom ? BodyWaiting
                     : !c->head.empty()                                     ? HeadComing
-                    : c->answers > 1                                       ? AskedAgain
-                    : c->answers == 1                                      ? AnsweredOnce
+                    : c->answers > 0                                       ? Idle
                     : c->acceptedInPass == m_pass                          ? JustAccepted
                                                                            : Silent;
-        if (first[kind] != nullptr)
+        if (first[asksAgain(c, kind) ? 0 : 1][kind] != nullptr && first[1][kind] != nullptr)
             continue;
         // Only the first of a kind is asked whether its client has spoken
         // meanwhile (this pass reads those bytes).
         char byte;
         if (c->head.empty() && c->reading == XCHttpClientConnection::ReadingHead &&
-            ::recv(c->socket.getHandle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+            ::recv(c->socket.getHandle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
             kind = Spoken;
-            if (first[kind] != nullptr)
-                continue;
+        for (int tier = asksAgain(c, kind) ? 0 : 1; tier < 2; ++tier) {
+            if (first[tier][kind] == nullptr)
+                first[tier][kind] = c;
         }
-        first[kind] = c;
     }
-    first[Paused] = firstOf(m_paused);
-    first[Unread] = firstOf(m_sending);
-    // The queued heads, looked at under the queue's lock, and the one chosen
-    // taken out of the queue under it, before a worker takes it.
-    const auto takeQueued = [&](bool askedAgain) -> XCHttpClientConnection* {
+    // The queued heads are looked at under the queue's lock, and the one
+    // chosen is taken out of the queue under it, before a worker takes it.
+    const auto takeQueued = [&](int tier) -> XCHttpClientConnection* {
         if (sharePeer != nullptr)
             return nullptr;
         std::lock_guard<std::mutex> guard(m_mutex);
         for (XCHttpClientConnection* c = m_working.first; c != nullptr; c = c->next) {
             if (c->where == XCHttpClientConnection::Queued && !c->longAnswer && mayGo(c) &&
-                (!askedAgain || c->answers > 1) && takeOutOfQueue(c))
+                (tier == 1 || asksAgain(c, Queued)) && takeOutOfQueue(c))
                 return c;
         }
         return nullptr;
     };
     XCHttpClientConnection* oldest = nullptr;
-    for (int kind = AskedAgain; kind < KindCount && oldest == nullptr; ++kind)
-        oldest = kind == QueuedAgain ? takeQueued(true) : kind == Queued ? takeQueued(false) : first[kind];
+    first[1][Paused] = firstOf(m_paused);
+    first[1][Unread] = firstOf(m_sending);
+    for (int tier = 0; tier < 2 && oldest == nullptr; ++tier) {
+        for (int kind = Silent; kind < KindCount && oldest == nullptr; ++kind)
+            oldest = kind == Queued ? takeQueued(tier) : first[tier][kind];
+    }
     if (oldest == nullptr)
         return false;
     if (sharePeer == nullptr && !m_limitReached) {

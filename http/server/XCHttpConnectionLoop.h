@@ -142,24 +142,24 @@ struct XCHttpClientConnection {
 // lasting the overdue time loses its connection.
 //
 // Past the open-connection limit one connection the loop holds is closed
-// for the new one, by one rule (evictOldestWaiting): silence gives way
-// first, judged by what a connection has done, never by how long ago. The
-// connection that has sent nothing since its accept goes, the one accepted
-// first first, whatever its age or its address (bytes waiting unread in its
-// socket count as sent), then the one idle longest between its requests
-// of those answered more than once, the one holding a paused refusal
-// longest, the one idle longest after its first answer, the one whose
-// client has taken
-// nothing of its answer longest, the one whose head has been coming
-// longest, the body waiting longest for room, the body being gathered
-// longest, the head (not a long one) waiting longest in the ready queue
-// for a worker, then a connection accepted since the loop last waited for
-// its sockets that has sent nothing yet, and last one whose head has come
-// and waits to be read. A connection with a worker is never cut, nor one
-// on which a login held: the new connection's login is not known yet, and
-// when only such connections are left it is closed at once. A client that
-// sends its head as it connects is thus never the one to go, however many
-// connections its address or the others hold.
+// for the new one, by one rule (evictOldestWaiting), judged by what a
+// connection has done, never by how long ago. First a client that has been
+// answered more than once without a login and asks again (idle between its
+// requests, its next head queued, or come and unread: a flood asking back
+// to back) goes, then silence: the connection that has sent nothing since
+// its accept, the one accepted first first, whatever its age or its address
+// (bytes waiting unread in its socket count as sent), then the one idle
+// longest between its requests, the one holding a paused refusal longest,
+// the one whose client has taken nothing of its answer longest, the one
+// whose head has been coming longest, the body waiting longest for room,
+// the body being gathered longest, the head (not a long one) waiting
+// longest in the ready queue for a worker, then a connection accepted since
+// the loop last waited for its sockets that has sent nothing yet, and last
+// one whose head has come and waits to be read. A connection with a worker
+// is never cut, nor one on which a login held: the new connection's login
+// is not known yet, and when only such connections are left it is closed at
+// once. A client that sends its head as it connects is thus never the one
+// to go, however many connections its address or the others hold.
 //
 // One peer address holds at most its share of the connections on which no
 // login has held yet (Settings::addressShare): past it, a new connection of
