@@ -357,19 +357,21 @@ void XCHttpConnectionLoop::noteShares() {
 
 // The connection that makes room past a limit: of the connections the loop
 // holds on which no login has held, first one that has been answered more
-// than once and is between its requests, its next head not yet begun, or
-// queued, or come and unread (a client that asks again and again without a
-// login, as a flood does: idle, queued, unread, each the oldest first), then
+// than once and holds a paused refusal, or is between its requests, its
+// next head not yet begun, or queued, or come and unread (a client that
+// asks again and again without a login, as a flood does: paused, idle,
+// queued, unread, each the oldest first), then
 // the first of the first kind there is of all of them, the kinds in this
 // order (each list holds its connections in the order they came to it:
 // accepted, or given back after an answer). A kind is what the connection
 // has done, never how long ago: bytes waiting unread in its socket are a
 // head its client has sent, whatever its age.
-//   1. a connection that has sent no byte since its accept (the one
+//   1. one holding a refusal for its pause (a refusal lost costs its client
+//      nothing it could use), the one paused longest first;
+//   2. a connection that has sent no byte since its accept (the one
 //      accepted first first, however young, whatever its address);
-//   2. one idle between its requests (idle longest first);
-//   3. one holding a refusal for its pause (a refusal lost costs its client
-//      nothing it could use);
+//   3. one idle between its requests (idle longest first: a Digest client
+//      between its challenge and its login gives way after the refusals);
 //   4. one whose client has taken nothing of its answer for longest;
 //   5. one whose head has been coming longest (a client that dribbles its
 //      head keeps no one out);
@@ -389,9 +391,9 @@ void XCHttpConnectionLoop::noteShares() {
 // (its queued heads stay: its new connection goes instead).
 bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
     enum Kind {
+        Paused,
         Silent,
         Idle,
-        Paused,
         Unread,
         HeadComing,
         BodyWaiting,
@@ -408,11 +410,11 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
         return !c->loggedIn && (sharePeer == nullptr || (c->inShare && c->peer == *sharePeer));
     };
     const auto asksAgain = [](const XCHttpClientConnection* c, int kind) {
-        return c->answers > 1 && (kind == Idle || kind == Queued || kind == Spoken);
+        return c->answers > 1 && (kind == Paused || kind == Idle || kind == Queued || kind == Spoken);
     };
-    const auto firstOf = [&](const List& list) {
+    const auto firstOf = [&](const List& list, int kind, int tier) {
         XCHttpClientConnection* c = list.first;
-        while (c != nullptr && !mayGo(c))
+        while (c != nullptr && (!mayGo(c) || (tier == 0 && !asksAgain(c, kind))))
             c = c->next;
         return c;
     };
@@ -452,10 +454,11 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
         return nullptr;
     };
     XCHttpClientConnection* oldest = nullptr;
-    first[1][Paused] = firstOf(m_paused);
-    first[1][Unread] = firstOf(m_sending);
+    first[0][Paused] = firstOf(m_paused, Paused, 0);
+    first[1][Paused] = firstOf(m_paused, Paused, 1);
+    first[1][Unread] = firstOf(m_sending, Unread, 1);
     for (int tier = 0; tier < 2 && oldest == nullptr; ++tier) {
-        for (int kind = Silent; kind < KindCount && oldest == nullptr; ++kind)
+        for (int kind = Paused; kind < KindCount && oldest == nullptr; ++kind)
             oldest = kind == Queued ? takeQueued(tier) : first[tier][kind];
     }
     if (oldest == nullptr)

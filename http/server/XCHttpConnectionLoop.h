@@ -144,13 +144,13 @@ struct XCHttpClientConnection {
 // Past the open-connection limit one connection the loop holds is closed
 // for the new one, by one rule (evictOldestWaiting), judged by what a
 // connection has done, never by how long ago. First a client that has been
-// answered more than once without a login and asks again (idle between its
-// requests, its next head queued, or come and unread: a flood asking back
-// to back) goes, then silence: the connection that has sent nothing since
+// answered more than once without a login and asks again (holding a paused
+// refusal, idle between its requests, its next head queued, or come and
+// unread: a flood asking back to back) goes, then the one holding a paused
+// refusal longest, then silence: the connection that has sent nothing since
 // its accept, the one accepted first first, whatever its age or its address
 // (bytes waiting unread in its socket count as sent), then the one idle
-// longest between its requests, the one holding a paused refusal longest,
-// the one whose client has taken nothing of its answer longest, the one
+// longest between its requests, the one whose client has taken nothing of its answer longest, the one
 // whose head has been coming longest, the body waiting longest for room,
 // the body being gathered longest, the head (not a long one) waiting
 // longest in the ready queue for a worker, then a connection accepted since
