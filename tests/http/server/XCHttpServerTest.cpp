@@ -1649,6 +1649,43 @@ TEST_F(HttpServerTest, PastTheOpenLimitConnectionsWithoutALoginGiveWayBeforeSign
         ::close(fd);
 }
 
+// Past the open limit a client answered more than once without a login,
+// idle between its requests (a flood asking back to back), gives way
+// before a connection that has sent nothing yet, however young that one
+// is, and before one idle after its first answer (a Digest client between
+// its challenge and its login): both are answered after the newcomer.
+TEST_F(HttpServerTest, PastTheOpenLimitAClientAskingAgainWithoutALoginGivesWayFirst) {
+    server.setOpenConnectionLimit(3);
+    ASSERT_TRUE(startServer(echoHandler, 1));
+    // The one worker answers a helper's request only after it gave the
+    // connection it answered before back to the loop.
+    const auto givenBack = [&](const char* target) {
+        const int helper = httptest::connectLoopback(server.getPort(), "127.0.0.8");
+        EXPECT_TRUE(answeredOn(helper, target));
+        ::close(helper);
+    };
+    const int again = httptest::connectLoopback(server.getPort(), "127.0.0.4");
+    for (const char* target : {"/again?n=1", "/again?n=2"}) {
+        ASSERT_TRUE(answeredOn(again, target));
+        givenBack("/helper?n=1");
+    }
+    const int once = httptest::connectLoopback(server.getPort(), "127.0.0.3");
+    ASSERT_TRUE(answeredOn(once, "/once?n=1"));
+    givenBack("/helper?n=2");
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 2; }, kEventCeilingMs));
+    const int silent = httptest::connectLoopback(server.getPort(), "127.0.0.5");
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 3; }, kEventCeilingMs));
+    const int newcomer = httptest::connectLoopback(server.getPort(), "127.0.0.9");
+    ASSERT_TRUE(answeredOn(newcomer, "/newcomer?n=1"));
+    EXPECT_TRUE(closedByServer(again)) << "the client asking again";
+    ::close(newcomer);
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 2; }, kEventCeilingMs));
+    EXPECT_TRUE(answeredOn(silent, "/silent?n=1")) << "the silent one was closed";
+    EXPECT_TRUE(answeredOn(once, "/once?n=2")) << "the one after its first answer was closed";
+    for (int fd : {again, once, silent})
+        ::close(fd);
+}
+
 // Past the open limit with every other connection signed in or dribbling
 // its head (a slow-loris of one address), a new connection of that same
 // address takes the place of the head coming longest; the signed-in one is
