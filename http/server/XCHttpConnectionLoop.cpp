@@ -418,7 +418,8 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
             c = c->next;
         return c;
     };
-    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[0][Idle] == nullptr; c = c->next) {
+    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[0][Idle] == nullptr;
+         c = c->next) {
         if (!mayGo(c))
             continue;
         Kind kind = c->reading == XCHttpClientConnection::ReadingBody      ? BodyComing
