@@ -21,6 +21,7 @@
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,6 +41,22 @@ const uint32_t kSendEvents = EPOLLOUT | EPOLLONESHOT;
 // time at all, never an unsigned wrap-around.
 uint64_t elapsedMs(uint64_t now, uint64_t then) {
     return now > then ? now - then : 0;
+}
+
+// Whether the first n bytes of a head hold a line that begins with
+// "Authorization:" (any case): the head brings a login.
+bool bringsLogin(const char* bytes, size_t n) {
+    static const char kField[] = "authorization:";
+    const size_t length = sizeof kField - 1;
+    for (size_t line = 0; line < n;) {
+        if (n - line >= length && ::strncasecmp(bytes + line, kField, length) == 0)
+            return true;
+        const void* end = std::memchr(bytes + line, '\n', n - line);
+        if (end == nullptr)
+            break;
+        line = static_cast<size_t>(static_cast<const char*>(end) - bytes) + 1;
+    }
+    return false;
 }
 
 // The position just behind the first CR LF CR LF of the bytes that are the
@@ -358,7 +375,8 @@ void XCHttpConnectionLoop::noteShares() {
 // The connection that makes room past a limit: of the connections the loop
 // holds on which no login has held, first one that has been answered more
 // than once and holds a paused refusal, or is between its requests, its
-// next head not yet begun, or queued, or come and unread (a client that
+// next head not yet begun, or queued, or come and unread, or one answered
+// once whose next head, queued or come, brings no login (a client that
 // asks again and again without a login, as a flood does: paused, idle,
 // queued, unread, each the oldest first), then
 // the first of the first kind there is of all of them, the kinds in this
@@ -403,7 +421,7 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
         Spoken,
         KindCount
     };
-    // [0]: a client asking again (answered more than once: idle, queued or
+    // [0]: a client asking again without a login (paused, idle, queued or
     // unread); [1]: every connection as its kind is.
     XCHttpClientConnection* first[2][KindCount] = {};
     const auto mayGo = [&](const XCHttpClientConnection* c) {
@@ -428,15 +446,25 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
                     : c->answers > 0                                       ? Idle
                     : c->acceptedInPass == m_pass                          ? JustAccepted
                                                                            : Silent;
-        if (first[asksAgain(c, kind) ? 0 : 1][kind] != nullptr && first[1][kind] != nullptr)
+        // Only a connection that would be the first of its kind is asked
+        // whether its client has spoken meanwhile (this pass reads those
+        // bytes); after its first answer, whether that head brings a login.
+        const bool mayHaveSpoken = c->head.empty() && c->reading == XCHttpClientConnection::ReadingHead;
+        const bool once = c->answers == 1;
+        if (first[1][kind] != nullptr && (!asksAgain(c, kind) || first[0][kind] != nullptr) &&
+            (!mayHaveSpoken || (first[1][Spoken] != nullptr &&
+                                (!(once || asksAgain(c, Spoken)) || first[0][Spoken] != nullptr))))
             continue;
-        // Only the first of a kind is asked whether its client has spoken
-        // meanwhile (this pass reads those bytes).
-        char byte;
-        if (c->head.empty() && c->reading == XCHttpClientConnection::ReadingHead &&
-            ::recv(c->socket.getHandle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
-            kind = Spoken;
-        for (int tier = asksAgain(c, kind) ? 0 : 1; tier < 2; ++tier) {
+        bool again = asksAgain(c, kind);
+        if (mayHaveSpoken) {
+            const ssize_t n =
+                ::recv(c->socket.getHandle(), m_scratch, once ? kLoginPeekBytes : 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n > 0) {
+                kind = Spoken;
+                again = asksAgain(c, kind) || (once && !bringsLogin(m_scratch, static_cast<size_t>(n)));
+            }
+        }
+        for (int tier = again ? 0 : 1; tier < 2; ++tier) {
             if (first[tier][kind] == nullptr)
                 first[tier][kind] = c;
         }
@@ -449,7 +477,9 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
         std::lock_guard<std::mutex> guard(m_mutex);
         for (XCHttpClientConnection* c = m_working.first; c != nullptr; c = c->next) {
             if (c->where == XCHttpClientConnection::Queued && !c->longAnswer && mayGo(c) &&
-                (tier == 1 || asksAgain(c, Queued)) && takeOutOfQueue(c))
+                (tier == 1 || asksAgain(c, Queued) ||
+                 (c->answers == 1 && !bringsLogin(c->head.data(), c->head.size()))) &&
+                takeOutOfQueue(c))
                 return c;
         }
         return nullptr;

@@ -146,7 +146,8 @@ struct XCHttpClientConnection {
 // connection has done, never by how long ago. First a client that has been
 // answered more than once without a login and asks again (holding a paused
 // refusal, idle between its requests, its next head queued, or come and
-// unread: a flood asking back to back) goes, then the one holding a paused
+// unread: a flood asking back to back), or one answered once whose next
+// head brings no login, goes, then the one holding a paused
 // refusal longest, then silence: the connection that has sent nothing since
 // its accept, the one accepted first first, whatever its age or its address
 // (bytes waiting unread in its socket count as sent), then the one idle
@@ -420,6 +421,8 @@ private:
     bool m_listenPaused = false;
     int m_sweepIntervalMs = 1000;
     char m_scratch[kHeadLimit];
+    // The bytes of a waiting head looked at for a login past the open limit.
+    static constexpr size_t kLoginPeekBytes = 2048;
     // Tags of the two descriptors that are not connections.
     char m_listenTag = 0;
     char m_wakeTag = 0;
