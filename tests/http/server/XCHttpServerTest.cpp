@@ -1686,6 +1686,45 @@ TEST_F(HttpServerTest, PastTheOpenLimitAClientAskingAgainWithoutALoginGivesWayFi
         ::close(fd);
 }
 
+// Past the open limit, with the one worker busy, a head without a login
+// sent after a first answer (a client asking again) gives way before a
+// connection that has sent nothing yet, while a head that brings a login
+// after its first answer (a Digest client's login after its challenge)
+// stays: it, the silent one and the newcomer are answered.
+TEST_F(HttpServerTest, PastTheOpenLimitAHeadWithoutALoginAfterAFirstAnswerGivesWayFirst) {
+    server.setOpenConnectionLimit(4);
+    std::atomic<bool> release{false};
+    std::atomic<int> slowRunning{0};
+    ASSERT_TRUE(startServer(holdingSlow(release, slowRunning), 1));
+    ReleaseAtEnd atEnd{release, {}};
+    const int plain = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.3"));
+    const int login = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.4"));
+    for (int fd : {plain, login})
+        ASSERT_TRUE(answeredOn(fd, "/first?n=1"));
+    // The worker takes the slow one after it gave both back.
+    const int slow = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.5"));
+    ASSERT_TRUE(httptest::sendAll(slow, "GET /slow?slow=1&f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return slowRunning.load() == 1; }, kEventCeilingMs));
+    ASSERT_TRUE(httptest::sendAll(plain, "GET /plain?f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return server.isWorkerPoolFull(); }, kEventCeilingMs));
+    ASSERT_TRUE(httptest::sendAll(
+        login, "GET /login?f=length HTTP/1.1\r\nAuthorization: Digest username=\"ana\"\r\n\r\n"));
+    const int silent = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.6"));
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 4; }, kEventCeilingMs));
+    const int newcomer = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.9"));
+    ASSERT_TRUE(httptest::sendAll(newcomer, "GET /newcomer?f=length HTTP/1.1\r\n\r\n"));
+    EXPECT_TRUE(closedByServer(plain)) << "the head without a login";
+    release.store(true);
+    ASSERT_TRUE(httptest::sendAll(silent, "GET /silent?f=length HTTP/1.1\r\n\r\n"));
+    for (const auto& c : {std::make_pair(slow, "/slow?slow=1"), std::make_pair(login, "/login?"),
+                          std::make_pair(newcomer, "/newcomer?"), std::make_pair(silent, "/silent?")}) {
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(c.first, 1, kEventCeilingMs));
+        ASSERT_EQ(answers.size(), 1u) << c.second;
+        EXPECT_NE(answers[0].body.find(c.second), std::string::npos) << answers[0].body;
+    }
+}
+
 // Past the open limit with every other connection signed in or dribbling
 // its head (a slow-loris of one address), a new connection of that same
 // address takes the place of the head coming longest; the signed-in one is
