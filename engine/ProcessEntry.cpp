@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -749,6 +750,19 @@ int runEngine() {
 
 } // namespace
 
+// Connections are cheap and many: the descriptor limit is raised to the
+// most the system allows the process (its hard limit), and the HTTP
+// server's open limit follows it (XCHttpServer::descriptorBudget).
+void raiseDescriptorLimit() {
+    struct rlimit files;
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == files.rlim_max)
+        return;
+    files.rlim_cur = files.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &files) != 0)
+        logMessage(LogWarning, L"The descriptor limit could not be raised to %llu: %hs",
+                   static_cast<unsigned long long>(files.rlim_max), std::strerror(errno));
+}
+
 int run() {
     const int result = runEngine();
     // A start refused for a file it cannot use has said so in its one line
@@ -826,6 +840,7 @@ int telvaroMain(int argc, char** argv) {
     }
 
     repairClock();
+    raiseDescriptorLimit();
 
     try {
         return run();

@@ -21,6 +21,7 @@
 #include <netinet/in.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,6 +41,22 @@ const uint32_t kSendEvents = EPOLLOUT | EPOLLONESHOT;
 // time at all, never an unsigned wrap-around.
 uint64_t elapsedMs(uint64_t now, uint64_t then) {
     return now > then ? now - then : 0;
+}
+
+// Whether the first n bytes of a head hold a line that begins with
+// "Authorization:" (any case): the head brings a login.
+bool bringsLogin(const char* bytes, size_t n) {
+    static const char kField[] = "authorization:";
+    const size_t length = sizeof kField - 1;
+    for (size_t line = 0; line < n;) {
+        if (n - line >= length && ::strncasecmp(bytes + line, kField, length) == 0)
+            return true;
+        const void* end = std::memchr(bytes + line, '\n', n - line);
+        if (end == nullptr)
+            break;
+        line = static_cast<size_t>(static_cast<const char*>(end) - bytes) + 1;
+    }
+    return false;
 }
 
 // The position just behind the first CR LF CR LF of the bytes that are the
@@ -193,6 +210,7 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
         if (dueMs >= 0 && (waitMs < 0 || dueMs < waitMs))
             waitMs = dueMs;
         const int n = ::epoll_wait(m_epoll, events, kEventBatch, waitMs);
+        ++m_pass;
         if (n < 0 && errno != EINTR) {
             if (!waitFailed)
                 logMessage(LogErr, L"HTTP server: waiting for connections failed: %hs", std::strerror(errno));
@@ -205,10 +223,13 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
         // have an event in this pass.
         takeGivenBack();
         const uint64_t now = XCClock::monotonicMs();
+        // New connections are taken after the heads of this pass are read:
+        // one that has sent its head is never taken for a silent one.
+        bool accepting = false;
         for (int i = 0; i < n; ++i) {
             void* tag = events[i].data.ptr;
             if (tag == &m_listenTag) {
-                acceptAll();
+                accepting = true;
             } else if (tag == &m_wakeTag) {
                 uint64_t count;
                 const ssize_t got = ::read(m_wakeFd, &count, sizeof count);
@@ -225,6 +246,8 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
                     readHead(c, now);
             }
         }
+        if (accepting)
+            acceptAll();
         if (elapsedMs(now, lastSweep) >= static_cast<uint64_t>(m_sweepIntervalMs)) {
             lastSweep = now;
             sweep(now);
@@ -268,6 +291,13 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     const uint32_t peer = ::getpeername(socket.getHandle(), reinterpret_cast<sockaddr*>(&address), &size) == 0
                               ? address.sin_addr.s_addr
                               : 0;
+    // Connections the workers have given back since this pass began are
+    // taken in before a limit is judged: one a worker has closed makes room
+    // without another being cut, so that clients reconnecting as fast as
+    // their connections are closed do not count twice.
+    const bool shareReached = m_settings.addressShare > 0 && sharesHeldBy(peer) >= m_settings.addressShare;
+    if (shareReached || m_openCount.load() >= m_settings.openLimit)
+        takeGivenBack();
     if (m_settings.addressShare > 0) {
         if (sharesHeldBy(peer) >= m_settings.addressShare) {
             if (!m_shareReached) {
@@ -286,7 +316,7 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
             }
         }
     }
-    if (m_openCount.load() >= m_settings.openLimit && !evictOldestWaiting(nullptr, &peer)) {
+    if (m_openCount.load() >= m_settings.openLimit && !evictOldestWaiting()) {
         closeAtOnce(socket);
         return false;
     }
@@ -297,7 +327,7 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     c->socket.setSendTimeout(m_settings.readTimeoutMs);
     c->socket.holdUnsent(m_settings.unsentLimit, m_settings.writeTimeoutMs, m_settings.unsentFileLimit);
     c->lastByteMs = now;
-    c->openedMs = now;
+    c->acceptedInPass = m_pass;
     c->peer = peer;
     if (!watch(c, true)) {
         closeAtOnce(c->socket);
@@ -342,154 +372,141 @@ void XCHttpConnectionLoop::noteShares() {
     m_shareReached = false;
 }
 
-// The connection that makes room. Connections on which no login has held
-// go first; a connection with a login goes only when none without one may.
-// Among the connections without a login, the kind of wait comes first and,
-// within one kind, the address that holds most of them, then age. The
-// kinds, in order: the one idle longest (kept alive, or new, with no byte
-// of a request yet), else the one holding a refusal for its pause longest
-// (a refusal lost costs its client nothing it could use), else one answered
-// less than the grace (Settings::newConnectionGraceMs) ago whose next head
-// has not begun (a Digest client between its challenge and its login,
-// which a flood of refusals would otherwise cut every time), else the one
-// whose client has taken nothing of its answer for longest, else the one
-// that has sent part of its head for longest (a client that dribbles its
-// head keeps no one out), else the body waiting longest for room, else the
-// body gathered longest, else the head (neither long nor on a signed-in
-// connection) waiting longest in the queue for a worker. Each holds no
-// worker: a body cut here is one its client has not sent within the time
-// the others came, a queued head one its address sent while holding more
-// connections than the others. A connection with a worker never goes.
-// Without a sharePeer any connection may go; with one, only the
-// connections of that address in its share.
-//
-// Past the open limit a new connection has the grace for its first head
-// before it may go, with one exception for a new connection past the limit
-// (newcomerPeer) that finds no other without a login to take the place of:
-// the oldest new one of the address holding most connections without a
-// login goes, when that address holds at least two more than the
-// newcomer's (before any with a login). A flood whose connections are all
-// busy or new at that moment would otherwise keep out a client whose
-// address holds none; between addresses of one count, or one apart, a new
-// connection still has its grace, so floods of equal addresses do not cut
-// each other's, nor anyone a client's one new connection.
-//
-// A new connection past the open limit is itself the one to go when its
-// address holds more connections without a login, itself counted, than the
-// other address of the one chosen (a signed-in connection counted with its
-// address's): a flood's new connections, whose others are all busy at that
-// moment, would otherwise cut the one idle connection of a client between
-// its answers.
-bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer, const uint32_t* newcomerPeer) {
-    struct Choice {
-        XCHttpClientConnection* connection = nullptr;
-        int rank = 0;
-        int order = 0;
-        int held = 0;
+// The connection that makes room past a limit: of the connections the loop
+// holds on which no login has held, first one that has been answered more
+// than once and holds a paused refusal, or is between its requests, its
+// next head not yet begun, or queued, or come and unread, or one answered
+// once whose next head, queued or come, brings no login (a client that
+// asks again and again without a login, as a flood does: paused, idle,
+// queued, unread, each the oldest first), then
+// the first of the first kind there is of all of them, the kinds in this
+// order (each list holds its connections in the order they came to it:
+// accepted, or given back after an answer). A kind is what the connection
+// has done, never how long ago: bytes waiting unread in its socket are a
+// head its client has sent, whatever its age.
+//   1. one holding a refusal for its pause (a refusal lost costs its client
+//      nothing it could use), the one paused longest first;
+//   2. a connection that has sent no byte since its accept (the one
+//      accepted first first, however young, whatever its address);
+//   3. one idle between its requests (idle longest first: a Digest client
+//      between its challenge and its login gives way after the refusals);
+//   4. one whose client has taken nothing of its answer for longest;
+//   5. one whose head has been coming longest (a client that dribbles its
+//      head keeps no one out);
+//   6. a body waiting for room, 7. a body being gathered, the oldest first;
+//   8. a head (not a long one) waiting in the ready queue, the one queued
+//      longest first;
+//   9. one accepted since the loop last waited for its sockets, that has
+//      sent nothing yet (connections that came together, an office's
+//      twenty behind one router, whose heads are on their way), the one
+//      accepted first first;
+//  10. one whose head has come and waits unread, the one that came to the
+//      loop first first.
+// A connection with a worker never goes, nor one on which a login held:
+// a newcomer's login is not known at its accept, so no connection a
+// signed-in client keeps gives way to it. Without a sharePeer any of them
+// may go; with one, only the connections of that address in its share
+// (its queued heads stay: its new connection goes instead).
+bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
+    enum Kind {
+        Paused,
+        Silent,
+        Idle,
+        Unread,
+        HeadComing,
+        BodyWaiting,
+        BodyComing,
+        Queued,
+        JustAccepted,
+        Spoken,
+        KindCount
     };
-    int order = 0;
-    const uint64_t now = XCClock::monotonicMs();
-    std::unordered_map<uint32_t, Choice> withoutLogin;
-    Choice signedIn;
-    // The oldest new connection within its grace of each address and its
-    // place in the waiting list, for a newcomer that finds no other.
-    std::unordered_map<uint32_t, std::pair<XCHttpClientConnection*, int>> newOnes;
-    // The lists hold their connections oldest first: the first of a rank is
-    // the one that has waited longest in it.
-    const auto offer = [&](XCHttpClientConnection* c, int rank) {
-        if (sharePeer != nullptr && (!c->inShare || c->peer != *sharePeer))
-            return;
-        // Within an address's own share the new connection takes the place
-        // of its oldest one, new or not: that client uses its newest.
-        if (sharePeer == nullptr && !c->hadHead &&
-            elapsedMs(now, c->openedMs) < m_settings.newConnectionGraceMs) {
-            if (newcomerPeer != nullptr && c->inShare)
-                newOnes.emplace(c->peer, std::make_pair(c, ++order));
-            return;
-        }
-        Choice& choice = c->loggedIn ? signedIn : withoutLogin[c->peer];
-        ++choice.held;
-        ++order;
-        if (choice.connection == nullptr || rank < choice.rank) {
-            choice.connection = c;
-            choice.rank = rank;
-            choice.order = order;
-        }
+    // [0]: a client asking again without a login (paused, idle, queued or
+    // unread); [1]: every connection as its kind is.
+    XCHttpClientConnection* first[2][KindCount] = {};
+    const auto mayGo = [&](const XCHttpClientConnection* c) {
+        return !c->loggedIn && (sharePeer == nullptr || (c->inShare && c->peer == *sharePeer));
     };
-    const auto idleRank = [&](const XCHttpClientConnection* c) {
-        return c->hadHead && elapsedMs(now, c->lastByteMs) < m_settings.newConnectionGraceMs ? 2 : 0;
+    const auto asksAgain = [](const XCHttpClientConnection* c, int kind) {
+        return c->answers > 1 && (kind == Paused || kind == Idle || kind == Queued || kind == Spoken);
     };
-    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr; c = c->next)
-        offer(c, c->reading == XCHttpClientConnection::ReadingBody      ? 6
-                 : c->reading == XCHttpClientConnection::WaitingForRoom ? 5
-                 : c->head.empty()                                      ? idleRank(c)
-                                                                        : 4);
-    for (XCHttpClientConnection* c = m_paused.first; c != nullptr; c = c->next)
-        offer(c, 1);
-    for (XCHttpClientConnection* c = m_sending.first; c != nullptr; c = c->next)
-        offer(c, 3);
-    // Last, a head waiting in the queue for a worker, neither long nor on a
-    // connection signed in: a flood whose connections keep their next
-    // request queued would otherwise leave nothing to close for a client
-    // whose address holds none. Within an address's own share its queued
-    // heads stay: its new connection goes instead.
-    if (sharePeer == nullptr) {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        for (XCHttpClientConnection* c = m_working.first; c != nullptr; c = c->next) {
-            if (c->where == XCHttpClientConnection::Queued && !c->longAnswer && !c->loggedIn)
-                offer(c, 7);
-        }
-    }
-    // The kind of wait decides first (an idle connection goes before a
-    // client that reads nothing of its answer, and that one before a head
-    // still coming), then the address holding most connections, then age.
-    const Choice* chosen = nullptr;
-    for (const auto& address : withoutLogin) {
-        const Choice& choice = address.second;
-        if (chosen == nullptr || choice.rank < chosen->rank ||
-            (choice.rank == chosen->rank &&
-             (choice.held > chosen->held || (choice.held == chosen->held && choice.order < chosen->order))))
-            chosen = &choice;
-    }
-    XCHttpClientConnection* oldest = chosen != nullptr ? chosen->connection : nullptr;
-    if (oldest == nullptr && newcomerPeer != nullptr && m_settings.addressShare > 0) {
-        int most = 0;
-        int place = 0;
-        for (const auto& address : newOnes) {
-            const int held = sharesHeldBy(address.first);
-            if (held > most || (held == most && address.second.second < place)) {
-                most = held;
-                oldest = address.second.first;
-                place = address.second.second;
+    const auto firstOf = [&](const List& list, int kind, int tier) {
+        XCHttpClientConnection* c = list.first;
+        while (c != nullptr && (!mayGo(c) || (tier == 0 && !asksAgain(c, kind))))
+            c = c->next;
+        return c;
+    };
+    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[0][Idle] == nullptr;
+         c = c->next) {
+        if (!mayGo(c))
+            continue;
+        Kind kind = c->reading == XCHttpClientConnection::ReadingBody      ? BodyComing
+                    : c->reading == XCHttpClientConnection::WaitingForRoom ? BodyWaiting
+                    : !c->head.empty()                                     ? HeadComing
+                    : c->answers > 0                                       ? Idle
+                    : c->acceptedInPass == m_pass                          ? JustAccepted
+                                                                           : Silent;
+        // Only a connection that would be the first of its kind is asked
+        // whether its client has spoken meanwhile (this pass reads those
+        // bytes); after its first answer, whether that head brings a login.
+        const bool mayHaveSpoken = c->head.empty() && c->reading == XCHttpClientConnection::ReadingHead;
+        const bool once = c->answers == 1;
+        if (first[1][kind] != nullptr && (!asksAgain(c, kind) || first[0][kind] != nullptr) &&
+            (!mayHaveSpoken || (first[1][Spoken] != nullptr &&
+                                (!(once || asksAgain(c, Spoken)) || first[0][Spoken] != nullptr))))
+            continue;
+        bool again = asksAgain(c, kind);
+        if (mayHaveSpoken) {
+            const ssize_t n =
+                ::recv(c->socket.getHandle(), m_scratch, once ? kLoginPeekBytes : 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n > 0) {
+                kind = Spoken;
+                again = asksAgain(c, kind) || (once && !bringsLogin(m_scratch, static_cast<size_t>(n)));
             }
         }
-        if (most < sharesHeldBy(*newcomerPeer) + 2)
-            oldest = nullptr;
+        for (int tier = again ? 0 : 1; tier < 2; ++tier) {
+            if (first[tier][kind] == nullptr)
+                first[tier][kind] = c;
+        }
+    }
+    // The queued heads are looked at under the queue's lock, and the one
+    // chosen is taken out of the queue under it, before a worker takes it.
+    const auto takeQueued = [&](int tier) -> XCHttpClientConnection* {
+        if (sharePeer != nullptr)
+            return nullptr;
+        std::lock_guard<std::mutex> guard(m_mutex);
+        for (XCHttpClientConnection* c = m_working.first; c != nullptr; c = c->next) {
+            if (c->where == XCHttpClientConnection::Queued && !c->longAnswer && mayGo(c) &&
+                (tier == 1 || asksAgain(c, Queued) ||
+                 (c->answers == 1 && !bringsLogin(c->head.data(), c->head.size()))) &&
+                takeOutOfQueue(c))
+                return c;
+        }
+        return nullptr;
+    };
+    XCHttpClientConnection* oldest = nullptr;
+    first[0][Paused] = firstOf(m_paused, Paused, 0);
+    first[1][Paused] = firstOf(m_paused, Paused, 1);
+    first[1][Unread] = firstOf(m_sending, Unread, 1);
+    for (int tier = 0; tier < 2 && oldest == nullptr; ++tier) {
+        for (int kind = Paused; kind < KindCount && oldest == nullptr; ++kind)
+            oldest = kind == Queued ? takeQueued(tier) : first[tier][kind];
     }
     if (oldest == nullptr)
-        oldest = signedIn.connection;
-    if (!oldest)
         return false;
     if (sharePeer == nullptr && !m_limitReached) {
         m_limitReached = true;
-        warnW(L"HTTP SERVER: OPEN CONNECTIONS LIMIT REACHED (%d): the connections waiting longest are "
-              L"closed, those without a login first\r\n",
+        warnW(L"HTTP SERVER: OPEN CONNECTIONS LIMIT REACHED (%d): the connection silent longest is closed "
+              L"for a new one, never one with a login\r\n",
               m_settings.openLimit);
     }
-    if (newcomerPeer != nullptr && m_settings.addressShare > 0 && *newcomerPeer != oldest->peer &&
-        sharesHeldBy(*newcomerPeer) + 1 > sharesHeldBy(oldest->peer) + (oldest->inShare ? 0 : 1))
-        return false;
-    if (oldest->list == WorkingList && !takeOutOfQueue(oldest))
-        return false;
     if (oldest->list == SendingList)
         resetOnClose(oldest->socket);
     closeInLoop(oldest);
     return true;
 }
 
-// A worker may have taken the head since it was chosen: then it stays.
 bool XCHttpConnectionLoop::takeOutOfQueue(XCHttpClientConnection* c) {
-    std::lock_guard<std::mutex> guard(m_mutex);
     if (c->where == XCHttpClientConnection::InLoop)
         return true;
     if (c->where != XCHttpClientConnection::Queued)
@@ -658,7 +675,6 @@ void XCHttpConnectionLoop::refuseHead(XCHttpClientConnection* c, int status, con
 // A complete head: its body is gathered when it has one the loop takes,
 // else the head goes to a worker as it is (see the class comment).
 void XCHttpConnectionLoop::startBody(XCHttpClientConnection* c, uint64_t now) {
-    c->hadHead = true;
     if (!namesBodyField(c->head)) {
         queueForWorker(c);
         return;
@@ -1103,6 +1119,7 @@ void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {
         --m_serving;
         freed = leaveLongPlace(c);
         c->exchangeStartMs.store(0);
+        ++c->answers;
         if (m_ended) {
             // The loop is gone: the connection ends here.
             lock.unlock();
@@ -1197,8 +1214,11 @@ void XCHttpConnectionLoop::closeInLoop(XCHttpClientConnection* c) {
     // belongs to the queue until it is taken out of it, one a worker took
     // to that worker. The loop closes only what it holds, so that no
     // worker takes or gives back a connection the loop freed.
-    if (c->list == WorkingList && !takeOutOfQueue(c))
-        return;
+    if (c->list == WorkingList) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!takeOutOfQueue(c))
+            return;
+    }
     unlink(c);
     releaseBody(c);
     leaveShare(c);

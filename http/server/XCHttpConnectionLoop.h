@@ -37,10 +37,13 @@ struct XCHttpClientConnection {
     std::string head;
     // Loop: when the last byte came (or the connection came to the loop).
     uint64_t lastByteMs = 0;
-    // Loop thread only: when the connection was accepted, and whether a
-    // whole head has come on it since.
-    uint64_t openedMs = 0;
-    bool hadHead = false;
+    // Loop thread only: the loop's pass (XCHttpConnectionLoop::m_pass) in
+    // which it was accepted.
+    uint64_t acceptedInPass = 0;
+    // The times a worker has given it back (an answer each at least).
+    // Written by the worker under the loop's mutex before it gives the
+    // connection back, then read by the loop.
+    int answers = 0;
     // Loop thread only: the body being gathered, its announced length, when
     // its head was complete, and the bytes of the loop's body budget it
     // holds: those read so far (until the connection is back in the loop or
@@ -135,23 +138,29 @@ struct XCHttpClientConnection {
 // that sends nothing for the read time-out while the loop holds it (for its
 // head, its body, or while its body waits for room: the loop then takes
 // nothing of it), are closed without an answer; so is a body that is not
-// whole within the overdue time. Closed bodies are logged. An exchange lasting the overdue time
-// loses its connection. Past the open-connection limit one connection the
-// loop holds is closed for the new one: one on which no login has held
-// (of the address holding most such connections) before any with a login,
-// and of those the one idle longest (kept alive with no request, or new
-// with none yet), else the one holding a paused refusal longest, else the
-// one whose client has taken nothing of its answer longest, else the one
-// whose head has been coming longest, else the body waiting longest for
-// room, else the body being gathered longest, else the head (not a long
-// one, on a connection not signed in) waiting longest in the ready queue
-// for a worker: a flood that keeps each of its connections' next request
-// queued leaves a newcomer of an address holding fewer a connection to
-// take the place of. A connection with a worker
-// is never cut, nor a new one within Settings::newConnectionGraceMs of its
-// accept before its first head, unless a newcomer's address holds at least
-// two fewer connections without a login than that one's (past the limit
-// with only such connections, the newest one is closed at once).
+// whole within the overdue time. Closed bodies are logged. An exchange
+// lasting the overdue time loses its connection.
+//
+// Past the open-connection limit one connection the loop holds is closed
+// for the new one, by one rule (evictOldestWaiting), judged by what a
+// connection has done, never by how long ago. First a client that has been
+// answered more than once without a login and asks again (holding a paused
+// refusal, idle between its requests, its next head queued, or come and
+// unread: a flood asking back to back), or one answered once whose next
+// head brings no login, goes, then the one holding a paused
+// refusal longest, then silence: the connection that has sent nothing since
+// its accept, the one accepted first first, whatever its age or its address
+// (bytes waiting unread in its socket count as sent), then the one idle
+// longest between its requests, the one whose client has taken nothing of its answer longest, the one
+// whose head has been coming longest, the body waiting longest for room,
+// the body being gathered longest, the head (not a long one) waiting
+// longest in the ready queue for a worker, then a connection accepted since
+// the loop last waited for its sockets that has sent nothing yet, and last
+// one whose head has come and waits to be read. A connection with a worker
+// is never cut, nor one on which a login held: the new connection's login
+// is not known yet, and when only such connections are left it is closed at
+// once. A client that sends its head as it connects is thus never the one
+// to go, however many connections its address or the others hold.
 //
 // One peer address holds at most its share of the connections on which no
 // login has held yet (Settings::addressShare): past it, a new connection of
@@ -195,8 +204,9 @@ public:
         // How long a client may take nothing of its answer.
         int writeTimeoutMs = 60000;
         // Bytes of an answer kept for a client that does not read them yet,
-        // beyond what the system's buffers hold: with every connection of
-        // the open limit holding as much, 32 MiB, the body budget's size.
+        // beyond what the system's buffers hold: 32 MiB with every one of
+        // 512 connections holding as much, 256 MiB at the open limit's most
+        // (4,096).
         size_t unsentLimit = 64u * 1024u;
         // Bytes of an answer kept past unsentLimit in a private temporary
         // file (all such files together hold at most
@@ -213,9 +223,6 @@ public:
         size_t bodyBudget = 32u * 1024u * 1024u;
         // Connections one peer address holds without a login; 0: no share.
         int addressShare = 0;
-        // How long a new connection has for its first head (and an answered
-        // one for its next) before it may give way past the open limit.
-        uint64_t newConnectionGraceMs = 1000;
         // Whether a head asks for an answer whose length the request
         // chooses; null: none does. Quick, never waits; runs on the loop's
         // thread and on workers.
@@ -345,12 +352,10 @@ private:
     bool addConnection(XCSocket&& socket, uint64_t now);
     // Closes the connection the loop gives up first past a limit (any, or
     // only those in the share of that address); false when none may go.
-    // With a newcomer's address (a new connection past the open limit),
-    // also false when that address holds more connections than the one
-    // that would go: the newcomer is the one to close.
-    bool evictOldestWaiting(const uint32_t* sharePeer = nullptr, const uint32_t* newcomerPeer = nullptr);
-    // Takes a head chosen to make room out of the ready queue, unless a
-    // worker took it meanwhile (false); true as well for one already out.
+    bool evictOldestWaiting(const uint32_t* sharePeer = nullptr);
+    // Under m_mutex: takes a head chosen to make room out of the ready
+    // queue, unless a worker took it meanwhile (false); true as well for
+    // one already out.
     bool takeOutOfQueue(XCHttpClientConnection* c);
     // Takes the connection into, or out of, its address's share.
     void enterShare(XCHttpClientConnection* c);
@@ -416,6 +421,8 @@ private:
     bool m_listenPaused = false;
     int m_sweepIntervalMs = 1000;
     char m_scratch[kHeadLimit];
+    // The bytes of a waiting head looked at for a login past the open limit.
+    static constexpr size_t kLoginPeekBytes = 2048;
     // Tags of the two descriptors that are not connections.
     char m_listenTag = 0;
     char m_wakeTag = 0;
@@ -427,6 +434,9 @@ private:
     List m_sending; // holding the rest of an answer, the one that took nothing longest first
     std::vector<XCHttpClientConnection*> m_dead;
     bool m_limitReached = false;
+    // Loop thread only: the waits for events the loop has made; a
+    // connection accepted since the last one has had no chance to be read.
+    uint64_t m_pass = 0;
     // Connections without a login by peer address (those counted in the
     // share), and whether an address has been held to its share since the
     // last time none was.

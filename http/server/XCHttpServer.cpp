@@ -291,11 +291,6 @@ void XCHttpServer::setOpenConnectionLimit(int limit) {
         m_openLimit = limit;
 }
 
-void XCHttpServer::setNewConnectionGrace(uint64_t ms) {
-    if (ms > 0)
-        m_newConnectionGraceMs = ms;
-}
-
 int XCHttpServer::getOpenConnectionCount() const {
     const std::shared_ptr<Listener> listener = currentListener();
     return listener && listener->loop ? listener->loop->openCount() : 0;
@@ -354,8 +349,6 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
     settings.overdueMs = m_overdueMs;
     settings.workerCount = m_connectionLimit;
     settings.openLimit = m_openLimit;
-    if (m_newConnectionGraceMs > 0)
-        settings.newConnectionGraceMs = m_newConnectionGraceMs;
     settings.longAnswerTest = m_longAnswerTest;
     // The loop gathers every body a service would read; a longer one is
     // refused unread by the service.

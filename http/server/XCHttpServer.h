@@ -43,12 +43,14 @@ public:
     // read by the connection loop, and how long a client may take nothing
     // of its answer.
     static const int kReadTimeoutMs = 60000;
-    // Connections open at once; past it one the connection loop holds
-    // without a worker is closed for a new one (XCHttpConnectionLoop).
-    // Bounded by the process's descriptor limit (descriptorBudget). One peer
+    // Connections open at once at most; past the open limit one the
+    // connection loop holds without a worker is closed for a new one, the
+    // one silent longest first (XCHttpConnectionLoop). The open limit
+    // follows the process's descriptor limit (descriptorBudget), which the
+    // daemon raises to what the system allows at its start. One peer
     // address holds at most a quarter of it (at least 16) while no login
     // has held on them.
-    static const int kDefaultOpenLimit = 512;
+    static const int kDefaultOpenLimit = 4096;
 
     // What the process's descriptor limit leaves the server: an eighth of
     // it, and at least 64, is kept for everything else (the stores' files,
@@ -78,9 +80,6 @@ public:
     void setTimeouts(int readTimeoutMs, int overdueMs);
     // Another open-connection limit than kDefaultOpenLimit; before start.
     void setOpenConnectionLimit(int limit);
-    // Another grace than the loop's for a new connection's first head past
-    // the open limit (tests: one no step of theirs outlasts); before start.
-    void setNewConnectionGrace(uint64_t ms);
     // Fewer bytes than XCSocket::kUnsentFilesLimit for the files of unsent
     // rests of every connection (tests: a nearly full folder); before start.
     void setUnsentFileBytes(uint64_t bytes);
@@ -140,7 +139,6 @@ private:
     int m_connectionLimit;
     int m_openLimit;
     // 0: the loop's own.
-    uint64_t m_newConnectionGraceMs = 0;
     // 0: XCSocket::kUnsentFilesLimit.
     uint64_t m_unsentFileBytes = 0;
     XCHttpLongAnswerTest m_longAnswerTest = nullptr;

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "engine/ProcessEntry.h"
+#include "http/server/XCHttpServer.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -231,6 +232,14 @@ XCDateTime DaemonFixture::clockNow() const {
     return XCDateTime(static_cast<double>(clockSeconds()));
 }
 
+void DaemonFixture::limitOpenConnections(int open) {
+    unsigned long limit = 16;
+    while (XCHttpServer::descriptorBudget(limit, XCHttpServer::kDefaultOpenLimit).openLimit < open)
+        ++limit;
+    ASSERT_EQ(open, XCHttpServer::descriptorBudget(limit, XCHttpServer::kDefaultOpenLimit).openLimit);
+    limitDescriptors(limit);
+}
+
 pid_t DaemonFixture::start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     m_earlierErrors.clear();
     m_earlierOutput.clear();
@@ -240,6 +249,11 @@ pid_t DaemonFixture::start(const std::vector<std::string>& args, const std::vect
 pid_t DaemonFixture::spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     std::vector<std::string> argv = command(m_program.empty() ? binary() : m_program);
     argv.insert(argv.end(), args.begin(), args.end());
+    if (m_descriptorLimit > 0) {
+        // prlimit sets both limits and execs the daemon: the pid stays.
+        const std::string limit = std::to_string(m_descriptorLimit);
+        argv.insert(argv.begin(), {"/usr/bin/prlimit", "--nofile=" + limit + ":" + limit, "--"});
+    }
     std::vector<std::string> environment;
     // An extra entry takes the place of an inherited one of the same name
     // (the first of two is the one a program reads).

@@ -61,6 +61,16 @@ public:
     // engine file. False when the host has no such file.
     bool useZone(const std::string& name);
 
+    // The daemons this fixture starts from now on run under that descriptor
+    // limit, soft and hard (a system that allows the process no more: the
+    // daemon raises its soft limit to the hard one at its start); 0: the
+    // test program's own.
+    void limitDescriptors(unsigned long limit) { m_descriptorLimit = limit; }
+    // The smallest such limit under which the daemon's open-connection
+    // limit (XCHttpServer::descriptorBudget) is that many: a test of what
+    // gives way past the limit reaches it with fewer connections.
+    void limitOpenConnections(int open);
+
     // Starts the daemon with the arguments; extra environment entries
     // ("NAME=value") are added to TELVARO_ROOT, each in place of an
     // inherited entry of its name. Standard output and error
@@ -139,6 +149,7 @@ public:
 private:
     ScratchFolder m_root;
     std::string m_program;
+    unsigned long m_descriptorLimit = 0;
     int m_port;
     // A socket bound to m_port, listening to nothing, from the port's
     // choice until its daemon is started (and again once it stopped), so

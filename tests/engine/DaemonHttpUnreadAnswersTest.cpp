@@ -286,6 +286,7 @@ TEST(DaemonHttpUnreadAnswers, ANonReadingClientEndsByTheWriteTimeOutAndALateRead
 // the one cut, and every half-sent head stays.
 TEST(DaemonHttpUnreadAnswers, PastTheOpenLimitAClientThatDoesNotReadGivesWayBeforeAComingHead) {
     DaemonFixture d;
+    d.limitOpenConnections(512);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const int silent = openPipelined(d.port(), "127.0.0.1", kUnreadPipelined, {kUnreadPath});

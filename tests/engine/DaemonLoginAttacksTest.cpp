@@ -182,6 +182,8 @@ protected:
         std::string options = std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "");
         options += (asan != nullptr && *asan != '\0' ? ":" : "");
         options += "quarantine_size_mb=0";
+        // The shares these tests fill are a quarter of an open limit of 512.
+        s_daemon->limitOpenConnections(512);
         s_pid = s_daemon->startServing({options});
         s_started = s_daemon->waitForHttp(DaemonFixture::kStartMs);
     }

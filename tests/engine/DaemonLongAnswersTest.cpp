@@ -2022,15 +2022,10 @@ std::string indexStatus(const DaemonFixture& d) {
 TEST(DaemonLongAnswers, UnreadAnswersUnderASmallDescriptorLimitLeaveTheDaemonItsDescriptors) {
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}});
-    struct rlimit before;
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
-    struct rlimit small = before;
-    small.rlim_cur = 200;
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &small));
+    d.limitDescriptors(200);
     // The clients' write time-out is raised: on a slow machine (the thread
     // checker's) the first answers would be cut before the last are made.
     const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=600000"});
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     std::printf("descriptors of the daemon at its start: %d\n", DaemonFixture::openDescriptors(pid));
     const std::string day = longRecordsTarget("05112026000000", "06112026000000");
@@ -2355,11 +2350,13 @@ TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget
 // address's share) send requests back to back, each reading its 401 and
 // sending the next at once, which keeps the daemon at its open limit
 // (512): the operator's new connections (index.html, a value, a day's
-// hourly table, two hours of records) and its kept-alive one (a browser's
-// page and scripts, which carry no login, then the same four, a request
-// every 300 ms) are all answered, the kept one never cut.
+// hourly table, two hours of records) and its kept-alive one (a signed-in
+// browser: a value, which signs it in, then its page and scripts, which
+// carry no login, then the same four, a request every 300 ms) are all
+// answered, the kept one never cut.
 TEST(DaemonLongAnswers, ClientsWithoutALoginAtTheOpenLimitLeaveTheOperatorAnswered) {
     DaemonFixture d;
+    d.limitOpenConnections(512);
     prepareLongRoot(d);
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
@@ -2400,7 +2397,7 @@ TEST(DaemonLongAnswers, ClientsWithoutALoginAtTheOpenLimitLeaveTheOperatorAnswer
                     << "the kept connection was cut before answer " << index << ": " << line;
             }
         }
-        EXPECT_EQ(static_cast<int>(kept ? page.size() + targets.size() : targets.size()), index)
+        EXPECT_EQ(static_cast<int>(kept ? 1 + page.size() + targets.size() : targets.size()), index)
             << kind << "\n"
             << lines;
     };
@@ -2418,7 +2415,8 @@ TEST(DaemonLongAnswers, ClientsWithoutALoginAtTheOpenLimitLeaveTheOperatorAnswer
             "--max-time",    "60",    "--interface", "127.0.0.4",
             "--rate",        "200/m", "--digest",    "-u",
             "ana:pw"};
-        std::vector<std::string> all = page;
+        std::vector<std::string> all = {targets[1]};
+        all.insert(all.end(), page.begin(), page.end());
         all.insert(all.end(), targets.begin(), targets.end());
         for (const std::string& target : all) {
             kept.push_back("-o");
@@ -2448,13 +2446,8 @@ TEST(DaemonLongAnswers, TheMetersRecordsGoOnWholeWhileConnectionsHoldTheDescript
     ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}}, std::stoi(line.substr(5)));
-    struct rlimit before;
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
-    struct rlimit debian = before;
-    debian.rlim_cur = 1024;
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &debian));
+    d.limitDescriptors(1024);
     const pid_t pid = d.startServing({"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=600000"});
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     // The records of the run's month, dumped by the independent reader (the
     // stored month of the other answers is left out).
@@ -2603,16 +2596,11 @@ TEST(DaemonLongAnswers, AReloadBesideManyUnreadAnswersIsTakenAtOnce) {
     ASSERT_EQ(0u, line.rfind("PORT ", 0)) << meter.errorOutput();
     DaemonFixture d;
     prepareLongRoot(d, {{"viewer", "pv"}}, std::stoi(line.substr(5)));
-    struct rlimit before;
-    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &before));
-    struct rlimit limited = before;
-    limited.rlim_cur = 1024;
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &limited));
+    d.limitDescriptors(1024);
     // The clients' write time-out is raised so that only the reload ends
     // the waits.
     const pid_t pid = d.startServing(
         {"TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000", "TELVARO_TEST_UNSENT_FILE_BYTES=16777216"});
-    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &before));
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     ASSERT_TRUE(waitUntil([&] { return storedMeterRecords(d) >= 2; }, 60000)) << d.stderrText();
     const long threadsAtStart = DaemonFixture::statusKiB(pid, "Threads:");

@@ -1570,8 +1570,8 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestWaitingConnectionIsClosed) {
     server.setOpenConnectionLimit(4);
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(startServer(echoHandler, 1));
-    // Each is answered once and kept, so that none is a new connection still
-    // within its time for a head.
+    // Each is answered once and kept: idle between requests, none silent
+    // since its accept.
     std::vector<int> idle;
     const auto keptIdle = [&] {
         const int fd = httptest::connectLoopback(server.getPort());
@@ -1655,10 +1655,11 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestIdleGivesWayAndNoRequestInProgr
 }
 
 // Past the open limit a connection without a login gives way before a
-// signed-in user's, however long that one has been idle: one of the
-// address holding most of them, the oldest of it. A new connection has
-// its time for a head before it may go, and a connection holding a paused
-// refusal gives way before a new one is turned away, the oldest first.
+// signed-in user's, however long that one has been idle: the one idle
+// longest, whatever its address or how many its address holds. A new
+// connection that has sent nothing gives way before any idle one or a head
+// under way, and a connection holding a paused refusal before a head under
+// way.
 TEST_F(HttpServerTest, PastTheOpenLimitConnectionsWithoutALoginGiveWayBeforeSignedInOnes) {
     server.setOpenConnectionLimit(6);
     g_refusals.store(0);
@@ -1685,89 +1686,176 @@ TEST_F(HttpServerTest, PastTheOpenLimitConnectionsWithoutALoginGiveWayBeforeSign
     // The one worker answers this after it gave the others back.
     ASSERT_TRUE(answeredOn(op, "/op?n=1"));
     ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 6; }, kEventCeilingMs));
-    // A new one: the oldest of 127.0.0.2's makes room.
+    // A new one: the one idle longest without a login makes room, though
+    // 127.0.0.2 holds more.
     const int fresh = open("127.0.0.4");
     ASSERT_TRUE(answeredOn(fresh, "/fresh?n=1"));
     ASSERT_TRUE(answeredOn(op, "/op?again=1"));
-    ASSERT_TRUE(answeredOn(b[0], "/b0?again=1"));
-    EXPECT_TRUE(closedByServer(a[0]));
+    ASSERT_TRUE(answeredOn(a[0], "/a0?again=1"));
+    EXPECT_TRUE(closedByServer(b[0]));
 
-    // One connection of each address, each with a head under way (the
-    // oldest is 127.0.0.2's), and two new silent ones: the operator's
-    // second, and one more. The operator's keeps its place while another
-    // comes, and is answered once its head comes.
+    // Three heads under way (127.0.0.2's is the oldest) and two new silent
+    // connections, the operator's second and one more: the silent ones go
+    // first for newcomers, the older first, however young; the heads go on.
     ASSERT_TRUE(closeAndWait({b[1], a[1]}, 4));
-    for (int fd : {a[2], fresh, b[0]})
+    for (int fd : {a[2], fresh, a[0]})
         ASSERT_TRUE(httptest::sendAll(fd, "GET /part"));
     const int second = open("127.0.0.9");
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 5; }, kEventCeilingMs));
     const int filler = open("127.0.0.6");
     ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 6; }, kEventCeilingMs));
     const int intruder = open("127.0.0.5");
     ASSERT_TRUE(answeredOn(intruder, "/intruder?n=1"));
-    ASSERT_TRUE(answeredOn(second, "/second?login=1"));
+    EXPECT_TRUE(closedByServer(second));
+    // The intruder, answered, is idle between its requests: the other
+    // silent one goes first, however young.
+    const int late = open("127.0.0.7");
+    ASSERT_TRUE(answeredOn(late, "/late?n=1"));
+    EXPECT_TRUE(closedByServer(filler));
     ASSERT_TRUE(answeredOn(op, "/op?kept=1"));
-    EXPECT_TRUE(closedByServer(a[2]));
 
-    // Every connection without a login holds a paused refusal, beside the
-    // operator's two: a right login on a new connection is answered, the
-    // oldest paused refusal closed for it, and the operator's are kept.
-    ASSERT_TRUE(closeAndWait({b[0], filler}, 4));
+    // The connections without a login hold paused refusals, beside the
+    // operator's and a head under way: a right login on a new connection
+    // is answered, the oldest paused refusal closed for it, and the head
+    // goes on.
+    ASSERT_TRUE(closeAndWait({a[0]}, 5));
     ASSERT_TRUE(httptest::sendAll(fresh, "?refuse=1&f=length HTTP/1.1\r\n\r\n"));
     ASSERT_TRUE(waitUntil([&] { return g_refusals.load() == 1; }, kEventCeilingMs));
-    ASSERT_TRUE(httptest::sendAll(intruder, "GET /r?refuse=1&f=length HTTP/1.1\r\n\r\n"));
-    for (const char* from : {"127.0.0.6", "127.0.0.7"})
-        ASSERT_TRUE(httptest::sendAll(open(from), "GET /r?refuse=1&f=length HTTP/1.1\r\n\r\n"));
+    for (int fd : {intruder, late})
+        ASSERT_TRUE(httptest::sendAll(fd, "GET /r?refuse=1&f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return g_refusals.load() == 3; }, kEventCeilingMs));
+    ASSERT_TRUE(httptest::sendAll(open("127.0.0.8"), "GET /r?refuse=1&f=length HTTP/1.1\r\n\r\n"));
     ASSERT_TRUE(waitUntil([&] { return g_refusals.load() == 4; }, kEventCeilingMs));
     // The one worker answers this after the refusals: they are back with
     // the loop, paused.
     ASSERT_TRUE(answeredOn(op, "/op?login=1"));
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 6; }, kEventCeilingMs));
     const int right = open("127.0.0.9");
     ASSERT_TRUE(answeredOn(right, "/right?login=1"));
     ASSERT_TRUE(answeredOn(op, "/op?last=1"));
-    ASSERT_TRUE(answeredOn(second, "/second?last=1"));
     EXPECT_TRUE(closedByServer(fresh));
+    ASSERT_TRUE(httptest::sendAll(a[2], "?n=1&f=length HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(a[2], 1, kEventCeilingMs)).size(), 1u);
     for (int fd : fds)
         ::close(fd);
 }
 
-// Past the open limit a new connection of an address holding more
-// connections than the one that would give way is the one closed: an
-// address whose others all have a head under way (a flood, busy at that
-// moment) cuts no other client's one idle connection between its answers.
-TEST_F(HttpServerTest, PastTheOpenLimitANewConnectionOfABusierAddressGoesItself) {
-    server.setOpenConnectionLimit(6);
+// Past the open limit a client answered more than once without a login,
+// idle between its requests (a flood asking back to back), gives way
+// before a connection that has sent nothing yet, however young that one
+// is, and before one idle after its first answer (a Digest client between
+// its challenge and its login): both are answered after the newcomer.
+TEST_F(HttpServerTest, PastTheOpenLimitAClientAskingAgainWithoutALoginGivesWayFirst) {
+    server.setOpenConnectionLimit(3);
     ASSERT_TRUE(startServer(echoHandler, 1));
-    const int idle = httptest::connectLoopback(server.getPort(), "127.0.0.9");
-    ASSERT_TRUE(answeredOn(idle, "/idle?n=1"));
-    // The one worker answers this after it gave the idle one back, and
-    // keeps it; the other four have a head under way.
-    const int served = httptest::connectLoopback(server.getPort(), "127.0.0.3");
-    ASSERT_TRUE(answeredOn(served, "/served?n=1"));
-    std::vector<int> busy;
-    for (int i = 0; i < 4; ++i) {
-        busy.push_back(httptest::connectLoopback(server.getPort(), "127.0.0.3"));
-        ASSERT_TRUE(httptest::sendAll(busy.back(), "GET /part"));
+    // The one worker answers a helper's request only after it gave the
+    // connection it answered before back to the loop.
+    const auto givenBack = [&](const char* target) {
+        const int helper = httptest::connectLoopback(server.getPort(), "127.0.0.8");
+        EXPECT_TRUE(answeredOn(helper, target));
+        ::close(helper);
+    };
+    const int again = httptest::connectLoopback(server.getPort(), "127.0.0.4");
+    for (const char* target : {"/again?n=1", "/again?n=2"}) {
+        ASSERT_TRUE(answeredOn(again, target));
+        givenBack("/helper?n=1");
     }
-    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 6; }, kEventCeilingMs));
-    const int newcomer = httptest::connectLoopback(server.getPort(), "127.0.0.3");
-    EXPECT_TRUE(closedByServer(newcomer));
-    EXPECT_TRUE(answeredOn(idle, "/idle?again=1"));
-    for (int fd : busy) {
-        ASSERT_TRUE(httptest::sendAll(fd, "?n=1&f=length HTTP/1.1\r\n\r\n"));
-        EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
-    }
-    EXPECT_TRUE(answeredOn(served, "/served?again=1"));
-    for (int fd : busy)
+    const int once = httptest::connectLoopback(server.getPort(), "127.0.0.3");
+    ASSERT_TRUE(answeredOn(once, "/once?n=1"));
+    givenBack("/helper?n=2");
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 2; }, kEventCeilingMs));
+    const int silent = httptest::connectLoopback(server.getPort(), "127.0.0.5");
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 3; }, kEventCeilingMs));
+    const int newcomer = httptest::connectLoopback(server.getPort(), "127.0.0.9");
+    ASSERT_TRUE(answeredOn(newcomer, "/newcomer?n=1"));
+    EXPECT_TRUE(closedByServer(again)) << "the client asking again";
+    ::close(newcomer);
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 2; }, kEventCeilingMs));
+    EXPECT_TRUE(answeredOn(silent, "/silent?n=1")) << "the silent one was closed";
+    EXPECT_TRUE(answeredOn(once, "/once?n=2")) << "the one after its first answer was closed";
+    for (int fd : {again, once, silent})
         ::close(fd);
-    for (int fd : {idle, served, newcomer})
+}
+
+// Past the open limit, with the one worker busy, a head without a login
+// sent after a first answer (a client asking again) gives way before a
+// connection that has sent nothing yet, while a head that brings a login
+// after its first answer (a Digest client's login after its challenge)
+// stays: it, the silent one and the newcomer are answered.
+TEST_F(HttpServerTest, PastTheOpenLimitAHeadWithoutALoginAfterAFirstAnswerGivesWayFirst) {
+    server.setOpenConnectionLimit(4);
+    std::atomic<bool> release{false};
+    std::atomic<int> slowRunning{0};
+    ASSERT_TRUE(startServer(holdingSlow(release, slowRunning), 1));
+    ReleaseAtEnd atEnd{release, {}};
+    const int plain = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.3"));
+    const int login = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.4"));
+    for (int fd : {plain, login})
+        ASSERT_TRUE(answeredOn(fd, "/first?n=1"));
+    // The worker takes the slow one after it gave both back.
+    const int slow = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.5"));
+    ASSERT_TRUE(httptest::sendAll(slow, "GET /slow?slow=1&f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return slowRunning.load() == 1; }, kEventCeilingMs));
+    ASSERT_TRUE(httptest::sendAll(plain, "GET /plain?f=length HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return server.isWorkerPoolFull(); }, kEventCeilingMs));
+    ASSERT_TRUE(httptest::sendAll(
+        login, "GET /login?f=length HTTP/1.1\r\nAuthorization: Digest username=\"ana\"\r\n\r\n"));
+    const int silent = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.6"));
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 4; }, kEventCeilingMs));
+    const int newcomer = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.9"));
+    ASSERT_TRUE(httptest::sendAll(newcomer, "GET /newcomer?f=length HTTP/1.1\r\n\r\n"));
+    EXPECT_TRUE(closedByServer(plain)) << "the head without a login";
+    release.store(true);
+    ASSERT_TRUE(httptest::sendAll(silent, "GET /silent?f=length HTTP/1.1\r\n\r\n"));
+    for (const auto& c : {std::make_pair(slow, "/slow?slow=1"), std::make_pair(login, "/login?"),
+                          std::make_pair(newcomer, "/newcomer?"), std::make_pair(silent, "/silent?")}) {
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(c.first, 1, kEventCeilingMs));
+        ASSERT_EQ(answers.size(), 1u) << c.second;
+        EXPECT_NE(answers[0].body.find(c.second), std::string::npos) << answers[0].body;
+    }
+}
+
+// Past the open limit with every other connection signed in or dribbling
+// its head (a slow-loris of one address), a new connection of that same
+// address takes the place of the head coming longest; the signed-in one is
+// kept, and the other heads are answered once they come whole.
+TEST_F(HttpServerTest, PastTheOpenLimitTheHeadComingLongestGoesBeforeASignedInOne) {
+    server.setOpenConnectionLimit(6);
+    ASSERT_TRUE(startServer(loginOrRefusalHandler, 1));
+    const int op = httptest::connectLoopback(server.getPort(), "127.0.0.9");
+    ASSERT_TRUE(answeredOn(op, "/op?login=1"));
+    // The one worker answers this after it gave the signed-in one back to
+    // the loop, where it may be closed.
+    const int other = httptest::connectLoopback(server.getPort(), "127.0.0.8");
+    ASSERT_TRUE(answeredOn(other, "/other?n=1"));
+    ::close(other);
+    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 1; }, kEventCeilingMs));
+    std::vector<int> dribbling;
+    for (int i = 0; i < 5; ++i) {
+        dribbling.push_back(httptest::connectLoopback(server.getPort(), "127.0.0.3"));
+        ASSERT_TRUE(httptest::sendAll(dribbling.back(), "GET /part"));
+        ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == i + 2; }, kEventCeilingMs));
+    }
+    const int newcomer = httptest::connectLoopback(server.getPort(), "127.0.0.3");
+    EXPECT_TRUE(answeredOn(newcomer, "/newcomer?n=1"));
+    EXPECT_TRUE(closedByServer(dribbling[0]));
+    EXPECT_TRUE(answeredOn(op, "/op?again=1")) << "the signed-in connection was cut";
+    for (size_t i = 1; i < dribbling.size(); ++i) {
+        ASSERT_TRUE(httptest::sendAll(dribbling[i], "?n=1&f=length HTTP/1.1\r\n\r\n"));
+        EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(dribbling[i], 1, kEventCeilingMs)).size(), 1u)
+            << i;
+    }
+    for (int fd : dribbling)
+        ::close(fd);
+    for (int fd : {op, newcomer})
         ::close(fd);
 }
 
 // Past the open limit with every connection's request taken by the one
 // worker or queued for it (a flood that sends its next request as soon as
-// it is answered), a new connection of an address holding none is let in:
-// the head of the busier address queued longest gives way, the others are
-// answered.
+// it is answered), a new connection is let in: the head queued longest
+// gives way, the others are answered.
 TEST_F(HttpServerTest, PastTheOpenLimitAQueuedHeadOfABusierAddressMakesRoomForANewClient) {
     server.setOpenConnectionLimit(3);
     std::atomic<bool> release{false};
@@ -1797,11 +1885,11 @@ TEST_F(HttpServerTest, PastTheOpenLimitAQueuedHeadOfABusierAddressMakesRoomForAN
 }
 
 // Past the open limit with every other connection new and silent (a
-// flood's, opened that moment), within its time for a first head (here
-// longer than any step of the test): the oldest new one of the address
-// holding most gives way for a newcomer of an address holding at least two
-// fewer, before an idle signed-in one; an address one apart or of the
-// same count keeps its new ones, and the newcomer goes itself.
+// flood's, opened that moment) or signed in: the silent one accepted first
+// gives way for a newcomer, whatever its address, the newcomer's, or how
+// many either holds, and before an idle signed-in one; with only a
+// signed-in one left the newcomer, whose login is not known yet, is
+// closed at once.
 struct NewcomerAmongNewOnes {
     const char* name;
     const char* signedIn;            // the address of an idle signed-in connection opened first; null: none
@@ -1817,11 +1905,13 @@ void PrintTo(const NewcomerAmongNewOnes& row, std::ostream* out) {
 class HttpServerNewcomerTest : public HttpServerTest,
                                public ::testing::WithParamInterface<NewcomerAmongNewOnes> {};
 
-TEST_P(HttpServerNewcomerTest, PastTheOpenLimitAmongNewConnectionsABusierAddressGivesWay) {
+TEST_P(HttpServerNewcomerTest, PastTheOpenLimitTheSilentOneAcceptedFirstGivesWay) {
     const NewcomerAmongNewOnes& row = GetParam();
-    const int limit = static_cast<int>(row.opened.size()) + (row.signedIn != nullptr ? 1 : 0);
+    // With no silent one the other signed-in connection below stays open.
+    const bool onlySignedIn = row.signedIn != nullptr && row.opened.empty();
+    const int limit =
+        static_cast<int>(row.opened.size()) + (row.signedIn != nullptr ? 1 : 0) + (onlySignedIn ? 1 : 0);
     server.setOpenConnectionLimit(limit);
-    server.setNewConnectionGrace(3600 * 1000);
     ASSERT_TRUE(startServer(loginOrRefusalHandler, 1));
     std::vector<int> fds;
     int signedIn = -1;
@@ -1832,17 +1922,23 @@ TEST_P(HttpServerNewcomerTest, PastTheOpenLimitAmongNewConnectionsABusierAddress
         // The one worker answers this after it gave the signed-in one back
         // to the loop, where it may be closed.
         const int other = httptest::connectLoopback(server.getPort(), "127.0.0.8");
-        ASSERT_TRUE(answeredOn(other, "/other?n=1"));
-        ::close(other);
-        ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 1; }, kEventCeilingMs));
+        ASSERT_TRUE(answeredOn(other, onlySignedIn ? "/other?login=1" : "/other?n=1"));
+        if (onlySignedIn)
+            fds.push_back(other);
+        else
+            ::close(other);
+        ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == static_cast<int>(fds.size()); },
+                              kEventCeilingMs));
     }
     std::vector<int> opened;
     for (const char* from : row.opened) {
         opened.push_back(httptest::connectLoopback(server.getPort(), from));
         fds.push_back(opened.back());
         ASSERT_GE(opened.back(), 0) << from;
+        // Each is in the loop before the next: the order of their accepts.
+        const int count = static_cast<int>(fds.size());
+        ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == count; }, kEventCeilingMs));
     }
-    ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == limit; }, kEventCeilingMs));
     const int newcomer = httptest::connectLoopback(server.getPort(), row.newcomer);
     fds.push_back(newcomer);
     // Either way the case ends at once when the newcomer's lot is wrong.
@@ -1877,40 +1973,26 @@ INSTANTIATE_TEST_SUITE_P(
                              {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.3"},
                              "127.0.0.9",
                              0},
-        NewcomerAmongNewOnes{"TwoOfOneCountTheOlderGoes",
+        NewcomerAmongNewOnes{"TheFirstThoughAnotherAddressHoldsMore",
                              nullptr,
-                             {"127.0.0.5", "127.0.0.3", "127.0.0.3", "127.0.0.5"},
+                             {"127.0.0.5", "127.0.0.3", "127.0.0.3", "127.0.0.3"},
                              "127.0.0.9",
                              0},
         NewcomerAmongNewOnes{
-            "TheBusierOfTwo", nullptr, {"127.0.0.5", "127.0.0.3", "127.0.0.3", "127.0.0.3"}, "127.0.0.9", 1},
-        NewcomerAmongNewOnes{"TwoMoreThanTheNewcomersAddress",
+            "OneEach", nullptr, {"127.0.0.3", "127.0.0.5", "127.0.0.6", "127.0.0.7"}, "127.0.0.9", 0},
+        NewcomerAmongNewOnes{"OfTheNewcomersOwnAddress",
                              nullptr,
-                             {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.5"},
+                             {"127.0.0.3", "127.0.0.3", "127.0.0.5", "127.0.0.5"},
+                             "127.0.0.3",
+                             0},
+        NewcomerAmongNewOnes{"ThoughTheNewcomersAddressHoldsMore",
+                             nullptr,
+                             {"127.0.0.6", "127.0.0.5", "127.0.0.5", "127.0.0.5"},
                              "127.0.0.5",
                              0},
         NewcomerAmongNewOnes{
             "BeforeAnIdleSignedInOne", "127.0.0.7", {"127.0.0.3", "127.0.0.3", "127.0.0.3"}, "127.0.0.9", 0},
-        NewcomerAmongNewOnes{"OneApartKeepsItsNewOnes",
-                             nullptr,
-                             {"127.0.0.3", "127.0.0.3", "127.0.0.5", "127.0.0.6"},
-                             "127.0.0.5",
-                             -1},
-        NewcomerAmongNewOnes{"SameCountKeepsItsNewOnes",
-                             nullptr,
-                             {"127.0.0.3", "127.0.0.3", "127.0.0.5", "127.0.0.5"},
-                             "127.0.0.5",
-                             -1},
-        NewcomerAmongNewOnes{"OneEachKeepsItsNewOne",
-                             nullptr,
-                             {"127.0.0.3", "127.0.0.5", "127.0.0.6", "127.0.0.7"},
-                             "127.0.0.9",
-                             -1},
-        NewcomerAmongNewOnes{"NotForTheFloodsOwnNewcomer",
-                             nullptr,
-                             {"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.3"},
-                             "127.0.0.3",
-                             -1}),
+        NewcomerAmongNewOnes{"NeverTheSignedInOne", "127.0.0.7", {}, "127.0.0.7", -1}),
     [](const ::testing::TestParamInfo<NewcomerAmongNewOnes>& info) { return std::string(info.param.name); });
 
 // A head whose body length cannot be told is answered 400 and ends its
