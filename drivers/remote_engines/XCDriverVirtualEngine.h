@@ -834,6 +834,10 @@ protected:
     bool eventsReloadNeeded;
     bool devicesReloadNeeded;
     XmlDocument auxDoc;
+    // The trees read before the mirror file had its first configuration
+    // (a first start: the devices, the status tree), written into it with
+    // that configuration.
+    XmlDocument pendingAuxTrees;
     std::atomic<int> listenerState;
     std::atomic<bool> listenerEnabled;
     // The last listener registration was refused (401, 403).
@@ -927,6 +931,8 @@ protected:
     // Keeps a copy of the tree under that name in the mirror file, written
     // when it changed, so that a restart begins with it.
     void keepTreeInAux(const wchar_t* name, const XmlNode& tree);
+    // Moves the trees kept before the mirror file had a root into it.
+    void takePendingAuxTrees();
     // The kept views, written into the mirror file when the worker ends
     // (a stop, a reload) and read back at the next start, so that a
     // restart while the remote server does not answer still draws them.

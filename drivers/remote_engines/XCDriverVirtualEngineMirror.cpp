@@ -185,8 +185,18 @@ bool XCDriverVirtualEngine::saveAuxDocument() {
 
 void XCDriverVirtualEngine::keepTreeInAux(const wchar_t* name, const XmlNode& tree) {
     XmlNode* root = auxDoc.getRoot();
-    if (root == nullptr)
+    if (root == nullptr) {
+        // A first start reads the building's trees before its configuration
+        // gives the mirror file its root: they wait to be written with it,
+        // so that the file holds them from its first save.
+        XmlNode* pending = pendingAuxTrees.hasRoot() ? pendingAuxTrees.getRoot() : pendingAuxTrees.createRoot(L"cfg");
+        XmlNode* held = pending->findNode(name);
+        if (held == nullptr)
+            held = pending->addChild(name);
+        held->copyFrom(tree);
+        held->setName(name);
         return;
+    }
     XmlNode* saved = root->findNode(name);
     if (saved != nullptr) {
         XCString before, after;
@@ -743,8 +753,24 @@ bool XCDriverVirtualEngine::refreshAuxConfiguration() {
     }
     auxDoc.createRoot(L"cfg")->copyFrom(*fresh.getRoot());
     auxDoc.getRoot()->setChildText(L"engineStateId", engineStateId);
+    takePendingAuxTrees();
     saveAuxDocument();
     return true;
+}
+
+void XCDriverVirtualEngine::takePendingAuxTrees() {
+    XmlNode* root = auxDoc.getRoot();
+    const XmlNode* pending = pendingAuxTrees.getRoot();
+    if (root == nullptr || pending == nullptr)
+        return;
+    for (auto it = pending->childrenBegin(); it != pending->childrenEnd(); ++it) {
+        XmlNode* saved = root->findNode((*it)->getName().data());
+        if (saved == nullptr)
+            saved = root->addChild((*it)->getName().data());
+        saved->copyFrom(**it);
+        saved->setName((*it)->getName().data());
+    }
+    pendingAuxTrees.clear();
 }
 
 int XCDriverVirtualEngine::resynchronizeConfiguration() {

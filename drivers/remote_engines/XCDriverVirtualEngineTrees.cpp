@@ -643,9 +643,11 @@ bool XCDriverVirtualEngine::refreshDevices() {
         devicesReloadNeeded = !answered;
     }
     // The card keeps the devices and their information as the building
-    // last gave them whole, so that a start while it does not answer
-    // serves them at once (restoreCachedDocuments).
-    if (complete) {
+    // last gave them, so that a start while it does not answer serves them
+    // at once (restoreCachedDocuments): a list whose every request the
+    // building answered, the information of a device it refuses to describe
+    // left out as in the live list.
+    if (answered) {
         keepTreeInAux(L"devicesList", *devices.getRoot());
         keepTreeInAux(L"devicesInfo", *infoRoot);
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -197,4 +198,54 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
         << a.stderrText();
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
+
+// A central that meets its building for the first time while the building
+// hangs and a client already asks for its devices: the trees read once the
+// building answers come before the central's card has its configuration,
+// and the card must still hold them, so that a later restart while the
+// building hangs again serves the devices from its first answer.
+TEST(DaemonCentralCard, ACardFirstWrittenAfterTheBuildingAnsweredLateHoldsItsDevices) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& a = chain.central;
+    ASSERT_TRUE(waitUntil([&] { return CardSample::take(a).fault().empty(); }, 120000))
+        << CardSample::take(a).fault() << a.stderrText();
+
+    // The central starts afresh, without a card, while the building hangs;
+    // a client asks for the status tree meanwhile.
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    ASSERT_EQ(0, ::unlink(a.root().at("mnt/f1/Cfg/SiteA.xaux").c_str()));
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+    {
+        Resumed resumed{chain.buildingPid};
+        chain.centralPid = a.startServing();
+        ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+        EXPECT_EQ(centralRequest(a, "op:op", "GET", "devices/statusTree.xml").status, 200);
+    }
+    ASSERT_TRUE(waitUntil([&] { return CardSample::take(a).fault().empty(); }, 120000))
+        << CardSample::take(a).fault() << a.stderrText();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string card = a.root().read("mnt/f1/Cfg/SiteA.xaux");
+            return card.find("<devicesInfo>") != std::string::npos &&
+                   card.find("<statusTree>") != std::string::npos;
+        },
+        60000))
+        << a.root().read("mnt/f1/Cfg/SiteA.xaux").substr(0, 2000);
+
+    // Restarted while the building hangs again: its devices are served
+    // from the card at the first answer.
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+    Resumed resumed{chain.buildingPid};
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    chain.centralPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    const CardSample first = CardSample::take(a);
+    EXPECT_EQ(first.info, "");
+    EXPECT_EQ(first.tree, "");
+    EXPECT_EQ(first.state, "");
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    ::kill(chain.buildingPid, SIGCONT);
+    EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
 }
