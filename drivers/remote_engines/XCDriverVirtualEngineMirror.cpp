@@ -189,7 +189,8 @@ void XCDriverVirtualEngine::keepTreeInAux(const wchar_t* name, const XmlNode& tr
         // A first start reads the building's trees before its configuration
         // gives the mirror file its root: they wait to be written with it,
         // so that the file holds them from its first save.
-        XmlNode* pending = pendingAuxTrees.hasRoot() ? pendingAuxTrees.getRoot() : pendingAuxTrees.createRoot(L"cfg");
+        XmlNode* pending =
+            pendingAuxTrees.hasRoot() ? pendingAuxTrees.getRoot() : pendingAuxTrees.createRoot(L"cfg");
         XmlNode* held = pending->findNode(name);
         if (held == nullptr)
             held = pending->addChild(name);
