@@ -287,8 +287,9 @@ TEST(DaemonGenericModbusGroupedView, ACutFamiliesFileTheDevicesNeedIsNamedAtTheS
             60000))
             << d.stderrText();
         EXPECT_EQ(needed ? 1u : 0u, occurrences(said, named)) << said;
-        if (needed)
+        if (needed) {
             EXPECT_EQ(500, groupedGet(d, "varsViewer.xml?id=GROUPED&type=TEXT").status);
+        }
         EXPECT_EQ(d.stop(pid), 0) << d.stderrText();
         EXPECT_EQ(needed ? 2u : 0u, occurrences(d.stderrText(), "Generic Modbus families file"))
             << d.stderrText();
