@@ -120,9 +120,18 @@ public:
     // server answered; kForwardHere while every one was taken) and that
     // server's words in remoteWords; the events after it in the document
     // are still acknowledged.
+    // An id of a waiting event the request's user may not acknowledge
+    // names the event in refused, with the right the user lacks
+    // ("EventAcknowledge" of the event's groups, "RemoteEventAcknowledge"
+    // of the building's device); the others are still acknowledged. Ids
+    // that name no waiting event are passed over.
+    struct RefusedAcknowledgement {
+        XCWString event;
+        const char* right;
+    };
     bool acknowledge(const XCHttpRequestHeader& head, const XCString& body);
     bool acknowledge(const XCHttpRequestHeader& head, const XCString& body, int& remoteStatus,
-                     XCString& remoteWords);
+                     XCString& remoteWords, std::vector<RefusedAcknowledgement>* refused = nullptr);
     // Takes in a producer document of a server this one listens to: 204;
     // 400 for a body that does not parse, or an event (or full list) of
     // another producer than the one whose proof came; 401 when the request

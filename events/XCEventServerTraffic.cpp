@@ -496,7 +496,7 @@ bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString&
 }
 
 bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString& body, int& remoteStatus,
-                                XCString& remoteWords) {
+                                XCString& remoteWords, std::vector<RefusedAcknowledgement>* refused) {
     remoteStatus = XCDriver::kForwardHere;
     TrafficPermit permit(*m_accessSemaphore, kPermitWaitMs);
     if (!permit.held())
@@ -527,9 +527,18 @@ bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString&
                 continue;
             bool done = false;
             XCWString name = eventId;
-            if ((editing || access->grantsWithBody(XCEventAccess::KindRemoteAcknowledge, driver->getId(),
-                                                   head, digest)) &&
-                m_eventList->isRemoteNotified(text)) {
+            const bool waiting = m_eventList->isRemoteNotified(text);
+            const bool granted = editing || access->grantsWithBody(XCEventAccess::KindRemoteAcknowledge,
+                                                                   driver->getId(), head, digest);
+            if (waiting && !granted && refused != nullptr) {
+                if (!m_eventList->remoteNotifiedName(text, name))
+                    name = eventId;
+                XCWString shown = driverName;
+                shown += L".";
+                shown += name;
+                refused->push_back({shown, "RemoteEventAcknowledge"});
+            }
+            if (granted && waiting) {
                 if (logged && !m_eventList->remoteNotifiedName(text, name))
                     name = eventId;
                 // Listed acknowledged only once the building took it; the
@@ -575,6 +584,8 @@ bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString&
                     recorder->post(new SystemEventHttpEventAcknowledge(), line);
                 }
                 event->acknowledgeInstance(guid);
+            } else if (refused != nullptr) {
+                refused->push_back({event->name(), "EventAcknowledge"});
             }
             break;
         }

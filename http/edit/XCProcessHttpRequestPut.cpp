@@ -52,6 +52,32 @@ bool putQueryIsTest(const XmlDocument& params) {
 
 } // namespace
 
+namespace {
+
+XCString refusedAcknowledgementWords(const std::vector<XCEventServer::RefusedAcknowledgement>& refused,
+                                     const XCString& user) {
+    // "Acess to resource EventAcknowledge of event 'Alarm' not granted to
+    // user 'viewer'", as a refused right reads elsewhere, one per event.
+    XCString words;
+    for (const XCEventServer::RefusedAcknowledgement& one : refused) {
+        XCString event;
+        wideToUtf8(event, one.event);
+        if (!words.isEmpty())
+            words += "; ";
+        words += "Acess to resource ";
+        words += one.right;
+        words += " of event '";
+        words += event;
+        words += "' not granted to user '";
+        words += user;
+        words += "'";
+    }
+    words += ": not acknowledged";
+    return words;
+}
+
+} // namespace
+
 XCString XCProcessHttpRequestPut::requestPeerAddress() const {
     XCString address;
     const XCSocket* socket = getResponse() != nullptr ? getResponse()->getSocket() : nullptr;
@@ -73,20 +99,24 @@ int XCProcessHttpRequestPut::answerEventsAcknowledge() {
     XCEventServer* server = XCEventServer::instance();
     if (server == nullptr)
         return answerStatus(503);
-    // Ids that name no event waiting for acknowledgement, or one the user
-    // may not acknowledge, are passed over.
+    // Ids that name no event waiting for acknowledgement are passed over;
+    // one the user may not acknowledge is refused, naming it and the
+    // right, while the others named are acknowledged.
     if (clientHasLeft())
         return answerClientLeft("acknowledgement");
     XCString text;
     text.assignChars(getBody(), getBodyLength());
     int remoteStatus = XCDriver::kForwardHere;
     XCString remoteWords;
-    if (!server->acknowledge(*getRequestHeader(), text, remoteStatus, remoteWords))
+    std::vector<XCEventServer::RefusedAcknowledgement> refused;
+    if (!server->acknowledge(*getRequestHeader(), text, remoteStatus, remoteWords, &refused))
         return answerStatus(400);
     // A building's event its server did not take is no acknowledgement.
     if (remoteStatus != XCDriver::kForwardHere)
         return answerForwarded(remoteStatus, remoteWords, "acknowledgement", "acknowledged",
                                "the event's list");
+    if (!refused.empty())
+        return answerError(403, refusedAcknowledgementWords(refused, refusedUserName()));
     return answerStatus(204);
 }
 

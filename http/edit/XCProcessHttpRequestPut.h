@@ -24,8 +24,9 @@ public:
     // makes this server connect where the body says.
     //
     // acknowledge.xml: the event server acknowledges the events the
-    // "eventsAck" document names that the user may acknowledge; 400 for a
-    // body that is no such document.
+    // "eventsAck" document names that the user may acknowledge; 403 naming
+    // the events (and the right) the user may not acknowledge, the others
+    // acknowledged; 400 for a body that is no such document.
     int answerEventsAcknowledge();
     // listener.xml: without test=T the registration of the listener the
     // body names with the event server (a user listener for the user

@@ -327,6 +327,15 @@ int XCProcessHttpRequest::process() {
     return answerError(404, XCString("This service has no request '") + name + "'");
 }
 
+XCString XCProcessHttpRequest::refusedUserName() const {
+    XCString name;
+    if (m_user)
+        wideToUtf8(name, m_user->getName());
+    else if (m_head != nullptr)
+        name = m_head->getAuthorization().getUsername();
+    return name;
+}
+
 int XCProcessHttpRequest::answerError(int status, const XCString& reason) {
     if (m_response == nullptr)
         return 0;

@@ -250,6 +250,9 @@ public:
     // The user whose Digest credentials the request carries; null when
     // there is none (or they did not verify).
     const XCHttpRequestUser* getUser() const { return m_user.get(); }
+    // The name (UTF-8) a refusal of a right names: the verified user's, else
+    // the one the request's credentials give; empty without any.
+    XCString refusedUserName() const;
     const XCString& getPath() const { return m_path; }
     const char* getBody() const { return m_body; }
     int getBodyLength() const { return m_bodyLength; }

@@ -6,6 +6,7 @@
 #include "datafiles/recordsets/XCEventLoggerInfo.h"
 #include "datafiles/recordsets/XCRemoteEventLoggerData.h"
 #include "datafiles/recordsets/XCRemoteEventLoggerInfo.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/text/VariableNames.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
@@ -20,12 +21,48 @@
 
 namespace {
 
+// What the request asked that the user's rights let through or kept out:
+// a request whose every event is kept out by the event-records right is
+// refused with that right's words, not answered as a period without
+// records.
+struct RecordsSight {
+    bool granted = false;
+    std::vector<XCWString> refused;
+};
+
 // The user may read the records of at least one of the event's groups.
-bool mayReadEvent(XCProcessHttpRequest* request, const XCEventsCatalog::LocalEvent& event) {
+bool mayReadEvent(XCProcessHttpRequest* request, const XCEventsCatalog::LocalEvent& event,
+                  RecordsSight& sight) {
     for (const XCWString& group : event.groupIds)
-        if (request->hasRight(XCSecurityResourceKinds::KindEventLogger, group.data()))
+        if (request->hasRight(XCSecurityResourceKinds::KindEventLogger, group.data())) {
+            sight.granted = true;
             return true;
+        }
+    sight.refused.push_back(event.name);
     return false;
+}
+
+// "Acess to resource EventLogger of event 'High' not granted to user
+// 'viewer'", as a refused right reads elsewhere; the events are named only
+// when the request named them.
+XCString refusedRecordsWords(XCProcessHttpRequest* request, const RecordsSight& sight, bool named) {
+    XCString words("Acess to resource EventLogger");
+    if (named) {
+        words += sight.refused.size() == 1 ? " of event " : " of events ";
+        for (size_t k = 0; k < sight.refused.size(); ++k) {
+            XCString name;
+            wideToUtf8(name, sight.refused[k]);
+            words += k == 0 ? "'" : ", '";
+            words += name;
+            words += "'";
+        }
+    } else {
+        words += " of the events groups";
+    }
+    words += " not granted to user '";
+    words += request->refusedUserName();
+    words += "': no event's records may be read";
+    return words;
 }
 
 // Adds the remote events the engine lists for the filters, when the user
@@ -34,10 +71,14 @@ bool mayReadEvent(XCProcessHttpRequest* request, const XCEventsCatalog::LocalEve
 // so that it is asked all the same and names the history it cannot read.
 void addRemoteEvents(XCProcessHttpRequest* request, const XCEventsCatalog& catalog, const XCWString& engineId,
                      const XCWString& groupFilter, const XCWString& eventFilter,
-                     XCRemoteEventLoggerInfo& remote) {
-    if (!request->findSeenDevice(engineId) ||
-        !request->hasRight(XCSecurityResourceKinds::KindRemoteEventLogger, engineId.data()))
+                     XCRemoteEventLoggerInfo& remote, RecordsSight& sight) {
+    if (!request->findSeenDevice(engineId))
         return;
+    if (!request->hasRight(XCSecurityResourceKinds::KindRemoteEventLogger, engineId.data())) {
+        sight.refused.push_back(eventFilter.isEmpty() ? engineId : eventFilter);
+        return;
+    }
+    sight.granted = true;
     XmlDocument events;
     events.createRoot(L"events");
     bool listed = false;
@@ -81,16 +122,17 @@ int writeEventsRecords(XCProcessHttpRequest* request,
 
     XCEventLoggerInfo local;
     XCRemoteEventLoggerInfo remote;
+    RecordsSight sight;
     const XCEventsCatalog* catalog = XCEventsCatalog::getInstance();
     if (catalog != nullptr) {
         // Every event is checked against the event-records right of its
         // groups, also when it is picked by name or group.
         if (ids.empty() && groups.empty()) {
             for (const XCEventsCatalog::LocalEvent& event : catalog->localEvents())
-                if (mayReadEvent(request, event))
+                if (mayReadEvent(request, event, sight))
                     local.addEvent(event.id);
             for (const XCWString& engine : catalog->remoteEngineIds())
-                addRemoteEvents(request, *catalog, engine, XCWString(), XCWString(), remote);
+                addRemoteEvents(request, *catalog, engine, XCWString(), XCWString(), remote, sight);
         } else {
             const bool byId = !ids.empty();
             for (const XCWString& text : byId ? ids : groups) {
@@ -99,14 +141,14 @@ int writeEventsRecords(XCProcessHttpRequest* request,
                 if (head.isEmpty()) {
                     if (byId) {
                         XCEventsCatalog::LocalEvent event;
-                        if (catalog->findEventByName(text, event) && mayReadEvent(request, event))
+                        if (catalog->findEventByName(text, event) && mayReadEvent(request, event, sight))
                             local.addEvent(event.id);
                     } else {
                         for (const XCEventsCatalog::LocalEvent& event : catalog->localEvents()) {
                             bool member = false;
                             for (const XCWString& group : event.groupNames)
                                 member = member || group.equals(text.data());
-                            if (member && mayReadEvent(request, event))
+                            if (member && mayReadEvent(request, event, sight))
                                 local.addEvent(event.id);
                         }
                     }
@@ -115,10 +157,17 @@ int writeEventsRecords(XCProcessHttpRequest* request,
                 XCWString engine;
                 if (catalog->findRemoteEngine(head, engine))
                     addRemoteEvents(request, *catalog, engine, byId ? XCWString() : text,
-                                    byId ? text : XCWString(), remote);
+                                    byId ? text : XCWString(), remote, sight);
             }
         }
     }
+
+    // Events there were, and the user may read the records of none of
+    // them: the right is refused in words (a period without records is
+    // another answer).
+    if (!sight.granted && !sight.refused.empty())
+        return request->answerError(403,
+                                    refusedRecordsWords(request, sight, !ids.empty() || !groups.empty()));
 
     XCEventLoggerData localData;
     localData.setInfo(local);

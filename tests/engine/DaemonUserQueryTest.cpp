@@ -342,3 +342,159 @@ TEST(DaemonUserQuery, EventRecordsOfTheEventServer) {
     EXPECT_EQ(1u, userCount(events.body, "<record>")) << events.body;
     EXPECT_EQ(0, d.stop(pid));
 }
+
+namespace {
+
+// A request as a signed-in user (curl's Digest login); the status and body.
+UserAnswer userAsk(const DaemonFixture& d, const std::string& login, const std::string& method,
+                   const std::string& path, const std::string& type = std::string(),
+                   const std::string& body = std::string()) {
+    std::vector<std::string> argv = {"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u",
+                                     login,           "-X", method,       "-o", "-",        "-w",
+                                     "\n%{http_code}"};
+    if (!type.empty()) {
+        argv.push_back("-H");
+        argv.push_back("Content-Type: " + type);
+        argv.push_back("--data-binary");
+        argv.push_back(body);
+    }
+    argv.push_back("http://127.0.0.1:" + std::to_string(d.port()) + "/services/" + path);
+    const ProgramResult r = runProgram(argv, std::string(), 90000);
+    UserAnswer out;
+    const size_t cut = r.output.rfind('\n');
+    if (cut == std::string::npos)
+        return out;
+    out.body = r.output.substr(0, cut);
+    out.status = std::atoi(r.output.c_str() + cut + 1);
+    return out;
+}
+
+// The waiting occurrence of "High" in notified.xml: its id, and whether it
+// carries an acknowledgement date.
+struct UserOccurrence {
+    std::string id;
+    bool acknowledged = false;
+    std::string xml;
+};
+
+UserOccurrence userHighOccurrence(const DaemonFixture& d) {
+    UserOccurrence out;
+    out.xml = userAsk(d, "ana:pw", "GET", "events/notified.xml").body;
+    const size_t at = out.xml.find("<name>High</name>");
+    const size_t begin = at == std::string::npos ? at : out.xml.rfind("<event>", at);
+    if (begin == std::string::npos)
+        return out;
+    const std::string event = out.xml.substr(begin, out.xml.find("</event>", at) - begin);
+    const size_t id = event.find("<id>");
+    if (id != std::string::npos)
+        out.id = event.substr(id + 4, event.find("</id>", id) - id - 4);
+    out.acknowledged = event.find("<ackDateTime>") != std::string::npos;
+    return out;
+}
+
+} // namespace
+
+// bob sees the events group's events active and waiting but holds neither
+// its acknowledgement nor its records right; ana holds both. A right bob
+// lacks is refused in its words (403: the login holds), never answered as
+// done or as a period without records, and ana's requests are served.
+TEST(DaemonUserQuery, EventRightsALoginLacksAreRefusedInWords) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = startUserQuerySlave(slave);
+    ASSERT_GT(port, 0);
+    writeSecurityFiles(d.root(), "T");
+    writeUserQueryApplication(d, port, "<authentication>T</authentication>");
+    const std::string group = "A1A1A1A1-0000-0000-0000-000000000002";
+    const auto right = [&](const std::string& type) {
+        return "<resource><id>" + group + "</id><type>" + type + "</type></resource>";
+    };
+    d.root().write(
+        "mnt/f1/Cfg/security.xcfg",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><security><profiles>"
+        "<profile><name>Plant</name><resources><resource><id>Db</id><type>Device</type></resource>" +
+            right("EventActived") + right("EventNotified") + right("EventAcknowledge") +
+            right("EventLogger") +
+            "</resources></profile><profile><name>Viewer</name><resources>"
+            "<resource><id>Db</id><type>Device</type></resource>" +
+            right("EventActived") + right("EventNotified") +
+            "</resources></profile></profiles><users>"
+            "<user><id>11111111-1111-1111-1111-111111111111</id><profiles><profile><name>Plant"
+            "</name></profile></profiles></user>"
+            "<user><id>33333333-3333-3333-3333-333333333333</id><profiles><profile><name>Viewer"
+            "</name></profile></profiles></user></users></security></root>");
+    d.root().write(
+        "mnt/f1/Cfg/default.xeve",
+        "<main><eventsGroups><eventsGroup><id>" + group +
+            "</id><name>Plant</name></eventsGroup></eventsGroups><events>"
+            "<event><id>5A5A5A5A-1111-2222-3333-444455556666</id><name>High</name><notify>T</notify>"
+            "<condition>[b.V]&gt;1000</condition><record>T</record><eventsGroups><id>" +
+            group + "</id></eventsGroups></event></events></main>");
+    d.root().write("mnt/f1/Cfg/default.xtmt", "<main><days/><weeks/><calendars/></main>");
+    d.runOnClock(kMidMonthClock);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    UserOccurrence occurrence;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            occurrence = userHighOccurrence(d);
+            return !occurrence.id.empty();
+        },
+        60000))
+        << occurrence.xml << d.stderrText();
+    ASSERT_FALSE(occurrence.acknowledged) << occurrence.xml;
+    // bob's acknowledgement, in either form, is refused naming the event
+    // and the right, and leaves the occurrence waiting; an id that names no
+    // waiting event beside it is passed over.
+    const struct {
+        const char* path;
+        const char* type;
+        std::string body;
+    } acknowledgements[] = {
+        {"events/acknowledge.xml", "text/xml",
+         "<eventsAck><id>" + occurrence.id +
+             "</id><id>99999999-9999-9999-9999-999999999999</id></eventsAck>"},
+        {"html5Api/eventsAcknowledge.json", "application/json",
+         "{\"eventsAck\":{\"ids\":[\"" + occurrence.id + "\"]}}"},
+    };
+    for (const auto& ack : acknowledgements) {
+        const UserAnswer refused = userAsk(d, "bob:pw2", "PUT", ack.path, ack.type, ack.body);
+        EXPECT_EQ(403, refused.status) << ack.path << "\n" << refused.body;
+        for (const char* word : {"EventAcknowledge", "'High'", "'bob'"})
+            EXPECT_NE(std::string::npos, refused.body.find(word)) << ack.path << "\n" << refused.body;
+        const UserOccurrence after = userHighOccurrence(d);
+        EXPECT_EQ(occurrence.id, after.id) << after.xml;
+        EXPECT_FALSE(after.acknowledged) << ack.path << "\n" << after.xml;
+    }
+    // The records: bob is refused the right by name, in the JSON and the
+    // XML forms, while ana reads the occurrence's record.
+    const std::string period = "?begin=" + userToday(d) + "&end=" + userToday(d);
+    for (const std::string& path :
+         std::vector<std::string>{"html5Api/eventsRecords.json" + period, "user/eventsExtended.json" + period,
+                                  "user/eventsExtended.xml" + period}) {
+        const UserAnswer refused = userAsk(d, "bob:pw2", "GET", path);
+        EXPECT_EQ(403, refused.status) << path << "\n" << refused.body;
+        EXPECT_NE(std::string::npos, refused.body.find("EventLogger")) << path << "\n" << refused.body;
+        const UserAnswer named = userAsk(d, "bob:pw2", "GET", path + "&id=High");
+        EXPECT_EQ(403, named.status) << path << "\n" << named.body;
+        EXPECT_NE(std::string::npos, named.body.find("'High'")) << path << "\n" << named.body;
+    }
+    UserAnswer records;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            records = userAsk(d, "ana:pw", "GET", "html5Api/eventsRecords.json" + period);
+            return records.body.find("\"id\":\"High\"") != std::string::npos;
+        },
+        60000))
+        << records.status << " " << records.body;
+    EXPECT_EQ(200, records.status) << records.body;
+    EXPECT_TRUE(userValidJson(records.body)) << records.body;
+    // ana's acknowledgement is taken.
+    const UserAnswer taken = userAsk(d, "ana:pw", "PUT", acknowledgements[1].path, acknowledgements[1].type,
+                                     acknowledgements[1].body);
+    EXPECT_EQ(204, taken.status) << taken.body;
+    EXPECT_TRUE(waitUntil([&] { return userHighOccurrence(d).acknowledged; }, 60000))
+        << userHighOccurrence(d).xml;
+    EXPECT_EQ(0, d.stop(pid));
+}

@@ -187,3 +187,55 @@ TEST(DaemonVirtualDeviceViews, CalculatedZoneEventAndDiscriminatorViews) {
 
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
+
+// A zone whose member is a Generic Modbus meter (whose variables are its
+// configuration's, none of the analysers' standard ones) draws the
+// variables the zone has in its text form, as its values answer gives
+// them, or says it has none: never an empty page.
+TEST(DaemonVirtualDeviceViews, AZoneOfGenericModbusMetersListsItsVariables) {
+    DaemonFixture d;
+    std::unique_ptr<PeerProcess> slave;
+    const int port = daemonStartTcpSlave(
+        slave, {"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--one-bank", "--registers", "20=1234"});
+    ASSERT_GT(port, 0);
+    daemonWriteEngineWithUser(d);
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><information>"
+                   "<program>Telvaro</program><version>4.29.0</version></information><commSystem>"
+                   "<device><id>L1</id><driver>COM_MBTCP</driver><name>Line</name>"
+                   "<address>127.0.0.1</address><socket>" +
+                       std::to_string(port) +
+                       "</socket><socketCfg>30718</socketCfg><childDevices><childDevice><id>DG</id>"
+                       "<driver>GMODBUS</driver><name>Meter</name><stNum>1</stNum><variables>"
+                       "<variable><id>VL1</id><type>NUMERIC</type><registers>1</registers>"
+                       "<initAddress>20</initAddress><functionCode>3</functionCode></variable>"
+                       "</variables></childDevice></childDevices></device></commSystem><deviceGroups/>"
+                       "<viewSetups/><unitSetups/><preferences/></main>");
+    d.root().write("mnt/f1/Cfg/zones.xcfg",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><zones><zone><id>ZG</id><name>Meters</name>"
+                   "<devices><device><id>DG</id><driver>GMODBUS</driver></device></devices></zone></zones>");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+
+    // Its values are the zone's own (its name, description, status and
+    // date), none a measure to draw.
+    int status = 0;
+    const std::string values = daemonDigestGet(d, "/services/user/values.xml?id=ZG", status);
+    EXPECT_EQ(200, status) << values;
+    EXPECT_EQ("4", viewXpath(values, "count(//variable)")) << values;
+    // Both forms draw them beside the status line: the name and the
+    // description as values, the status and its date as the status line.
+    for (const char* type : {"", "&type=ANALOG"}) {
+        const VirtualView zone = virtualView(d, "ZG", type);
+        EXPECT_EQ(200, zone.status) << type << "\n" << zone.body;
+        ASSERT_TRUE(daemonWellFormed(zone.body)) << zone.body;
+        EXPECT_EQ("Meters", viewXpath(zone.body, "string(/varsViewer/device)"));
+        EXPECT_EQ("1", viewXpath(zone.body, "count(//status)")) << type << "\n" << zone.body;
+        for (const char* variable : {"R$ZONE_Meters.NAME", "R$ZONE_Meters.DESCRIPTION"})
+            EXPECT_EQ("1",
+                      viewXpath(zone.body, std::string("count(//value[variable/id='") + variable + "'])"))
+                << type << " " << variable << "\n"
+                << zone.body;
+    }
+    EXPECT_EQ(0, d.stop(pid));
+}

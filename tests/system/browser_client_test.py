@@ -1426,22 +1426,34 @@ def viewer_events(browser, port, By):
                        "an event waiting for its acknowledgement, for the viewer")
     check(not any(has_button for _, has_button, _ in waiting),
           "a user without the right is not offered the acknowledgement (%d waiting)" % len(waiting))
-    # Sent all the same, the server passes it over.
+    # Sent all the same, the server refuses it in words (the login holds).
     manager = urllib.request.HTTPPasswordMgrWithDefaultRealm()
     manager.add_password(None, "http://127.0.0.1:%d" % port, "viewer", "viewer")
     opener = urllib.request.build_opener(urllib.request.HTTPDigestAuthHandler(manager))
     body = json.dumps({"eventsAck": {"ids": [w[0] for w in waiting]}}).encode()
     request = urllib.request.Request("http://127.0.0.1:%d/services/html5Api/eventsAcknowledge.json" % port, data=body,
                                      method="PUT", headers={"Content-Type": "application/json"})
+    status, words = 0, ""
     try:
-        opener.open(request, timeout=30).close()
-    except urllib.error.HTTPError:
-        pass
+        with opener.open(request, timeout=30) as answer:
+            status = answer.status
+    except urllib.error.HTTPError as e:
+        status, words = e.code, e.read().decode("utf-8", "replace")
+    check(status == 403 and "EventAcknowledge" in words and "'viewer'" in words,
+          "the viewer's acknowledgement is refused, naming the right: %d %r" % (status, words))
     go_to(browser, "#/events")
     check(sorted(w[0] for w in unacknowledged(browser)) == sorted(w[0] for w in waiting),
           "the viewer's acknowledgement, sent all the same, acknowledges nothing")
     note = browser.find_element(By.CSS_SELECTOR, "#events-notified li.event .note").text
     check(note != "" and not TEXT_ID.search(note), "the viewer is told why: %r" % note)
+    # The viewer may not read the events' records: the history says the
+    # right is refused, not that no event was recorded.
+    refused = wait_for(lambda: browser.find_elements(By.ID, "events-history-refused") or None, 60,
+                       "the history's refusal for the viewer")
+    history = browser.find_element(By.ID, "events-period").find_element(By.XPATH, "..")
+    check(refused[0].text != "" and not TEXT_ID.search(refused[0].text)
+          and not history.find_elements(By.CSS_SELECTOR, "p.none"),
+          "the viewer's history says the right is refused: %r" % refused[0].text)
 
 
 def selections(browser, By):

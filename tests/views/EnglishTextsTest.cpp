@@ -711,6 +711,92 @@ void collectCodeTextIds(const std::string& code, const std::string& place,
     }
 }
 
+// The top-level arguments of the call or declaration whose "(" is at open,
+// as offsets of their first and past-last characters, blanks trimmed; empty
+// when its ")" is not found within a few hundred characters.
+std::vector<std::pair<size_t, size_t>> englishArguments(const std::string& code, size_t open) {
+    std::vector<std::pair<size_t, size_t>> arguments;
+    int depth = 0;
+    size_t start = open + 1;
+    auto add = [&](size_t end) {
+        size_t b = start, e = end;
+        while (b < e && std::isspace(static_cast<unsigned char>(code[b])))
+            ++b;
+        while (e > b && std::isspace(static_cast<unsigned char>(code[e - 1])))
+            --e;
+        if (b < e || !arguments.empty())
+            arguments.emplace_back(b, e);
+    };
+    for (size_t at = open + 1; at < code.size() && at < open + 400; ++at) {
+        const char c = code[at];
+        if (c == '(' || c == '{' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == '}' || c == ']') {
+            if (depth-- == 0) {
+                add(at);
+                return arguments;
+            }
+        } else if (c == ',' && depth == 0) {
+            add(at);
+            start = at + 1;
+        }
+    }
+    return {};
+}
+
+// The name of the function whose "(" is at open ("" when none).
+std::string englishCalledName(const std::string& code, size_t open) {
+    size_t begin = open;
+    while (begin > 0 && (std::isalnum(static_cast<unsigned char>(code[begin - 1])) || code[begin - 1] == '_'))
+        --begin;
+    return code.substr(begin, open - begin);
+}
+
+// The functions whose declaration names an integer text-id parameter
+// ("int tooltipId", "int captionTextId"), with that parameter's place: a
+// call may hand its id there as a bare number after arguments of any kind
+// ("newLabel({relayTextId(32991)}, 33004, F::Left)"), which the writers'
+// and look-ups' names alone do not show.
+void collectTextIdParameters(const std::string& code, std::map<std::string, std::set<size_t>>& parameters) {
+    static const std::regex parameter("(?:const\\s+)?int\\s+(\\w*(?:[tT]ext|[tT]ooltip|[cC]aption|[tT]itle|"
+                                      "[mM]essage|[lL]abel)\\w*Id)(?:\\s*=.*)?");
+    for (size_t open = code.find('('); open != std::string::npos; open = code.find('(', open + 1)) {
+        const std::string name = englishCalledName(code, open);
+        if (name.empty())
+            continue;
+        const std::vector<std::pair<size_t, size_t>> arguments = englishArguments(code, open);
+        for (size_t k = 0; k < arguments.size(); ++k) {
+            const std::string argument =
+                code.substr(arguments[k].first, arguments[k].second - arguments[k].first);
+            if (argument.find("Id") != std::string::npos && std::regex_match(argument, parameter))
+                parameters[name].insert(k);
+        }
+    }
+}
+
+// The integer literals (3 to 5 digits) a call hands to a text-id parameter
+// of its function as collectTextIdParameters found them.
+void collectTextIdArguments(const std::string& code, const std::string& place,
+                            const std::map<std::string, std::set<size_t>>& parameters,
+                            std::map<int, std::set<std::string>>& where) {
+    for (size_t open = code.find('('); open != std::string::npos; open = code.find('(', open + 1)) {
+        const auto found = parameters.find(englishCalledName(code, open));
+        if (found == parameters.end())
+            continue;
+        const std::vector<std::pair<size_t, size_t>> arguments = englishArguments(code, open);
+        for (size_t k : found->second) {
+            if (k >= arguments.size())
+                continue;
+            const std::string argument =
+                code.substr(arguments[k].first, arguments[k].second - arguments[k].first);
+            if (argument.size() >= 3 && argument.size() <= 5 &&
+                std::all_of(argument.begin(), argument.end(),
+                            [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+                where[std::stoi(argument)].insert(place);
+        }
+    }
+}
+
 // The matches of a pattern that begins with a word (a \b and a word
 // character first) over code, as std::sregex_iterator finds them: the
 // pattern is tried only at the start of each word the filter takes (no
@@ -758,11 +844,19 @@ TEST(EnglishTextsOfTheServer, EveryIdTheCodeWritesHasAnEnglishText) {
         englishFilesBelow(std::string(TELVARO_SOURCE_DIR) + "/" + folder, {".cpp", ".h"}, files);
     ASSERT_GT(files.size(), 100u);
     std::map<int, std::set<std::string>> where;
+    std::vector<std::string> codes;
+    std::map<std::string, std::set<size_t>> textIdParameters;
     for (const std::string& file : files) {
-        const std::string code = englishCodeOnly(englishFileText(file));
+        codes.push_back(englishCodeOnly(englishFileText(file)));
+        collectTextIdParameters(codes.back(), textIdParameters);
+    }
+    for (size_t f = 0; f < files.size(); ++f) {
+        const std::string& file = files[f];
+        const std::string& code = codes[f];
         const std::string place = file.substr(std::string(TELVARO_SOURCE_DIR).size() + 1);
         collectTextIds(code, place, where);
         collectCodeTextIds(code, place, where);
+        collectTextIdArguments(code, place, textIdParameters, where);
         // A text id kept in a named constant or enumerator
         // ("const int kEventsGroupText = 32680;", "kChannelTextId = 32147").
         static const std::regex named("\\bk(?!Max)\\w*(?:Text|TextId)\\s*=\\s*(\\d{3,5})\\b");

@@ -14,8 +14,6 @@ public:
 
     // 1 in every case; the type is not written back.
     int createXml(XmlDocument& document, const XCWString& type) override;
-    // The page under root; 1.
-    int buildVariableList(XmlNode* root);
 };
 
 // The view of the charging-users device: it has none, so the request gets

@@ -18,7 +18,15 @@ public:
     XCViewXmlCreatorVirtualDevice(XCDriver* device, const XCDriverLayoutMetrics* metrics);
     ~XCViewXmlCreatorVirtualDevice() override;
 
+    // Under root, the status line and one row per variable offered for
+    // SCADA (caption with its unit, and the value with the limits of the
+    // device's view set-up), in the order of the captions' display texts;
+    // a notice in words when there is none. 1.
+    int buildVariableList(XmlNode* root);
+
 protected:
+    // The variables the list leaves out: the status and its date.
+    static bool isListFrameVariable(const XCWString& name);
     // The root "varsViewer" with "id" (the change GUID), "device" (the name
     // after the virtual-device prefix) and "type".
     XmlNode* writeVirtualFrame(XmlDocument& document, const wchar_t* type);

@@ -93,6 +93,13 @@ int XCViewXmlCreatorZone::createXml(XmlDocument& document, const XCWString& type
         viewSetup->getChildText(representation, L"representation", L"");
         analog = representation.equals(L"Analog");
     }
+    // A zone whose members add no variable (devices whose variables come
+    // from their configuration, as a Generic Modbus device's) is never
+    // computed and has none of the analysers' measures: its page, in
+    // either form, lists the variables it has (its name and description)
+    // as a calculated device's, rather than staying a blank status page.
+    if (!hasMeasures())
+        return buildVariableList(writeVirtualFrame(document, L"TEXT"));
     XmlNode* root = writeVirtualFrame(document, analog ? L"ANALOG" : L"TEXT");
     if (writeStatusOnlyIfNotRead(root))
         return 1;
@@ -101,6 +108,15 @@ int XCViewXmlCreatorZone::createXml(XmlDocument& document, const XCWString& type
     else
         buildTextView(root);
     return 1;
+}
+
+bool XCViewXmlCreatorZone::hasMeasures() {
+    for (auto it = device->variablesByNameBegin(); it != device->variablesByNameEnd(); ++it) {
+        const XCWString& name = it->first;
+        if (!isListFrameVariable(name) && !name.equals(L"NAME") && !name.equals(L"DESCRIPTION"))
+            return true;
+    }
+    return false;
 }
 
 void XCViewXmlCreatorZone::rowCaption(const RowLayout& row, int index, SVariableData& group) {
@@ -122,8 +138,15 @@ void XCViewXmlCreatorZone::buildTextView(XmlNode* root) {
     bool any = false;
     for (const SheetLayout& sheet : sheets)
         any = any || sheet.layout != nullptr;
-    if (any)
+    if (any) {
         writeTabView(root, buildSheets(sheets, 4), nullptr);
+        return;
+    }
+    // A zone without the analysers' standard variables (its members are
+    // devices whose variables come from their configuration, as a Generic
+    // Modbus device's) lists what variables it has, or says it has none,
+    // rather than drawing an empty page.
+    buildVariableList(root);
 }
 
 XCDriverControl* XCViewXmlCreatorZone::buildVoltageGroup(int aggregation) {

@@ -9,7 +9,8 @@
 // the left and the power and temperature groups on the right, and an
 // energy sheet with a row per tariff; the analog form has rows of boxes of
 // bars, the energy boxes, an energy sheet and the reset button. Only the
-// standard variables the zone has are shown.
+// standard variables the zone has are shown; a zone with none of them has
+// its text form listed as a calculated device's.
 class XCViewXmlCreatorZone : public XCViewXmlCreatorVirtualDevice {
 public:
     XCViewXmlCreatorZone(XCDriver* device, const XCDriverLayoutMetrics* metrics);
@@ -17,9 +18,12 @@ public:
 
     // 1 in every case.
     int createXml(XmlDocument& document, const XCWString& type) override;
+    // Whether the zone has a variable beside its own (status, date, name
+    // and description): a measure its members add.
+    bool hasMeasures();
 
-    // The text form under root; nothing when no sheet has anything to show
-    // (the document keeps its frame only).
+    // The text form under root; when no sheet has anything to show, the
+    // list of the zone's variables (or the words that it has none).
     void buildTextView(XmlNode* root) override;
     // The analog form under root.
     void buildAnalogView(XmlNode* root) override;

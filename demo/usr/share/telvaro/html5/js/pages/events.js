@@ -6,7 +6,7 @@
 // eventsNotified.json, eventsRecords.json and eventsAcknowledge.json.
 import { getJson, putJson, query, list, HttpError } from '../api.js';
 import { loadTexts, t, W, formatDate, parseStamp, stampOf, siteClock, siteMidnight } from '../lang.js';
-import { el, buildingMark, wordsOf } from '../kit.js';
+import { el, buildingMark, wordsOf, failure } from '../kit.js';
 import { showEventCount, statusBadge } from '../shell.js';
 
 // The page's own words, by their ids in the language tables.
@@ -302,17 +302,27 @@ export async function eventsPage(main, params, ui) {
     let shownHistory = null;
     const drawHistory = async () => {
         if (reversed) return;
+        // A user refused the records' right is told so in its words, in
+        // the history's place: the lists above stay, and the history is
+        // not taken for a period without records.
         const [records, info] = await Promise.all([
-            getJson('html5Api/eventsRecords.json?' + query({ begin: stampOf(from), end: stampOf(end) })),
+            getJson('html5Api/eventsRecords.json?' + query({ begin: stampOf(from), end: stampOf(end) }))
+                .catch((e) => { if (e instanceof HttpError && e.status === 403) return e; throw e; }),
             groups ? null : getJson('html5Api/eventsInfo.json').catch(() => null)]);
         if (!groups) groups = groupsByEvent(info);
-        // What could not be read is said above the records (or above the
-        // words that none was recorded), so a short list is not taken
-        // for the whole history.
         const shown = el('div', 'history');
-        const unread = unreadNotes(records);
-        if (unread) shown.appendChild(unread);
-        shown.appendChild(historyTable(records, groups));
+        if (records instanceof HttpError) {
+            const refused = failure(records, t(E.history));
+            refused.id = 'events-history-refused';
+            shown.appendChild(refused);
+        } else {
+            // What could not be read is said above the records (or above
+            // the words that none was recorded), so a short list is not
+            // taken for the whole history.
+            const unread = unreadNotes(records);
+            if (unread) shown.appendChild(unread);
+            shown.appendChild(historyTable(records, groups));
+        }
         if (shownHistory) shownHistory.replaceWith(shown); else history.appendChild(shown);
         shownHistory = shown;
     };
