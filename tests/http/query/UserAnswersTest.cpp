@@ -346,20 +346,30 @@ TEST_F(UserAnswers, TotalsOnlyForTheExactWordAndAcknowledgementOnlyWhereItCounts
 
 TEST_F(UserAnswers, EventsPickedByNameOrGroupNeedTheRightOfTheirGroup) {
     hooks->securityOn = true;
+    // A request whose every event the right keeps out is refused in words
+    // (never answered as if nothing had been recorded); one that keeps some
+    // is answered with those alone.
     const struct {
         const char* query;
         bool door;
         bool pump;
+        bool refused;
     } cases[] = {
-        {"eventsExtended.xml?begin=05032024&end=05032024", true, false},
-        {"eventsExtended.xml?begin=05032024&end=05032024&id=Pump", false, false},
-        {"eventsExtended.xml?begin=05032024&end=05032024&group=Pumps", false, false},
-        {"eventsExtended.xml?begin=05032024&end=05032024&group=Doors&group=Pumps", true, false},
-        {"eventsExtended.xml?begin=05032024&end=05032024&id=Nothing", false, false},
+        {"eventsExtended.xml?begin=05032024&end=05032024", true, false, false},
+        {"eventsExtended.xml?begin=05032024&end=05032024&id=Pump", false, false, true},
+        {"eventsExtended.xml?begin=05032024&end=05032024&group=Pumps", false, false, true},
+        {"eventsExtended.xml?begin=05032024&end=05032024&group=Doors&group=Pumps", true, false, false},
+        {"eventsExtended.xml?begin=05032024&end=05032024&id=Nothing", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
         const httptest::Answer a = run(c.query, [](XCProcessHttpRequestGetUser& h) { return h.process(); });
+        if (c.refused) {
+            EXPECT_NE(std::string::npos, a.statusLine.find(" 403 ")) << a.statusLine;
+            EXPECT_NE(std::string::npos, a.body.find("EventLogger")) << a.body;
+            EXPECT_EQ(std::string::npos, a.body.find("<id>Pump</id>")) << a.body;
+            continue;
+        }
         EXPECT_TRUE(userXmlWellFormed(a.body)) << a.body;
         EXPECT_EQ(c.door, a.body.find("Door") != std::string::npos) << a.body;
         EXPECT_EQ(c.pump, a.body.find("Pump") != std::string::npos) << a.body;
