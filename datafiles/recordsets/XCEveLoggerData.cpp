@@ -55,6 +55,20 @@ bool XCEveLoggerData::setPeriod(const XCDateTime& begin, const XCDateTime& end) 
     return result;
 }
 
+bool XCEveLoggerData::setPeriodWithin(const XCDateTime& begin, const XCDateTime& end, size_t& budget) {
+    // A limit of 0 would bound nothing: a spent budget still admits one
+    // cell, which the count below then refuses.
+    setCellLimit(std::max<size_t>(budget, 1));
+    setPeriod(begin, end);
+    const size_t held = m_records->size() * static_cast<size_t>(std::max(1, m_info.variableCount()));
+    if (m_truncated || held > budget) {
+        m_truncated = true;
+        return false;
+    }
+    budget -= held;
+    return true;
+}
+
 bool XCEveLoggerData::load(const XCDateTime& from, const XCDateTime& to) {
     std::vector<XCDriver*> drivers;
     for (auto it = m_info.variablesBegin(); it != m_info.variablesEnd(); ++it) {

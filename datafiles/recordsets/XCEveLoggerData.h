@@ -43,6 +43,10 @@ public:
     size_t cellLimit() const { return m_cellLimit; }
     // Rows were refused because the set was full.
     bool truncated() const { return m_truncated; }
+    // setPeriod holding no more cells than what is left of the budget,
+    // which then loses what the set holds, so the sets of one answer share
+    // one budget. False, the set cut, when the period would hold more.
+    bool setPeriodWithin(const XCDateTime& begin, const XCDateTime& end, size_t& budget);
 
     const XCEveLoggerInfo& info() const { return m_info; }
     EveLoggerDataRecordList& records() { return *m_records; }

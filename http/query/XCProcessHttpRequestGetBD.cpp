@@ -566,25 +566,33 @@ int XCProcessHttpRequestGetBD::answerRecordsEve() {
         devices.push_back(device);
         prefixes.push_back(prefix);
     }
-    getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
-                                                                         : XCHttpResponse::FlagChunked);
-    writeXmlDeclaration();
-    XCEveLoggerInfo info;
-    XCEveLoggerData data;
+    // Every device's events are read before the head, within one answer's
+    // budget, so a period that holds more is refused in words rather than
+    // answered with the events that fitted.
+    std::vector<std::unique_ptr<XCEveLoggerData>> groups;
+    size_t budget = XCLoggerData::answerCellLimit();
     for (size_t e = 0; e < devices.size(); ++e) {
         const HeldDevice driver = findSeenDevice(devices[e]);
         if (!driver)
             continue;
         const XCWString name = driver->getName();
-        info.clear();
+        XCEveLoggerInfo info;
         XCWString reference;
         joinDotted(name, concat(prefixes[e], L"TEVE"), reference);
         info.addVariable(reference);
         joinDotted(name, concat(prefixes[e], L"TEVECODE"), reference);
         info.addVariable(reference);
-        data.clear();
-        data.setInfo(info);
-        data.setPeriod(begin, end);
+        std::unique_ptr<XCEveLoggerData> read(new XCEveLoggerData());
+        read->setInfo(info);
+        if (!read->setPeriodWithin(begin, end, budget))
+            return answerError(413, XCLoggerData::tooLongRefusal("records", XCLoggerData::answerCellLimit()));
+        groups.push_back(std::move(read));
+    }
+    getResponse()->writeHeader(200, getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
+                                                                         : XCHttpResponse::FlagChunked);
+    writeXmlDeclaration();
+    for (const std::unique_ptr<XCEveLoggerData>& group : groups) {
+        XCEveLoggerData& data = *group;
         writeTag("recordGroup");
         EveLoggerDataRecordList& records = data.records();
         const int count = data.info().variableCount();

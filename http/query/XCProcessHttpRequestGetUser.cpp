@@ -2,13 +2,16 @@
 
 #include <cwchar>
 #include <exception>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "datafiles/recordsets/EveLoggerDataRecord.h"
 #include "datafiles/recordsets/EveLoggerDataRecordList.h"
 #include "datafiles/recordsets/XCEveLoggerData.h"
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
+#include "datafiles/recordsets/XCLoggerData.h"
 #include "drivers/framework/DriverSettings.h"
 #include "drivers/framework/RecordLookup.h"
 #include "drivers/framework/XCDriver.h"
@@ -370,14 +373,15 @@ int XCProcessHttpRequestGetUser::answerEveLogRecords(bool eventMode) {
         return result;
     if (!requireSeen(L"id", ListedDevices, AnyOne, result))
         return result;
-    answerBeginHeader(this, false);
-    writeXmlDeclaration();
-    writeTag("main");
+    // Every device's events are read before the head, within one answer's
+    // budget, so a period that holds more is refused in words rather than
+    // answered with the events that fitted.
+    std::vector<std::pair<XCWString, std::unique_ptr<XCEveLoggerData>>> groups;
+    size_t budget = XCLoggerData::answerCellLimit();
     for (const XCWString& id : userParams(getUriParams(), L"id")) {
         const HeldDevice hold = findSeenDevice(id);
         if (!hold)
             continue;
-        const XCWString deviceName = hold->getName();
         XCEveLoggerInfo info;
         const wchar_t* const eventCodes[] = {L".TEVE", L".TEVECODE"};
         const wchar_t* const logCodes[] = {L".TLOGCODE"};
@@ -387,11 +391,19 @@ int XCProcessHttpRequestGetUser::answerEveLogRecords(bool eventMode) {
             name += code;
             info.addVariable(name);
         }
-        XCEveLoggerData data;
-        data.setInfo(info);
-        data.setPeriod(begin, end);
+        std::unique_ptr<XCEveLoggerData> read(new XCEveLoggerData());
+        read->setInfo(info);
+        if (!read->setPeriodWithin(begin, end, budget))
+            return answerError(413, XCLoggerData::tooLongRefusal("records", XCLoggerData::answerCellLimit()));
+        groups.emplace_back(hold->getName(), std::move(read));
+    }
+    answerBeginHeader(this, false);
+    writeXmlDeclaration();
+    writeTag("main");
+    for (auto& group : groups) {
+        XCEveLoggerData& data = *group.second;
         writeTag("recordGroup");
-        writeElementWide("device", deviceName.data());
+        writeElementWide("device", group.first.data());
         std::vector<XCString> references;
         for (int i = 0; i < data.info().variableCount(); ++i) {
             XCString reference;

@@ -1,12 +1,14 @@
 #include "http/webtools/XCRecordsEveAnswer.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "datafiles/recordsets/EveLoggerDataRecord.h"
 #include "datafiles/recordsets/EveLoggerDataRecordList.h"
 #include "datafiles/recordsets/XCEveLoggerData.h"
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
+#include "datafiles/recordsets/XCLoggerData.h"
 #include "drivers/framework/XCDriver.h"
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/JsonValue.h"
@@ -58,29 +60,43 @@ int writeRecordsEve(int mode, XCProcessHttpRequest* request,
     if (!request->requireSeen(L"id", XCProcessHttpRequest::ListedDevices, XCProcessHttpRequest::AnyOne,
                               result))
         return result;
-    formatter.begin();
-    formatter.beginMain();
+    // Every device's events are read before the head, within one answer's
+    // budget, so a period that holds more is refused in words rather than
+    // answered with the events that fitted.
+    struct Group {
+        XCWString device;
+        std::unique_ptr<XCEveLoggerData> data;
+        std::vector<XCString> references;
+    };
+    std::vector<Group> groups;
+    size_t budget = XCLoggerData::answerCellLimit();
     const wchar_t* const names[2][2] = {{L"TEVE", L"TEVECODE"}, {L"TLOG", L"TLOGCODE"}};
     for (const XCWString& id : recordsEveParams(request->getUriParams(), L"id")) {
         const XCProcessHttpRequest::HeldDevice hold = request->findSeenDevice(id);
         if (!hold)
             continue;
-        const XCWString deviceName = hold->getName();
+        Group group;
+        group.device = hold->getName();
         XCEveLoggerInfo info;
-        std::vector<XCString> references;
         for (const wchar_t* variable : names[mode]) {
             XCWString reference;
-            joinDotted(deviceName, XCWString(variable), reference);
+            joinDotted(group.device, XCWString(variable), reference);
             info.addVariable(reference);
             XCString utf8;
             wideToUtf8(utf8, reference);
-            references.push_back(utf8);
+            group.references.push_back(utf8);
         }
-        XCEveLoggerData data;
-        data.setInfo(info);
-        data.setPeriod(begin, end);
-        writeEveRecordGroup(mode, deviceName, formatter, data, references);
+        group.data.reset(new XCEveLoggerData());
+        group.data->setInfo(info);
+        if (!group.data->setPeriodWithin(begin, end, budget))
+            return request->answerError(
+                413, XCLoggerData::tooLongRefusal("records", XCLoggerData::answerCellLimit()));
+        groups.push_back(std::move(group));
     }
+    formatter.begin();
+    formatter.beginMain();
+    for (Group& group : groups)
+        writeEveRecordGroup(mode, group.device, formatter, *group.data, group.references);
     return formatter.endMain(false);
 }
 

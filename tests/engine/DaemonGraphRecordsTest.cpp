@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -349,8 +350,9 @@ TEST(DaemonGraphRecords, AViewersMonthOfQualityEventsReadWholeIsRefusedInWords) 
         const char* name;
         std::string path;
         int status;
-        // Of an answer: what it shows, and its value; of a refusal: the
-        // records named in its words.
+        // Of an answer: what it shows (an XPath, or a jq filter behind
+        // "json:"), and its value; of a refusal: the records named in its
+        // words.
         const char* shown;
         const char* expected;
     } cases[] = {
@@ -370,6 +372,17 @@ TEST(DaemonGraphRecords, AViewersMonthOfQualityEventsReadWholeIsRefusedInWords) 
          "concat(/table/type, ' ', count(/table/row))", "TEVE 9600"},
         {"log-table-month", "/services/logger/table.xml?var=Rumin.TEVE" + month + "&groupBy=USER", 413,
          nullptr, "table's records"},
+        // The records services of the same events: a record each (the
+        // user's services list the end's own instant with them).
+        {"user-eve-day", "/services/user/recordsEve.xml?id=D1" + day, 200, "count(/main/recordGroup/record)",
+         "9601"},
+        {"user-eve-month", "/services/user/recordsEve.xml?id=D1" + month, 413, nullptr, "records"},
+        {"html5-eve-day", "/services/html5Api/recordsEve.json?id=D1" + day, 200,
+         "json:[.. | objects | select(has(\"dateTime\"))] | length", "9601"},
+        {"html5-eve-month", "/services/html5Api/recordsEve.json?id=D1" + month, 413, nullptr, "records"},
+        {"bd-eve-day", "/services/bd/recordsEve.xml?var=D1.TEVECODE" + day, 200, "count(/recordGroup/record)",
+         "9600"},
+        {"bd-eve-month", "/services/bd/recordsEve.xml?var=D1.TEVECODE" + month, 413, nullptr, "records"},
     };
     for (const auto& c : cases) {
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
@@ -386,7 +399,10 @@ TEST(DaemonGraphRecords, AViewersMonthOfQualityEventsReadWholeIsRefusedInWords) 
         // 150 and 86 MiB.
         EXPECT_GT(before, 0);
         EXPECT_LT(peak - before, 40 * 1024) << c.name;
-        if (c.shown != nullptr) {
+        if (c.shown != nullptr && std::strncmp(c.shown, "json:", 5) == 0) {
+            const ProgramResult r = runProgram({"/usr/bin/jq", "-e", c.shown + 5}, body);
+            EXPECT_EQ(std::string(c.expected) + "\n", r.output) << c.name << body.substr(0, 2000);
+        } else if (c.shown != nullptr) {
             ASSERT_TRUE(daemonWellFormed(body)) << c.name << body.substr(0, 2000);
             EXPECT_EQ(c.expected, xmlXpath(body, c.shown)) << c.name;
         } else {
