@@ -397,8 +397,13 @@ TEST(DaemonGraphRecords, AViewersMonthOfQualityEventsReadWholeIsRefusedInWords) 
         // quality events, 24 MiB of logged ones under the sanitizers, with
         // the analyser's files read); read without the bound the month took
         // 150 and 86 MiB.
+        // ThreadSanitizer's runtime keeps a shadow and freed memory of its
+        // own beside every block the daemon holds: there the rise is shown,
+        // not judged.
         EXPECT_GT(before, 0);
-        EXPECT_LT(peak - before, 40 * 1024) << c.name;
+        if (!DaemonFixture::kUnderThreadSanitizer) {
+            EXPECT_LT(peak - before, 40 * 1024) << c.name;
+        }
         if (c.shown != nullptr && std::strncmp(c.shown, "json:", 5) == 0) {
             const ProgramResult r = runProgram({"/usr/bin/jq", "-e", c.shown + 5}, body);
             EXPECT_EQ(std::string(c.expected) + "\n", r.output) << c.name << body.substr(0, 2000);
