@@ -4,6 +4,7 @@
 // as a request's text, and as a file that a start or a reload loads, whose
 // NUL bytes, byte-order mark and declared encoding (UTF-16, ISO-8859-1)
 // reach the reader whole.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -31,12 +32,16 @@ bool rewriteText(const std::string& text, std::string& out) {
 // and removed when it exits.
 const std::string& scratchPath() {
     static const std::string path = [] {
-        char name[] = "/tmp/xml_fuzz.XXXXXX";
-        const int fd = ::mkstemp(name);
+        // In the folder the run names for its work files, else the
+        // system's own.
+        const char* folder = std::getenv("TMPDIR");
+        std::string name = (folder != nullptr && *folder != '\0') ? folder : P_tmpdir;
+        name += "/xml_fuzz.XXXXXX";
+        const int fd = ::mkstemp(&name[0]);
         if (fd < 0)
             std::abort();
         ::close(fd);
-        return std::string(name);
+        return name;
     }();
     static const bool removedAtExit = std::atexit([] { ::unlink(scratchPath().c_str()); }) == 0;
     (void)removedAtExit;
