@@ -367,9 +367,11 @@ TEST(DaemonRemoteDownloads, ASparseHistoryAtAShortRecordPeriodIsCopiedFromItsFir
     EXPECT_EQ(local.front(), expected.front()) << "B's first record";
     // Paced by what it finds: on average at least ten of the records a
     // request (windows of 500 s ask about 6,000 times). The catch-up goes
-    // on round the list past the event's copy for its whole budget: the
-    // copy spans a few of A's status checks of B (one every few seconds),
-    // not one download after another across dozens of them.
+    // on round the list past the event's copy for its whole budget: A's
+    // status checks of B (one every few seconds) see dozens of downloads
+    // each, where steps of one download each give fewer than ten. Counted
+    // against the downloads, not as a number of checks, so that a slow
+    // machine, whose copy spans more of them, still tells the two apart.
     size_t requests = 0;
     size_t eventRequests = 0;
     size_t statusChecks = 0;
@@ -386,7 +388,9 @@ TEST(DaemonRemoteDownloads, ASparseHistoryAtAShortRecordPeriodIsCopiedFromItsFir
             ++statusChecks;
     }
     EXPECT_LE(requests, expected.size() / 10) << relay.summary();
-    EXPECT_LE(statusChecksDuringCopy, 3u) << relay.summary();
+    std::printf("%zu downloads of DEV1's records beside %zu status checks\n", requests,
+                statusChecksDuringCopy);
+    EXPECT_LE(statusChecksDuringCopy * 10, requests) << relay.summary();
     // The event's copy was an item of A's all the while.
     EXPECT_GE(eventRequests, 1u) << relay.summary();
 }
