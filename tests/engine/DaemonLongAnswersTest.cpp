@@ -375,6 +375,7 @@ TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
     };
     for (const auto& c : cases) {
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+        const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
         longResetPeak(pid);
         const LongAnswer a = longGet(d, c.path);
         const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
@@ -385,7 +386,14 @@ TEST(DaemonLongAnswers, AMonthAtTheRecordPeriodTakesAFewMiB) {
                     a.body.size(), before, peak, after);
         EXPECT_GT(before, 0);
         EXPECT_LT(peak - before, 12 * 1024) << c.name;
-        EXPECT_LT(after - before, 4 * 1024) << c.name;
+        // What the daemon still holds is judged by what it allocated: the
+        // pages of its program that are mapped in come and go with what
+        // else the machine runs (on a loaded 2-core box 16 MiB of them
+        // left between two answers and came back with the next).
+        const long allocatedAfter = DaemonFixture::statusKiB(pid, "RssAnon:");
+        EXPECT_LT(allocatedAfter - allocatedBefore, 4 * 1024)
+            << c.name << ": " << allocatedBefore << " KiB allocated before, " << allocatedAfter
+            << " KiB after";
         if (c.status == 413 && std::string(c.name).rfind("table", 0) == 0) {
             EXPECT_EQ(
                 "The table would show more than 1000000 values (rows times variables): ask for a longer "
@@ -451,6 +459,7 @@ TEST(DaemonLongAnswers, AViewersGoBackMonthTakesAFewMiBOrIsRefusedInWords) {
     };
     for (const auto& c : cases) {
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+        const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
         longResetPeak(pid);
         const LongAnswer a = longGet(d, c.path, "viewer:pv");
         const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
@@ -464,7 +473,14 @@ TEST(DaemonLongAnswers, AViewersGoBackMonthTakesAFewMiBOrIsRefusedInWords) {
                     a.body.size(), before, peak, after);
         EXPECT_GT(before, 0);
         EXPECT_LT(peak - before, 12 * 1024) << c.name;
-        EXPECT_LT(after - before, 4 * 1024) << c.name;
+        // What the daemon still holds is judged by what it allocated: the
+        // pages of its program that are mapped in come and go with what
+        // else the machine runs (on a loaded 2-core box 16 MiB of them
+        // left between two answers and came back with the next).
+        const long allocatedAfter = DaemonFixture::statusKiB(pid, "RssAnon:");
+        EXPECT_LT(allocatedAfter - allocatedBefore, 4 * 1024)
+            << c.name << ": " << allocatedBefore << " KiB allocated before, " << allocatedAfter
+            << " KiB after";
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
@@ -644,6 +660,7 @@ TEST(DaemonLongAnswers, AViewersMonthOfCalculatedVariablesTakesAFewMiBOrIsRefuse
     };
     for (const auto& c : cases) {
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+        const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
         longResetPeak(pid);
         const auto started = std::chrono::steady_clock::now();
         const LongAnswer a = longGet(d, c.path, "viewer:pv");
@@ -661,7 +678,14 @@ TEST(DaemonLongAnswers, AViewersMonthOfCalculatedVariablesTakesAFewMiBOrIsRefuse
             c.name, a.body.size(), seconds, before, peak, after);
         EXPECT_GT(before, 0);
         EXPECT_LT(peak - before, 12 * 1024) << c.name;
-        EXPECT_LT(after - before, 4 * 1024) << c.name;
+        // What the daemon still holds is judged by what it allocated: the
+        // pages of its program that are mapped in come and go with what
+        // else the machine runs (on a loaded 2-core box 16 MiB of them
+        // left between two answers and came back with the next).
+        const long allocatedAfter = DaemonFixture::statusKiB(pid, "RssAnon:");
+        EXPECT_LT(allocatedAfter - allocatedBefore, 4 * 1024)
+            << c.name << ": " << allocatedBefore << " KiB allocated before, " << allocatedAfter
+            << " KiB after";
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
