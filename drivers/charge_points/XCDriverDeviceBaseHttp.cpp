@@ -78,7 +78,9 @@ void drainBody(XCHttpClient& client) {
 } // namespace
 
 XCDriverDeviceBaseHttp::XCDriverDeviceBaseHttp(XCDriverVars* variables)
-    : XCDriverDevice(variables), httpClient(1), httpsClientFactory(nullptr) {}
+    : XCDriverDevice(variables), httpClient(1), httpsClientFactory(nullptr) {
+    httpClient.setAbandonFlag(&callsAbandoned);
+}
 
 XCDriverDeviceBaseHttp::~XCDriverDeviceBaseHttp() {
     httpClient.close();
@@ -303,6 +305,7 @@ bool XCDriverDeviceBaseHttp::httpGetOnes(const XCString& host, int port, const X
         return false;
     }
     XCHttpClient client(1);
+    client.setAbandonFlag(&callsAbandoned);
     const int status = client.get(host.data(), port, uri.data(), credential(user), credential(password));
     if (status != 200) {
         if (status == 401)
@@ -387,6 +390,7 @@ bool XCDriverDeviceBaseHttp::postOnce(const XCString& host, int port, const XCSt
     }
     const std::string copy(body ? body : "", body ? static_cast<size_t>(bodyLength) : 0u);
     XCHttpClient client(1);
+    client.setAbandonFlag(&callsAbandoned);
     const int status = client.post(host.data(), port, uri.data(), copy.data(), static_cast<int>(copy.size()),
                                    credential(user), credential(password));
     if (status == 200 && answer != nullptr) {
@@ -442,6 +446,7 @@ bool XCDriverDeviceBaseHttp::httpPutOnes(const XCString& host, int port, const X
         return false;
     }
     XCHttpClient client(1);
+    client.setAbandonFlag(&callsAbandoned);
     const int status =
         client.put(host.data(), port, uri.data(), body, bodyLength, credential(user), credential(password));
     if (status == 401)

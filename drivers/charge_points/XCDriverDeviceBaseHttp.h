@@ -155,6 +155,13 @@ protected:
     // performHttpsCall with logging; a 401 throws CoreException code 3.
     int tryHTTPScall(const SHttpsCall& call, XCWString& answer);
 
+    // From abandonCalls(true) until abandonCalls(false), every wait of the
+    // driver's HTTP exchanges for the server ends at once, as a time-out:
+    // a driver that stops does not wait out a silent server (every client
+    // of the driver, kept or made for one call, follows it).
+    void abandonCalls(bool abandon) { callsAbandoned.store(abandon); }
+    const std::atomic<bool>* abandonFlag() const { return &callsAbandoned; }
+
     XCHttpClient httpClient;
     CMutex callMutex;
     HttpsClientFactory httpsClientFactory;
@@ -172,6 +179,7 @@ private:
     std::atomic<int> callsLeft{0};
     std::atomic<uint64_t> turnHeldSinceMs{0};
     std::atomic<bool> lastCallUnanswered{false};
+    std::atomic<bool> callsAbandoned{false};
     // The GET of getOnKeptConnection once its turn is taken; answered
     // tells whether an answer head came.
     int getInTurn(const XCString& host, int port, const XCString& uri, const XCString& user,

@@ -349,6 +349,7 @@ int XCDriverVirtualEngine::start() {
         return 1;
     configCheckPeriod = XCTimeSpan(0, 0, configCheckPeriodMinutes(), 0, 0, 0);
     threadState.store(ThreadStarting);
+    abandonCalls(false);
     if (startThreadHandle.start(&engineStartEntry, this))
         return 1;
     // Nobody would ever end the start: the driver stays stopped.
@@ -451,6 +452,10 @@ int XCDriverVirtualEngine::runStart() {
 void XCDriverVirtualEngine::stop() {
     int expected = ThreadRunning;
     threadState.compare_exchange_strong(expected, ThreadStopAsked);
+    // The exchange the worker waits in (a building that hangs) ends at
+    // once: the stop takes no exchange's bound.
+    if (threadState.load() == ThreadStopAsked)
+        abandonCalls(true);
 }
 
 bool XCDriverVirtualEngine::isStopped() {

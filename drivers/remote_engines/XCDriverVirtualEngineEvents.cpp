@@ -104,6 +104,7 @@ int XCDriverVirtualEngine::sendListenerRegistration(const XmlDocument& document,
     XCString text;
     document.toString(text, true);
     XCHttpClient client(1);
+    client.setAbandonFlag(abandonFlag());
     // Bounded as every other exchange with the remote server, its answer's
     // whole body included; the remote server answers only once its test
     // request to this server is over (a connection and a read of its own),

@@ -82,6 +82,10 @@ public:
     // that sends its head and then drips its body is cut at that bound, its
     // body broken off, not kept alive by each byte.
     void setWholeExchangeBound(bool on) { m_wholeExchange = on; }
+    // The owner's flag that ends every wait of this client for its server
+    // (connect, answer head, body) once set: the request fails as one that
+    // got no answer (XCSocket::setAbandonFlag). Null: none.
+    void setAbandonFlag(const std::atomic<bool>* flag) { m_socket.setAbandonFlag(flag); }
     // Whether later request targets go through urlEncode (off: a caller
     // that percent-encodes its targets itself, which must not be encoded
     // twice).

@@ -14,6 +14,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <mutex>
 
 #include "foundation/sys/FileSystemCalls.h"
@@ -21,18 +22,40 @@
 
 namespace {
 
+// How often a wait with an abandon flag looks at it.
+const int kAbandonSliceMs = 100;
+
 // Waits for the events on fd; true when they came within waitMs (a negative
 // wait waits without limit). A handled signal does not end the wait early.
-bool waitFor(int fd, short events, int waitMs) {
+// With an abandon flag the wait is made in slices and ends, false, once the
+// flag is set.
+bool waitFor(int fd, short events, int waitMs, const std::atomic<bool>* abandon = nullptr) {
     struct pollfd p;
     p.fd = fd;
     p.events = events;
     p.revents = 0;
+    const auto began = std::chrono::steady_clock::now();
     for (;;) {
-        const int n = ::poll(&p, 1, waitMs < 0 ? -1 : waitMs);
+        int slice = waitMs < 0 ? -1 : waitMs;
+        if (abandon != nullptr) {
+            if (abandon->load())
+                return false;
+            int left = -1;
+            if (waitMs >= 0) {
+                const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - began)
+                                        .count();
+                left = waited >= waitMs ? 0 : waitMs - static_cast<int>(waited);
+            }
+            slice = left < 0 || left > kAbandonSliceMs ? kAbandonSliceMs : left;
+        }
+        const int n = ::poll(&p, 1, slice);
         if (n < 0 && errno == EINTR)
             continue;
-        return n > 0;
+        if (n != 0 || abandon == nullptr || slice == waitMs)
+            return n > 0;
+        if (waitMs >= 0 && std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(waitMs))
+            return false;
     }
 }
 
@@ -195,7 +218,7 @@ bool XCSocket::connect(const char* host, int port, int timeoutMs) {
     // A connect that does not complete within the bound counts as failed.
     bool connected = ::connect(m_fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) == 0;
     if (!connected && errno == EINPROGRESS &&
-        waitFor(m_fd, POLLOUT, timeoutMs > 0 ? timeoutMs : kConnectTimeoutMs)) {
+        waitFor(m_fd, POLLOUT, timeoutMs > 0 ? timeoutMs : kConnectTimeoutMs, m_abandon)) {
         int error = 0;
         socklen_t length = sizeof error;
         connected = ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
@@ -299,7 +322,7 @@ int XCSocket::sendHolding(const char* p, int length, bool more) {
 bool XCSocket::waitForClient() {
     if (m_clientWait != nullptr && !m_clientWait->begins())
         return false;
-    const bool ready = waitFor(m_fd, POLLOUT, m_unsentWaitMs);
+    const bool ready = waitFor(m_fd, POLLOUT, m_unsentWaitMs, m_abandon);
     if (m_clientWait != nullptr)
         m_clientWait->ends();
     return ready;
@@ -535,7 +558,7 @@ int XCSocket::receiveWithFlags(void* buffer, int length, int waitMs, int flags) 
     // system call rather than two).
     if (waitMs == 0 && length > 0)
         flags |= MSG_DONTWAIT;
-    else if (!waitFor(m_fd, POLLIN, waitMs))
+    else if (!waitFor(m_fd, POLLIN, waitMs, m_abandon))
         return -1;
     ssize_t n;
     do {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -106,6 +107,11 @@ public:
         virtual bool goesOn() { return true; }
     };
     void setClientWait(ClientWait* wait) { m_clientWait = wait; }
+    // A flag of the socket's owner that, once set, ends the socket's waits
+    // for its peer (a connect, a read, a send's room) within a tenth of a
+    // second, as time-outs: an owner that stops does not wait out a silent
+    // peer's bound. Null (the default): none. A move leaves it behind.
+    void setAbandonFlag(const std::atomic<bool>* flag) { m_abandon = flag; }
     // Bytes kept in the temporary files of every socket of the process, and
     // the files open.
     static uint64_t unsentFileBytes();
@@ -253,6 +259,7 @@ private:
     uint64_t m_fileWritten = 0;
     uint64_t m_fileRead = 0;
     ClientWait* m_clientWait = nullptr;
+    const std::atomic<bool>* m_abandon = nullptr;
     bool m_deferring = false;
     uint64_t m_deferredDueMs = 0;
     std::string m_deferred;

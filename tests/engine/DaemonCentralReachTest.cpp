@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,28 @@ std::string reachValue(const DaemonFixture& d, const std::string& user, const st
     std::smatch found;
     return std::regex_search(body, found, std::regex("<value>([^<]*)</value>")) ? found[1].str()
                                                                                 : std::string();
+}
+
+// Whether a request waits unread at the port: a connection to it holds
+// bytes its server has not read (/proc/net/tcp, the server's end).
+bool reachRequestWaitsAt(int port) {
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        if (!(fields >> slot >> local >> remote >> state >> queues))
+            continue;
+        const size_t colon = local.find(':');
+        const size_t split = queues.find(':');
+        if (colon == std::string::npos || split == std::string::npos || state != "01")
+            continue;
+        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port &&
+            std::stoul(queues.substr(split + 1), nullptr, 16) > 0)
+            return true;
+    }
+    return false;
 }
 
 // The day around the central's now, as the client's events page asks it.
@@ -957,4 +980,46 @@ TEST(DaemonCentralReach, ABuildingWhoseDeviceListNamesMoreDevicesThanTheBoundIsR
     EXPECT_NE(info.body.find("<name>SiteA.Meter</name>"), std::string::npos) << info.body;
     EXPECT_EQ(a.stop(pid), 0);
     building.stop();
+}
+
+// The building hangs (SIGSTOP) while an exchange of the central's waits
+// for its answer: a stop of the central ends that exchange at once and
+// takes what a stop beside an answering building takes, not the
+// exchange's bound as well (5 s for a reading, 15 s for the events
+// listener's registration, which the stop waited out before: a minute and
+// more on a loaded box).
+TEST(DaemonCentralReach, AStopWhileTheBuildingHangsInAnExchangeDoesNotWaitItOut) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& a = chain.central;
+    const auto meterRead = [&] {
+        return waitUntil(
+            [&] {
+                const std::string v = reachValue(a, "op:op", "SiteA.Meter.VL1");
+                return !v.empty() && v != "-";
+            },
+            120000);
+    };
+    const auto timedStop = [&] {
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_EQ(a.stop(chain.centralPid), 0) << a.stderrText();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    };
+    ASSERT_TRUE(meterRead()) << a.stderrText();
+    const double answering = timedStop();
+    chain.centralPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    ASSERT_TRUE(meterRead()) << a.stderrText();
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+    struct Resumed {
+        pid_t pid;
+        ~Resumed() { ::kill(pid, SIGCONT); }
+    } resumed{chain.buildingPid};
+    // The central's next exchange waits in the building's socket.
+    ASSERT_TRUE(waitUntil([&] { return reachRequestWaitsAt(chain.building.port()); }, 30000));
+    const double hanging = timedStop();
+    std::printf("the central stopped in %.1f s beside the answering building, in %.1f s with an exchange "
+                "waiting in the hanging one\n",
+                answering, hanging);
+    EXPECT_LT(hanging, answering + 2.5);
 }

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -188,6 +189,34 @@ TEST_F(HttpClientPeer, ASilentPeerEndsTheCallWithinTheReadTimeout) {
     EXPECT_GE(took, 299u);
     EXPECT_LT(took, 300u + static_cast<uint64_t>(ceilingMs(20000)));
     nextRequest();
+}
+
+// An owner's abandon flag: left unset, the waits keep their bound; set
+// while the client waits for a silent peer, the call ends at once as one
+// without an answer, long before its bound.
+TEST_F(HttpClientPeer, AnAbandonFlagEndsTheWaitForASilentPeer) {
+    std::atomic<bool> abandon{false};
+    XCHttpClient client;
+    client.setAbandonFlag(&abandon);
+    client.setTimeouts(2000, 300);
+    uint64_t start = XCClock::monotonicMs();
+    EXPECT_EQ(-2, client.get("127.0.0.1", s_port, "/silent", nullptr, nullptr));
+    const uint64_t bounded = XCClock::monotonicMs() - start;
+    EXPECT_GE(bounded, 299u);
+    EXPECT_LT(bounded, 300u + static_cast<uint64_t>(ceilingMs(20000)));
+    nextRequest();
+
+    client.setTimeouts(2000, 600000);
+    std::thread owner([&] {
+        // Once the peer has the request, the client waits for its answer.
+        nextRequest();
+        abandon.store(true);
+    });
+    start = XCClock::monotonicMs();
+    EXPECT_EQ(-2, client.get("127.0.0.1", s_port, "/silent", nullptr, nullptr));
+    const uint64_t abandoned = XCClock::monotonicMs() - start;
+    owner.join();
+    EXPECT_LT(abandoned, static_cast<uint64_t>(ceilingMs(20000)));
 }
 
 TEST(HttpClientBounds, APeerThatNeverAcceptsEndsTheCallWithinTheReadTimeout) {
