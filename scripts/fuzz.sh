@@ -67,8 +67,9 @@ run_one() {
 # one that runs at once was only held up, which the log says.
 unit_only_starved() {
     grep -q "ERROR: libFuzzer: timeout" "$BUILD_DIR/$1.log" || return 1
-    unit=$(ls "$2"/timeout-* 2>/dev/null | head -n 1)
-    [ -n "$unit" ] || return 1
+    set -- "$1" "$2"/timeout-*
+    unit=$2
+    [ -f "$unit" ] || return 1
     started=$(date +%s)
     "$BUILD_DIR/$1" -timeout=120 -runs=10 "$unit" >>"$BUILD_DIR/$1.log" 2>&1 || return 1
     echo "the timed-out input $(basename "$unit") ran 10 times alone in $(($(date +%s) - started)) s: held up beside the load, not a hang" \
