@@ -393,8 +393,10 @@ TEST(DaemonCentralReach, ARefusedBuildingIsShownRefusedAndReadAgainOnceItTakesTh
     DaemonFixture& a = chain.central;
 
     // Shown refused, in its status and once in the log, its devices
-    // without values.
-    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "2050.000000"; }, 60000))
+    // without values: from the central's first status exchange on, which
+    // comes as its start ends (the ceiling of a start).
+    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "2050.000000"; },
+                          DaemonFixture::kStartMs))
         << reachValue(a, "op:op", "SiteA.STATUS") << a.stderrText();
     const std::string refusal = "Driver 'SiteA': the remote server 127.0.0.1:" + std::to_string(b.port()) +
                                 " refuses its login (401)";

@@ -100,9 +100,13 @@ public:
     std::string stdoutText() const { return m_earlierOutput + m_root.read("stdout.txt"); }
 
     // The pid file the daemon tests name with "-p", and how long a start
-    // may take on a busy machine before it counts as failed.
+    // may take on a busy machine before it counts as failed: a ceiling only
+    // a start that hangs reaches. A start takes 0.15 s alone; beside the
+    // whole test command on 2 cores starts (and a peer's, a Python relay's)
+    // have been held up past 30 s, while a libFuzzer input of a tenth of a
+    // millisecond waited 101 s for the cores.
     static constexpr const char* kPidFile = "run/telvaro.pid";
-    static constexpr int kStartMs = 30000;
+    static constexpr int kStartMs = 180000;
     // Starts the daemon with the pid file and waits until it has written
     // its own pid there (replacing whatever the file held); a start that
     // fails is a test failure quoting its error output.

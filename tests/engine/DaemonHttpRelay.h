@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
 #include "support/ScratchFolder.h"
 
@@ -26,7 +27,8 @@ struct DaemonHttpRelay {
         if (!dropOnce.empty())
             argv.insert(argv.end(), {"--drop-once", dropOnce});
         process.reset(new PeerProcess(argv));
-        const std::string line = process->readLine(30000);
+        // Its start is held up on a busy machine as a daemon's is.
+        const std::string line = process->readLine(DaemonFixture::kStartMs);
         port = line.rfind("PORT ", 0) == 0 ? std::stoi(line.substr(5)) : -1;
     }
     // What each finished connection sent and was answered, by its number.

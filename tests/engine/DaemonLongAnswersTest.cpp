@@ -1726,6 +1726,14 @@ TEST(DaemonLongAnswers, AReloadBesideFourUsersRunningLongAnswersIsTakenWithinSec
         struct stat st;
         return ::stat(d.at("month-" + user + ".xml").c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0L;
     };
+    const auto usersState = [&] {
+        std::string state = "a month's records alone in " + std::to_string(alone.second) +
+                            " s, its table of days in " + std::to_string(daysAlone.second) + " s;";
+        for (size_t i = 0; i < users.size(); ++i)
+            state += " " + users[i].first + ": " + std::to_string(fileBytes(users[i].first)) + " bytes, " +
+                     std::to_string(made[i].load()) + " made";
+        return state;
+    };
     ASSERT_TRUE(waitUntil(
         [&] {
             for (size_t i = 0; i < users.size(); ++i)
@@ -1733,7 +1741,9 @@ TEST(DaemonLongAnswers, AReloadBesideFourUsersRunningLongAnswersIsTakenWithinSec
                     return false;
             return true;
         },
-        120000));
+        120000))
+        << usersState();
+    std::printf("every user's month begun: %s\n", usersState().c_str());
 
     const size_t reloadsBefore = occurrences(d.stderrText(), "Configuration reloaded");
     const Clock::time_point signalled = Clock::now();
