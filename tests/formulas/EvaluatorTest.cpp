@@ -349,6 +349,11 @@ TEST_F(FormulaValues, RowScopeResolvesOncePerPassAndServesOnlyItsOwnSetAndReader
         row.setDouble(2, 50.0);
         EXPECT_DOUBLE_EQ(54.0, overRow(evaluator, swapped, &row, &scope).number);
 
+        // So does the next pass over a set of as many columns.
+        XCPolacaRowScope next(swapped, &everything);
+        EXPECT_DOUBLE_EQ(11.0, overRow(evaluator, info, &rows[0], &scope).number);
+        EXPECT_DOUBLE_EQ(54.0, overRow(evaluator, swapped, &row, &next).number);
+
         // Another mask refuses what the old one let through.
         evaluator.getPolaca().setPropertyMask(XCVSFlagSet().set(4));
         EXPECT_EQ(1, overRow(evaluator, info, &rows[0], &scope).code);
