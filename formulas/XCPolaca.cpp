@@ -322,25 +322,22 @@ int XCPolaca::resolveVariableAt(size_t position, const XCToken& reference, XCVSV
     }
     XCPolacaRowScope::Resolution& resolution = scope->m_resolutions[position];
     if (resolution.state == XCPolacaRowScope::Resolution::Unresolved) {
+        // A refusal is not kept: one that a lock not had in time caused
+        // would otherwise cost the rest of the pass its values.
         XCDriverVariable variable;
         VariableInfo info;
-        if (checkReference(reference, variable, info) != 0) {
-            resolution.state = XCPolacaRowScope::Resolution::Refused;
-        } else if ((info.type & XCVSValue::FamilyMask) == XCVSValue::FamilyText) {
+        if (checkReference(reference, variable, info) != 0)
+            return 1;
+        if ((info.type & XCVSValue::FamilyMask) == XCVSValue::FamilyText) {
             resolution.state = XCPolacaRowScope::Resolution::Live;
         } else {
             resolution.state = XCPolacaRowScope::Resolution::Column;
             resolution.column = columnOf(reference.getText());
         }
     }
-    switch (resolution.state) {
-    case XCPolacaRowScope::Resolution::Refused:
-        return 1;
-    case XCPolacaRowScope::Resolution::Column:
+    if (resolution.state == XCPolacaRowScope::Resolution::Column)
         return rowValue(resolution.column, value);
-    default:
-        return resolveVariable(reference, value);
-    }
+    return resolveVariable(reference, value);
 }
 
 int XCPolaca::evaluateNamedFormula(const XCWString& name, XCVSValue*& value) {

@@ -16,9 +16,10 @@ struct VariableInfo;
 class XmlDocument;
 
 // The variable references of one program resolved for the rows of one
-// logged record set: whether each reference may be read (bound, described,
+// logged record set: that each reference may be read (bound, described,
 // allowed by the read access, sharing a flag with the property mask, within
-// the colon rule) and which column of the set holds it. The caller opens a
+// the colon rule) and which column of the set holds it; a reference refused
+// is checked again at the next row. The caller opens a
 // scope for one pass over one set, for one reader, and hands it to the
 // XCPolaca for the evaluations of that pass (XCPolaca::setRowScope); the
 // first row resolves each reference and the others reuse it. A scope never
@@ -40,8 +41,7 @@ private:
 
     struct Resolution {
         enum State : uint8_t {
-            Unresolved, // not looked at yet
-            Refused,    // code 1 at every row
+            Unresolved, // not looked at yet, or refused at the last row
             Live,       // read as without a scope at every row (a text)
             Column      // the set's column (-1: not a column of the set)
         };

@@ -270,6 +270,17 @@ private:
     std::wstring m_refused;
 };
 
+// Refuses its first answers, as a check that a lock not had in time fails,
+// then lets every variable be read.
+class AtFirstRefusingReadAccess : public FormulaReadAccess {
+public:
+    explicit AtFirstRefusingReadAccess(int refusals) : m_refusals(refusals) {}
+    bool mayRead(const XCDriver&, const XCWString&) const override { return m_refusals-- <= 0; }
+
+private:
+    mutable int m_refusals;
+};
+
 // One evaluation of the compiled program over a row (null: before the set).
 struct RowOutcome {
     int code;
@@ -357,6 +368,16 @@ TEST_F(FormulaValues, RowScopeResolvesOncePerPassAndServesOnlyItsOwnSetAndReader
         // Another mask refuses what the old one let through.
         evaluator.getPolaca().setPropertyMask(XCVSFlagSet().set(4));
         EXPECT_EQ(1, overRow(evaluator, info, &rows[0], &scope).code);
+    }
+    {
+        // A refusal holds for its row alone.
+        XCEvaluator sum{XCWString(L"[D.P]+[D.AE]")};
+        ASSERT_EQ(0, sum.compile());
+        AtFirstRefusingReadAccess once(1);
+        sum.getPolaca().setReadAccess(&once);
+        XCPolacaRowScope scope(info, &once);
+        EXPECT_EQ(1, overRow(sum, info, &rows[0], &scope).code);
+        EXPECT_DOUBLE_EQ(22.0, overRow(sum, info, &rows[1], &scope).number);
     }
     {
         // Another program at the same positions reads its own references.
