@@ -421,8 +421,19 @@ private:
         m_stack.emplace_back();
         m_stack.back().set(XCWString(), value, 0, XCToken::CodeLiteral, kind, invalid);
     }
+    // The result takes the place of the leftmost operand, in its number
+    // when that is a double: no new value at every operation of every row
+    // (a result is handed out as a copy, so the number is all it keeps).
     void replaceNumber(int n, double value, int kind, bool invalid) {
-        replace(n, new XCVSValueDOUBLE(value), kind, invalid);
+        XCVSValue* held = n > 0 ? arg(n, 0).getValue() : nullptr;
+        if (held == nullptr || held->getType() != XCVSValue::TypeDOUBLE) {
+            replace(n, new XCVSValueDOUBLE(value), kind, invalid);
+            return;
+        }
+        *held = value;
+        m_stack.resize(m_stack.size() - static_cast<size_t>(n - 1));
+        m_stack.back().set(XCWString(), m_stack.back().releaseValue(), 0, XCToken::CodeLiteral, kind,
+                           invalid);
     }
     void pushNumber(double value, bool invalid) { replaceNumber(0, value, XCToken::KindNumber, invalid); }
     // A value problem: kGoOn after noting the code, or 40 while unresolved
@@ -465,7 +476,10 @@ int XCPolacaMachine::run(XCVSValue*& result, int& resultKind) {
         const XCToken& token = program[position];
         const int32_t code = token.getCode();
         if (code == XCToken::CodeLiteral) {
-            m_stack.push_back(token);
+            // The operand is its value; its text is not copied.
+            m_stack.emplace_back();
+            m_stack.back().set(XCWString(), token.getValue() ? copyOfValue(*token.getValue()) : nullptr,
+                               token.getPosition(), code, token.getKind(), token.isInvalid());
         } else if (code == XCToken::CodeIdentifier) {
             XCVSValue* value = nullptr;
             const int named = m_p.evaluateNamedFormula(token.getText(), value);
