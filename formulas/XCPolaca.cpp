@@ -1,5 +1,6 @@
 #include "formulas/XCPolaca.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cwchar>
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "datafiles/recordsets/LoggerDataRecord.h"
 #include "datafiles/recordsets/XCLoggerInfo.h"
+#include "drivers/framework/XCDriverRegistry.h"
 #include "drivers/framework/XCDriverVariable.h"
 #include "formulas/FormulaReadAccess.h"
 #include "formulas/SunEvent.h"
@@ -81,13 +83,21 @@ std::mutex& formulaRandomLock() {
     return lock;
 }
 
+// A version no program had before, in the whole process: a row scope made
+// for a program that was changed or destroyed never matches another.
+uint64_t newProgramVersion() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1) + 1;
+}
+
 } // namespace
 
 // ---- construction ----
 
 XCPolaca::XCPolaca()
     : m_document(nullptr), m_loggerInfo(nullptr), m_row(nullptr), m_colonReferences(true),
-      m_readAccess(nullptr), m_namedDepth(0), m_namedEvaluations(0), m_namedCounter(nullptr) {
+      m_readAccess(nullptr), m_rowScope(nullptr), m_version(newProgramVersion()), m_namedDepth(0),
+      m_namedEvaluations(0), m_namedCounter(nullptr) {
     m_propertyMask.set();
 }
 
@@ -102,6 +112,7 @@ XCPolaca& XCPolaca::operator=(const XCPolaca& other) {
     m_stack = other.m_stack;
     m_propertyMask = other.m_propertyMask;
     m_document = other.m_document;
+    programChanged();
     return *this;
 }
 
@@ -116,6 +127,22 @@ void XCPolaca::reset() {
     m_readAccess = nullptr;
     m_propertyMask.set();
     m_colonReferences = true;
+    m_rowScope = nullptr;
+    programChanged();
+}
+
+void XCPolaca::programChanged() {
+    m_version = newProgramVersion();
+}
+
+void XCPolaca::setPropertyMask(const XCVSFlagSet& mask) {
+    m_propertyMask = mask;
+    programChanged();
+}
+
+void XCPolaca::setColonReferences(bool allowed) {
+    m_colonReferences = allowed;
+    programChanged();
 }
 
 // ---- compiling ----
@@ -125,6 +152,7 @@ int XCPolaca::operatorPrecedence(int32_t code) {
 }
 
 void XCPolaca::emit(const XCToken& token) {
+    programChanged();
     const int32_t code = token.getCode();
     if (code == XCToken::CodeLiteral || code == XCToken::CodeIdentifier || code == XCToken::CodeVariable)
         m_program.push_back(token);
@@ -210,11 +238,8 @@ bool XCPolaca::isSingleVariableReference() const {
 
 // ---- variables and named formulas ----
 
-int XCPolaca::resolveVariable(const XCToken& reference, XCVSValue*& value) {
-    value = nullptr;
-    XCDriverVariable variable;
+int XCPolaca::checkReference(const XCToken& reference, XCDriverVariable& variable, VariableInfo& info) const {
     variable.setReference(reference.getText());
-    VariableInfo info;
     if (!variable.bind() || !variable.getInfo(info))
         return 1;
     if (m_readAccess && !m_readAccess->mayRead(*variable.getDriver(), reference.getText()))
@@ -223,6 +248,43 @@ int XCPolaca::resolveVariable(const XCToken& reference, XCVSValue*& value) {
         return 1;
     const XCWString& text = reference.getText();
     if (!m_colonReferences && text.data() && std::wcschr(text.data(), L':'))
+        return 1;
+    return 0;
+}
+
+int XCPolaca::columnOf(const XCWString& text) const {
+    int column = 0;
+    for (auto it = m_loggerInfo->variablesBegin(); it != m_loggerInfo->variablesEnd(); ++it, ++column)
+        if ((*it)->getReference() == text)
+            return column;
+    return -1;
+}
+
+int XCPolaca::rowValue(int column, XCVSValue*& value) const {
+    if (!m_row) {
+        if (m_loggerInfo->zeroWhenMissing())
+            value = new XCVSValueDOUBLE(0.0);
+        return 0;
+    }
+    if (column < 0)
+        return 0;
+    const LoggerDataRecord::Cell* cell = m_row->cell(column);
+    if (cell && cell->isSet) {
+        value = new XCVSValueDOUBLE(cell->value.getDouble());
+        return 0;
+    }
+    if (m_loggerInfo->zeroWhenMissing()) {
+        value = new XCVSValueDOUBLE(0.0);
+        return 0;
+    }
+    return 62;
+}
+
+int XCPolaca::resolveVariable(const XCToken& reference, XCVSValue*& value) {
+    value = nullptr;
+    XCDriverVariable variable;
+    VariableInfo info;
+    if (checkReference(reference, variable, info) != 0)
         return 1;
 
     if ((info.type & XCVSValue::FamilyMask) == XCVSValue::FamilyText) {
@@ -242,27 +304,40 @@ int XCPolaca::resolveVariable(const XCToken& reference, XCVSValue*& value) {
     }
     if (!m_loggerInfo)
         return 0;
-    if (!m_row) {
-        if (m_loggerInfo->zeroWhenMissing())
-            value = new XCVSValueDOUBLE(0.0);
-        return 0;
+    return rowValue(m_row ? columnOf(reference.getText()) : -1, value);
+}
+
+int XCPolaca::resolveVariableAt(size_t position, const XCToken& reference, XCVSValue*& value) {
+    XCPolacaRowScope* scope = m_rowScope;
+    if (!scope || !m_loggerInfo || m_loggerInfo != &scope->m_info || m_readAccess != scope->m_access)
+        return resolveVariable(reference, value);
+    value = nullptr;
+    const uint64_t registry = driverRegistryChanges();
+    if (scope->m_program != m_version || scope->m_registry != registry ||
+        scope->m_columns != m_loggerInfo->variableCount()) {
+        scope->m_resolutions.assign(m_program.size(), XCPolacaRowScope::Resolution());
+        scope->m_program = m_version;
+        scope->m_registry = registry;
+        scope->m_columns = m_loggerInfo->variableCount();
     }
-    int column = 0;
-    for (auto it = m_loggerInfo->variablesBegin(); it != m_loggerInfo->variablesEnd(); ++it, ++column) {
-        if (!((*it)->getReference() == text))
-            continue;
-        const LoggerDataRecord::Cell* cell = m_row->cell(column);
-        if (cell && cell->isSet) {
-            value = new XCVSValueDOUBLE(cell->value.getDouble());
-            return 0;
+    XCPolacaRowScope::Resolution& resolution = scope->m_resolutions[position];
+    if (resolution.state == XCPolacaRowScope::Resolution::Unresolved) {
+        // A refusal is not kept: one that a lock not had in time caused
+        // would otherwise cost the rest of the pass its values.
+        XCDriverVariable variable;
+        VariableInfo info;
+        if (checkReference(reference, variable, info) != 0)
+            return 1;
+        if ((info.type & XCVSValue::FamilyMask) == XCVSValue::FamilyText) {
+            resolution.state = XCPolacaRowScope::Resolution::Live;
+        } else {
+            resolution.state = XCPolacaRowScope::Resolution::Column;
+            resolution.column = columnOf(reference.getText());
         }
-        if (m_loggerInfo->zeroWhenMissing()) {
-            value = new XCVSValueDOUBLE(0.0);
-            return 0;
-        }
-        return 62;
     }
-    return 0;
+    if (resolution.state == XCPolacaRowScope::Resolution::Column)
+        return rowValue(resolution.column, value);
+    return resolveVariable(reference, value);
 }
 
 int XCPolaca::evaluateNamedFormula(const XCWString& name, XCVSValue*& value) {
@@ -346,8 +421,19 @@ private:
         m_stack.emplace_back();
         m_stack.back().set(XCWString(), value, 0, XCToken::CodeLiteral, kind, invalid);
     }
+    // The result takes the place of the leftmost operand, in its number
+    // when that is a double: no new value at every operation of every row
+    // (a result is handed out as a copy, so the number is all it keeps).
     void replaceNumber(int n, double value, int kind, bool invalid) {
-        replace(n, new XCVSValueDOUBLE(value), kind, invalid);
+        XCVSValue* held = n > 0 ? arg(n, 0).getValue() : nullptr;
+        if (held == nullptr || held->getType() != XCVSValue::TypeDOUBLE) {
+            replace(n, new XCVSValueDOUBLE(value), kind, invalid);
+            return;
+        }
+        *held = value;
+        m_stack.resize(m_stack.size() - static_cast<size_t>(n - 1));
+        m_stack.back().set(XCWString(), m_stack.back().releaseValue(), 0, XCToken::CodeLiteral, kind,
+                           invalid);
     }
     void pushNumber(double value, bool invalid) { replaceNumber(0, value, XCToken::KindNumber, invalid); }
     // A value problem: kGoOn after noting the code, or 40 while unresolved
@@ -385,10 +471,15 @@ int XCPolacaMachine::run(XCVSValue*& result, int& resultKind) {
     m_stack.clear();
     m_p.m_unresolved.clear();
     m_pending = 0;
-    for (const XCToken& token : m_p.m_program) {
+    const std::vector<XCToken>& program = m_p.m_program;
+    for (size_t position = 0; position < program.size(); ++position) {
+        const XCToken& token = program[position];
         const int32_t code = token.getCode();
         if (code == XCToken::CodeLiteral) {
-            m_stack.push_back(token);
+            // The operand is its value; its text is not copied.
+            m_stack.emplace_back();
+            m_stack.back().set(XCWString(), token.getValue() ? copyOfValue(*token.getValue()) : nullptr,
+                               token.getPosition(), code, token.getKind(), token.isInvalid());
         } else if (code == XCToken::CodeIdentifier) {
             XCVSValue* value = nullptr;
             const int named = m_p.evaluateNamedFormula(token.getText(), value);
@@ -407,7 +498,7 @@ int XCPolacaMachine::run(XCVSValue*& result, int& resultKind) {
             }
         } else if (code == XCToken::CodeVariable) {
             XCVSValue* value = nullptr;
-            if (m_p.resolveVariable(token, value) == 1) {
+            if (m_p.resolveVariableAt(position, token, value) == 1) {
                 delete value;
                 return 1;
             }

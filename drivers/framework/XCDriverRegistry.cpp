@@ -1,6 +1,7 @@
 #include "drivers/framework/XCDriverRegistry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cwchar>
@@ -40,6 +41,8 @@ struct Registry {
     std::mutex holdMutex;
     std::condition_variable holdsReleased;
     std::unordered_map<const XCDriver*, int> holds;
+    // Counts every change of the lists and maps (see driverRegistryChanges).
+    std::atomic<uint64_t> changes{0};
 };
 
 // Built on first use, so that drivers made during static initialisation
@@ -169,6 +172,11 @@ void unlistDriver(XCDriver* driver) {
     lock.lock(CSyncObject::WAIT_FOREVER);
     if (!removeFrom(r.ordinary, driver))
         removeFrom(r.virtuals, driver);
+    r.changes.fetch_add(1);
+}
+
+uint64_t driverRegistryChanges() {
+    return registry().changes.load();
 }
 
 XCDriver* findOwningDriver(const XCDriver* driver) {
@@ -246,6 +254,7 @@ void XCDriverRegistry::join(XCDriver* driver, int kind) {
         r.others.push_back(driver);
     else
         r.ordinary.push_back(driver);
+    r.changes.fetch_add(1);
 }
 
 void XCDriverRegistry::leave(XCDriver* driver) {
@@ -257,6 +266,7 @@ void XCDriverRegistry::leave(XCDriver* driver) {
         removeFrom(r.others, driver);
     eraseEntriesOf(r.byName, driver);
     eraseEntriesOf(r.byId, driver);
+    r.changes.fetch_add(1);
 }
 
 bool XCDriverRegistry::withdraw(XCDriver* driver, uint32_t limitMs) {
@@ -270,6 +280,7 @@ bool XCDriverRegistry::withdraw(XCDriver* driver, uint32_t limitMs) {
         eraseEntriesOf(r.byId, driver);
         if (!removeFrom(r.ordinary, driver))
             removeFrom(r.virtuals, driver);
+        r.changes.fetch_add(1);
     }
     std::unique_lock<std::mutex> guard(r.holdMutex);
     if (r.holdsReleased.wait_for(guard, std::chrono::milliseconds(limitMs),
@@ -297,4 +308,5 @@ void XCDriverRegistry::enter(XCDriver* driver) {
     eraseEntriesOf(r.byId, driver);
     r.byId[id] = driver;
     r.byName[name] = driver;
+    r.changes.fetch_add(1);
 }

@@ -45,6 +45,11 @@ void releaseKeptDriver(XCDriver* driver);
 void holdDriver(XCDriver* driver);
 // Takes the driver out of the ordinary or the virtual list (not the other).
 void unlistDriver(XCDriver* driver);
+// How many times a driver joined, entered or left the lists or maps since
+// the start: a holder of what look-ups found (a formula's resolved
+// references) knows by a new count that a reload or a new driver may have
+// changed it.
+uint64_t driverRegistryChanges();
 // The first ordinary driver whose containsDriver accepts the driver; null
 // for null or when none does.
 XCDriver* findOwningDriver(const XCDriver* driver);

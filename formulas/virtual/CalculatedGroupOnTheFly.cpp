@@ -14,6 +14,7 @@
 #include "drivers/framework/XCDriverRegistry.h"
 #include "foundation/sys/CSyncLock.h"
 #include "formulas/XCEvaluator.h"
+#include "formulas/XCPolaca.h"
 #include "formulas/virtual/CalculatedGroupRecords.h"
 #include "formulas/virtual/CalculatedGroupTime.h"
 #include "formulas/virtual/RunningReadings.h"
@@ -176,6 +177,11 @@ void CalculatedGroupOnTheFly::computeFromSources(HistoryRecordSet& records, cons
         for (size_t i = 0; i < m_computed.size(); ++i)
             m_computed[i].column = previous.columns[i];
     }
+    // Each formula's references are resolved once for this read, at its
+    // first row, for the buffer's columns.
+    std::vector<std::unique_ptr<XCPolacaRowScope>> scopes;
+    for (size_t i = 0; i < m_computed.size(); ++i)
+        scopes.emplace_back(new XCPolacaRowScope(buffer.info()));
     bool any = false;
     bool complete = true;
     const auto computeRow = [&](const LoggerDataRecord& source) {
@@ -194,8 +200,8 @@ void CalculatedGroupOnTheFly::computeFromSources(HistoryRecordSet& records, cons
                 return false;
             }
         }
-        for (Computed& entry : m_computed)
-            computeAt(entry, source, newMonth, readings, buffer, row);
+        for (size_t i = 0; i < m_computed.size(); ++i)
+            computeAt(m_computed[i], source, newMonth, readings, buffer, *scopes[i], row);
         return true;
     };
     XCTimeSpan base;
@@ -240,11 +246,11 @@ void CalculatedGroupOnTheFly::computeFromSources(HistoryRecordSet& records, cons
 
 void CalculatedGroupOnTheFly::computeAt(Computed& entry, const LoggerDataRecord& source, bool newMonth,
                                         const RunningReadings& readings, XCLoggerData& buffer,
-                                        HistoryRecordSet::Row* row) {
+                                        XCPolacaRowScope& scope, HistoryRecordSet::Row* row) {
     HistoryColumn& column = entry.column;
     double x = 0.0;
     if (!column.incremental) {
-        if (row != nullptr && entry.calculated->evaluateAt(&source, buffer, x))
+        if (row != nullptr && entry.calculated->evaluateAt(&source, buffer, x, &scope))
             row->setDouble(column.cell, x);
         return;
     }
@@ -254,13 +260,14 @@ void CalculatedGroupOnTheFly::computeAt(Computed& entry, const LoggerDataRecord&
     if (newMonth) {
         double start = 0.0;
         if (readings.knownBefore(entry.columns) &&
-            entry.calculated->evaluateAt(&readings.before(), buffer, start))
+            entry.calculated->evaluateAt(&readings.before(), buffer, start, &scope))
             column.total.setReference(start);
         else
             column.total.forget();
     }
     // A row none of its sources recorded adds nothing.
-    if (!anyCellSet(source, entry.columns) || !entry.calculated->evaluateAt(&readings.after(), buffer, x))
+    if (!anyCellSet(source, entry.columns) ||
+        !entry.calculated->evaluateAt(&readings.after(), buffer, x, &scope))
         return;
     double cell = 0.0;
     if (column.total.next(x, cell) && row != nullptr &&

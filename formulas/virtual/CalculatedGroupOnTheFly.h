@@ -14,6 +14,7 @@ class XCDriverVirtualCalculatedVariables;
 class XCDriverVirtualDiscriminator;
 class XCLoggerData;
 class XCLoggerInfo;
+class XCPolacaRowScope;
 class XCVirtualVariableCalculated;
 
 // The history of a calculated-variables group that does not save, worked
@@ -54,7 +55,8 @@ private:
                             XCLoggerData& buffer);
     // One variable at one of its sources' rows; row is null before `from`.
     void computeAt(Computed& entry, const LoggerDataRecord& source, bool newMonth,
-                   const RunningReadings& readings, XCLoggerData& buffer, HistoryRecordSet::Row* row);
+                   const RunningReadings& readings, XCLoggerData& buffer, XCPolacaRowScope& scope,
+                   HistoryRecordSet::Row* row);
     // Each constant's value at every minute of the period up to now.
     void fillConstants(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to,
                        XCLoggerData& buffer);

@@ -401,7 +401,7 @@ bool XCVirtualVariableCalculated::publish() {
 }
 
 bool XCVirtualVariableCalculated::evaluateAt(const LoggerDataRecord* record, const XCLoggerData& data,
-                                             double& out) {
+                                             double& out, XCPolacaRowScope* scope) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (isInError() || !m_evaluator)
         return false;
@@ -409,6 +409,7 @@ bool XCVirtualVariableCalculated::evaluateAt(const LoggerDataRecord* record, con
     if (record != nullptr) {
         program.setLoggerInfo(&data.info());
         program.setRow(record);
+        program.setRowScope(scope);
     }
     program.setPeriod(data.requestedBegin(), data.requestedEnd());
     double value = 0.0;
@@ -416,6 +417,7 @@ bool XCVirtualVariableCalculated::evaluateAt(const LoggerDataRecord* record, con
     const int code = program.evaluateDouble(value, kind);
     program.setLoggerInfo(nullptr);
     program.setRow(nullptr);
+    program.setRowScope(nullptr);
     if (code != 0)
         return false;
     out = value;

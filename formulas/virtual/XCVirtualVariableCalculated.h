@@ -15,6 +15,7 @@ class LoggerDataRecord;
 class XCDriver;
 class XCEvaluator;
 class XCLoggerData;
+class XCPolacaRowScope;
 class XCVSValue;
 class XCVSVariable;
 
@@ -114,8 +115,12 @@ public:
     // mutex); the variable's answer, false without a result.
     bool publish();
     // The formula over one logged row of the set (or, without a row, over
-    // the current values) with the set's dates as period.
-    bool evaluateAt(const LoggerDataRecord* record, const XCLoggerData& data, double& out);
+    // the current values) with the set's dates as period. The rows of one
+    // pass over the set share a scope of the set's info that resolves the
+    // formula's references once for the pass (none resolves them at each
+    // row).
+    bool evaluateAt(const LoggerDataRecord* record, const XCLoggerData& data, double& out,
+                    XCPolacaRowScope* scope = nullptr);
 
     // The calculated variable behind a variable of a calculated-variables
     // group or zone; null for any other driver or variable.

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -253,6 +254,158 @@ TEST_F(FormulaValues, LoggedRow) {
     checkEvaluations({{L"[D.P]", 0, true, 0, 0}}, withoutRow);
 }
 
+namespace {
+
+// Lets a formula read every variable but the ones named.
+class RefusingReadAccess : public FormulaReadAccess {
+public:
+    explicit RefusingReadAccess(const wchar_t* refused) : m_refused(refused) {}
+    bool mayRead(const XCDriver& driver, const XCWString& reference) const override {
+        ++calls;
+        return std::wstring(reference.data()) != m_refused;
+    }
+    mutable int calls = 0;
+
+private:
+    std::wstring m_refused;
+};
+
+// Refuses its first answers, as a check that a lock not had in time fails,
+// then lets every variable be read.
+class AtFirstRefusingReadAccess : public FormulaReadAccess {
+public:
+    explicit AtFirstRefusingReadAccess(int refusals) : m_refusals(refusals) {}
+    bool mayRead(const XCDriver&, const XCWString&) const override { return m_refusals-- <= 0; }
+
+private:
+    mutable int m_refusals;
+};
+
+// One evaluation of the compiled program over a row (null: before the set).
+struct RowOutcome {
+    int code;
+    double number;
+};
+
+RowOutcome overRow(XCEvaluator& evaluator, const XCLoggerInfo& info, const LoggerDataRecord* row,
+                   XCPolacaRowScope* scope) {
+    XCPolaca& polaca = evaluator.getPolaca();
+    polaca.setLoggerInfo(&info);
+    polaca.setRow(row);
+    polaca.setRowScope(scope);
+    RowOutcome out{-1, 0.0};
+    int kind = -1;
+    out.code = polaca.evaluateDouble(out.number, kind);
+    polaca.setRowScope(nullptr);
+    polaca.setRow(nullptr);
+    polaca.setLoggerInfo(nullptr);
+    return out;
+}
+
+} // namespace
+
+// A pass over a record set resolves each reference once and reads every row
+// through it; what it resolved serves no other set, reader, program, mask
+// or registry than its own.
+TEST_F(FormulaValues, RowScopeResolvesOncePerPassAndServesOnlyItsOwnSetAndReader) {
+    XCLoggerInfo info;
+    info.addVariable(XCWString(L"D.P"));
+    info.addVariable(XCWString(L"D.AE"));
+    info.addVariable(XCWString(L"E.P"));
+    std::vector<LoggerDataRecord> rows;
+    for (int i = 1; i <= 3; ++i) {
+        rows.emplace_back(XCDateTime(2024, 3, 1, 0, i, 0, 0, 0), 3);
+        rows.back().setDouble(0, 10.0 * i);
+        rows.back().setDouble(1, i);
+        rows.back().setDouble(2, 100.0 * i);
+    }
+    rows[2] = LoggerDataRecord(rows[2].date, 3);
+    rows[2].setDouble(0, 30.0);
+
+    XCEvaluator evaluator{XCWString(L"[D.P]+[D.AE]")};
+    ASSERT_EQ(0, evaluator.compile());
+    RefusingReadAccess everything(L"");
+    evaluator.getPolaca().setReadAccess(&everything);
+    {
+        // Each row's cells, the references checked at the first row only.
+        XCPolacaRowScope scope(info, &everything);
+        const struct {
+            int code;
+            double number;
+        } expected[] = {{0, 11.0}, {0, 22.0}, {62, 31.0}};
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const RowOutcome out = overRow(evaluator, info, &rows[i], &scope);
+            EXPECT_EQ(expected[i].code, out.code) << i;
+            EXPECT_DOUBLE_EQ(expected[i].number, out.number) << i;
+        }
+        EXPECT_EQ(2, everything.calls);
+        // Before the set, without a row: no value, as without a scope.
+        EXPECT_EQ(62, overRow(evaluator, info, nullptr, &scope).code);
+
+        // Another reader is checked anew, never answered by this reader's
+        // resolutions.
+        RefusingReadAccess withoutEnergy(L"D.AE");
+        evaluator.getPolaca().setReadAccess(&withoutEnergy);
+        EXPECT_EQ(1, overRow(evaluator, info, &rows[0], &scope).code);
+        evaluator.getPolaca().setReadAccess(&everything);
+
+        // Another set reads its own columns.
+        XCLoggerInfo swapped;
+        swapped.addVariable(XCWString(L"D.AE"));
+        swapped.addVariable(XCWString(L"D.STORED"));
+        swapped.addVariable(XCWString(L"D.P"));
+        LoggerDataRecord row(rows[0].date, 3);
+        row.setDouble(0, 4.0);
+        row.setDouble(1, 999.0);
+        row.setDouble(2, 50.0);
+        EXPECT_DOUBLE_EQ(54.0, overRow(evaluator, swapped, &row, &scope).number);
+
+        // So does the next pass over a set of as many columns.
+        XCPolacaRowScope next(swapped, &everything);
+        EXPECT_DOUBLE_EQ(11.0, overRow(evaluator, info, &rows[0], &scope).number);
+        EXPECT_DOUBLE_EQ(54.0, overRow(evaluator, swapped, &row, &next).number);
+
+        // Another mask refuses what the old one let through.
+        evaluator.getPolaca().setPropertyMask(XCVSFlagSet().set(4));
+        EXPECT_EQ(1, overRow(evaluator, info, &rows[0], &scope).code);
+    }
+    {
+        // A refusal holds for its row alone.
+        XCEvaluator sum{XCWString(L"[D.P]+[D.AE]")};
+        ASSERT_EQ(0, sum.compile());
+        AtFirstRefusingReadAccess once(1);
+        sum.getPolaca().setReadAccess(&once);
+        XCPolacaRowScope scope(info, &once);
+        EXPECT_EQ(1, overRow(sum, info, &rows[0], &scope).code);
+        EXPECT_DOUBLE_EQ(22.0, overRow(sum, info, &rows[1], &scope).number);
+    }
+    {
+        // Another program at the same positions reads its own references.
+        XCEvaluator other{XCWString(L"[D.P]-[D.AE]")};
+        ASSERT_EQ(0, other.compile());
+        XCPolacaRowScope scope(info);
+        EXPECT_DOUBLE_EQ(9.0, overRow(other, info, &rows[0], &scope).number);
+        other.reset();
+        other.setExpression(XCWString(L"[D.AE]-[D.P]"));
+        ASSERT_EQ(0, other.compile());
+        EXPECT_DOUBLE_EQ(-9.0, overRow(other, info, &rows[0], &scope).number);
+    }
+    {
+        // A driver that leaves (a reload) is no longer read within the
+        // same pass.
+        std::unique_ptr<TestDriver> e(new TestDriver(GivenTable{new FormulaVars()}));
+        e->setName(L"E");
+        e->setId(L"E-1");
+        e->registerName();
+        XCEvaluator fromE{XCWString(L"[E.P]-[D.P]")};
+        ASSERT_EQ(0, fromE.compile());
+        XCPolacaRowScope scope(info);
+        EXPECT_DOUBLE_EQ(90.0, overRow(fromE, info, &rows[0], &scope).number);
+        e.reset();
+        EXPECT_EQ(1, overRow(fromE, info, &rows[1], &scope).code);
+    }
+}
+
 // evaluateDouble: DBL_MIN without a value, a text parsed as a number.
 TEST_F(FormulaValues, EvaluateDouble) {
     const struct {
@@ -288,24 +441,6 @@ TEST_F(FormulaValues, EvaluatesRepeatedly) {
         EXPECT_DOUBLE_EQ(v * 10, out);
     }
 }
-
-namespace {
-
-// Lets a formula read every variable but the ones named.
-class RefusingReadAccess : public FormulaReadAccess {
-public:
-    explicit RefusingReadAccess(const wchar_t* refused) : m_refused(refused) {}
-    bool mayRead(const XCDriver& driver, const XCWString& reference) const override {
-        ++calls;
-        return std::wstring(reference.data()) != m_refused;
-    }
-    mutable int calls = 0;
-
-private:
-    std::wstring m_refused;
-};
-
-} // namespace
 
 // A formula that arrives with a request reads only what its user may see;
 // without an access check every variable is read.
