@@ -204,8 +204,9 @@ public:
     // machine was slow, the clock did not step) stores the readings that a
     // tick before the due time had already found under the due period's
     // date, and the schedule goes on with the period after it; only a step
-    // of the wall clock gives one record at the new time and leaves the
-    // periods between without one.
+    // of the wall clock (more than a minute against the monotonic clock)
+    // gives one record at the new time and leaves the periods between
+    // without one.
     void storeIfDue(const XCDateTime& now);
     // The same, with the monotonic clock's reading (XCClock::monotonicUs)
     // taken with the tick.
