@@ -10,6 +10,7 @@
 #include "model/values/RunningTotal.h"
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/XCDriver.h"
+#include "foundation/time/WallClockStepWatch.h"
 
 class StdFileLayout;
 class XCValueComplexEVQ;
@@ -198,7 +199,18 @@ public:
     // or a file lock not taken in time) is kept with its date and stored at
     // the first tick that finds them free, with the values gathered until
     // then, before anything else.
+    // A tick that comes a period or more after the next store time while
+    // the wall clock moved as the monotonic one did (the line's turn or the
+    // machine was slow, the clock did not step) stores the readings that a
+    // tick before the due time had already found under the due period's
+    // date, and the schedule goes on with the period after it; only a step
+    // of the wall clock (more than a minute against the monotonic clock)
+    // gives one record at the new time and leaves the periods between
+    // without one.
     void storeIfDue(const XCDateTime& now);
+    // The same, with the monotonic clock's reading (XCClock::monotonicUs)
+    // taken with the tick.
+    void storeIfDue(const XCDateTime& now, uint64_t monotonicUs);
     const XCDateTime& getNextStoreTime() const { return nextStoreTime; }
     // Whether a complete reading arrived since the last record.
     bool hasNewData() const { return newData.load(); }
@@ -509,6 +521,13 @@ protected:
     // The date of a record that was due while the data files were held, to
     // be stored once they are free (line's thread only); invalid when none.
     XCDateTime heldStoreTime;
+    // The tick that first found the readings of the next record (line's
+    // thread only); invalid while there are none.
+    XCDateTime readingsSeenAt;
+    // The wall clock against the monotonic one from tick to tick, so that
+    // a late tick is told from a step of the wall clock (line's thread
+    // only).
+    WallClockStepWatch storeClockWatch;
     // Written by the poll (and the store tick in the line's thread), read by
     // requests and tests through hasNewData.
     std::atomic<bool> newData;

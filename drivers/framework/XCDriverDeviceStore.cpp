@@ -25,6 +25,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "model/variables/XCVSStoreInfo.h"
 #include "model/variables/XCVSVariable.h"
+#include "platform/XCClock.h"
 
 namespace {
 
@@ -145,9 +146,21 @@ XCWString XCDriverDevice::getVariableFileName(VariableHandle) {
 }
 
 void XCDriverDevice::storeIfDue(const XCDateTime& now) {
+    storeIfDue(now, XCClock::monotonicUs());
+}
+
+void XCDriverDevice::storeIfDue(const XCDateTime& now, uint64_t monotonicUs) {
     const XCTimeSpan period = storePeriod();
     if (!storeEnabled || !now.isValid() || period.getTotalSeconds() <= 0)
         return;
+    // Every tick is looked at, so that the watch compares each tick with the
+    // one before it.
+    const int64_t wallUs = static_cast<int64_t>(now.toUnixSeconds()) * 1000000 + now.getMicroseconds();
+    const bool clockStepped = storeClockWatch.look(wallUs, monotonicUs) > 0;
+    if (!newData)
+        readingsSeenAt = XCDateTime();
+    else if (!readingsSeenAt.isValid())
+        readingsSeenAt = now;
     if (heldStoreTime.isValid()) {
         // The record kept while the files were held goes first, at its own
         // date; until it is stored, nothing else is.
@@ -185,14 +198,27 @@ void XCDriverDevice::storeIfDue(const XCDateTime& now) {
         nextStoreTime = periodEnd;
         return;
     }
-    // After a step forward the schedule starts again from now: the periods
-    // between have no record, and the next record's counters hold their
-    // readings, so no increment is invented.
-    nextStoreTime = periodEnd;
+    // A tick a period or more late while the wall clock kept pace with the
+    // monotonic one (a long line turn, a slow write, a busy machine): the
+    // readings an earlier tick found before the due time are those of the
+    // due period, stored under its date, and the next period is due at
+    // once; readings that came only after it wait for it. After a step
+    // forward the schedule starts again from now: the periods between have
+    // no record, and the next record's counters hold their readings, so no
+    // increment is invented.
+    XCDateTime stamp = now;
+    if (!clockStepped && nextStoreTime + period <= now && readingsSeenAt.isValid() &&
+        readingsSeenAt < nextStoreTime) {
+        stamp = nextStoreTime;
+        nextStoreTime += period;
+    } else {
+        nextStoreTime = periodEnd;
+    }
     if (!newData)
         return;
     if (!isHistoric()) {
         newData = false;
+        readingsSeenAt = XCDateTime();
         return;
     }
     // The editor's import moves and renames data files while it holds the
@@ -202,15 +228,15 @@ void XCDriverDevice::storeIfDue(const XCDateTime& now) {
     // is waited for, and when it does not let go in time, the record is
     // kept the same way.
     if (areFilesHeld()) {
-        heldStoreTime = now;
+        heldStoreTime = stamp;
         return;
     }
     CSyncLock files(&fileMutex);
     if (!lockOrReport(files, L"data file")) {
-        heldStoreTime = now;
+        heldStoreTime = stamp;
         return;
     }
-    storeRecord(now, period);
+    storeRecord(stamp, period);
 }
 
 void XCDriverDevice::storeRecord(const XCDateTime& now, const XCTimeSpan& period) {
@@ -222,6 +248,7 @@ void XCDriverDevice::storeRecord(const XCDateTime& now, const XCTimeSpan& period
         writeStdRecord(now);
         onRecordStored(now, period, storeSnapshot);
         newData = false;
+        readingsSeenAt = XCDateTime();
         lastStoredRecord = now;
         lastStoredRecord.truncateToPeriod(period);
         reportRecordStored(driverName, monthFilePath(*this, now, recordFileKind()));

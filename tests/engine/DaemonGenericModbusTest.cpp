@@ -258,4 +258,42 @@ TEST(DaemonGenericModbus, SilentDeviceLeavesTheMeterItsSavePeriod) {
     EXPECT_LE(*std::max_element(ages.begin(), ages.end()), 2 * kTurnSeconds + 1) << "ages in s:" << seen;
 }
 
+// A read of the meter that holds the line past the end of the next period
+// (the meter answers, 12 s after a period's end, a read it got in that
+// period's last seconds): the store tick after it comes more than a period
+// late, on a clock that did not step. The period whose readings were taken
+// before the hold keeps its record under its own date and the next period
+// follows at once: no period of the meter is left without its record.
+TEST(DaemonGenericModbus, AReadHoldingTheLinePastAPeriodLeavesNoPeriodWithoutItsRecord) {
+    DaemonFixture d;
+    PeerProcess meter(
+        {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py", "--hold-once", "10"});
+    const std::string port = meter.readLine(60000);
+    ASSERT_EQ(0u, port.rfind("PORT ", 0)) << meter.errorOutput();
+    d.root().write("mnt/f1/Cfg/default.xcfg",
+                   demoApplication({{"<socket>15020</socket>", "<socket>" + port.substr(5) + "</socket>"}}));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string hold = meter.readLine(120000);
+    ASSERT_EQ(0u, hold.rfind("HOLD ", 0)) << meter.errorOutput();
+    const double end = std::stod(hold.substr(5));
+    std::vector<double> dates;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            dates = meterRecordDates(d);
+            return !dates.empty() && dates.back() >= end + 20;
+        },
+        120000))
+        << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    std::string seen;
+    for (double date : dates)
+        seen += " " + std::to_string(static_cast<long long>(date - end));
+    // The period before the hold, the held one, the one the hold covered
+    // and the one after it.
+    for (double date : {end - 10, end, end + 10, end + 20})
+        EXPECT_NE(dates.end(), std::find(dates.begin(), dates.end(), date))
+            << "no record at " << date - end << " s from the held period's end; records at:" << seen;
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 """A simulated three-phase energy meter on Modbus/TCP for the demo.
 
   demo_meter.py [--period SECONDS] [--silent-others] [--state FILE]
+                [--hold-once SAVE_PERIOD]
 
 Serves station 1 on 127.0.0.1, on a port chosen by the system and printed as
 "PORT n". Requests to other stations get an exception answer (gateway
@@ -18,6 +19,12 @@ reading FILE holds (125000 Wh without the file, or with a file that holds no
 reading, which one line on the error output names), and FILE is replaced
 (written beside it, then renamed) with every new reading before the reading
 is served, so a later run never starts below a reading a client has seen.
+
+With --hold-once, a meter that once keeps its line busy past the next save
+period: the first read of the registers that comes in the last 3 s of a
+SAVE_PERIOD of the wall clock, 15 s or more after the first read, is
+answered only 12 s after that period's end; "HOLD n" (the period's end, Unix
+seconds) is printed as the answer is held.
 """
 import argparse
 import asyncio
@@ -73,14 +80,34 @@ def write_state(path, energy):
     os.replace(temporary, path)
 
 
-async def serve(period, silent_others, state):
+async def serve(period, silent_others, state, hold_period):
     from pymodbus.datastore import (ModbusSequentialDataBlock,
                                     ModbusServerContext, ModbusSlaveContext)
     from pymodbus.server.async_io import ModbusTcpServer
+
+    class HoldingBlock(ModbusSequentialDataBlock):
+        """The registers; with a hold period, one read answered late."""
+        first = None
+        held = False
+
+        def getValues(self, address, count=1):
+            if hold_period and not self.held:
+                now = time.time()
+                if self.first is None:
+                    self.first = now
+                end = (math.floor(now / hold_period) + 1) * hold_period
+                if end - now <= 3 and now - self.first >= 15:
+                    self.held = True
+                    print("HOLD %d" % end, flush=True)
+                    # The whole server waits: the line's one request is
+                    # the one held.
+                    time.sleep(max(0.0, end + 12 - time.time()))
+            return super().getValues(address, count)
+
     energy = read_state(state)
     write_state(state, energy)
     values, _ = meter_values(0.0, energy)
-    block = ModbusSequentialDataBlock(0, values + [0] * 6)
+    block = HoldingBlock(0, values + [0] * 6)
     context = ModbusServerContext(slaves={1: ModbusSlaveContext(zero_mode=True, hr=block)}, single=False)
     server = ModbusTcpServer(context, address=("127.0.0.1", 0), allow_reuse_address=True,
                              ignore_missing_slaves=silent_others)
@@ -104,8 +131,9 @@ def main():
     parser.add_argument("--period", type=float, default=3.0)
     parser.add_argument("--silent-others", action="store_true")
     parser.add_argument("--state")
+    parser.add_argument("--hold-once", type=int, default=0)
     args = parser.parse_args()
-    asyncio.run(serve(args.period, args.silent_others, args.state))
+    asyncio.run(serve(args.period, args.silent_others, args.state, args.hold_once))
 
 
 if __name__ == "__main__":

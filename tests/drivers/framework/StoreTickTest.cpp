@@ -130,6 +130,64 @@ TEST_F(StoreTick, ClockJumpsGiveOneRecordPerPeriodNotOnePerTickOrNone) {
     EXPECT_NE(std::string::npos, records[1].find(packed(2014, 3, 8, 9, 1))) << records[1];
 }
 
+// A tick that comes one and a half periods late: with the wall clock
+// keeping pace with the monotonic one (a long line turn, a slow write) the
+// readings found before the due time keep their period's record and the
+// next period follows; with a step of the wall clock the record goes to the
+// new time; readings that came only after the due time are never dated
+// back. Each case's two records: minute past 10:00 and average.
+TEST_F(StoreTick, ALateTickKeepsItsPeriodsRecordUnlessTheWallClockStepped) {
+    struct Record {
+        int minute;
+        const char* average;
+    };
+    struct Case {
+        const char* what;
+        bool readBeforeDue;
+        int64_t lateMonotonicSeconds;
+        Record first, second;
+    } cases[] = {
+        {"late tick", true, 100, {1, "10.0"}, {2, "20.0"}},
+        {"wall clock stepped forward", true, 1, {2, "10.0"}, {3, "20.0"}},
+        {"readings after the due time", false, 100, {2, "10.0"}, {3, "20.0"}},
+    };
+    const uint64_t start = 1000000000000ULL;
+    const auto at = [](int minute, int second, int ms) {
+        return XCDateTime(2014, 3, 5, 10, minute, second, ms, 0);
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring name = L"LATE" + std::to_wstring(run++);
+        StoreModel model(name.c_str(), 60);
+        startAt(model, at(0, 30, 0));
+        ASSERT_EQ(at(1, 0, 0), model.getNextStoreTime());
+        if (c.readBeforeDue)
+            model.read(10, 1);
+        model.storeIfDue(at(0, 50, 0), start);
+        if (!c.readBeforeDue)
+            model.read(10, 1);
+        // Due at 10:01, the tick comes at 10:02:30.
+        model.storeIfDue(at(2, 30, 0), start + c.lateMonotonicSeconds * 1000000);
+        EXPECT_EQ(1, model.stored);
+        model.read(20, 2);
+        model.storeIfDue(at(2, 31, 0), start + (c.lateMonotonicSeconds + 1) * 1000000);
+        model.storeIfDue(at(3, 0, 500), start + (c.lateMonotonicSeconds + 30) * 1000000);
+        EXPECT_EQ(2, model.stored);
+        EXPECT_EQ(at(4, 0, 0), model.getNextStoreTime());
+        char file[64];
+        std::snprintf(file, sizeof file, "LATE%d", run - 1);
+        const std::vector<std::string> records = recordLines(dumpStdFile(marchFile(file)));
+        ASSERT_EQ(2u, records.size());
+        for (size_t i = 0; i < 2; ++i) {
+            const Record& r = i == 0 ? c.first : c.second;
+            EXPECT_NE(std::string::npos,
+                      records[i].find("True " + packed(2014, 3, 5, 10, r.minute) + " " + r.average + " "))
+                << records[i];
+        }
+    }
+}
+
 // A device started with the clock behind its file's last record (the
 // clock went back while the daemon was stopped) holds its records too:
 // none is written into the file's middle.
