@@ -675,6 +675,20 @@ struct HeldLongAnswers {
         std::lock_guard<std::mutex> guard(orderMutex);
         return longOrder;
     }
+    // The order in groups of the given sizes, each group sorted: the
+    // answers of one group were given their places together, and which of
+    // their workers notes its answer first is the scheduler's choice.
+    std::vector<std::string> orderInGroups(std::initializer_list<size_t> sizes) {
+        std::vector<std::string> out = order();
+        size_t at = 0;
+        for (size_t size : sizes) {
+            const size_t end = std::min(out.size(), at + size);
+            std::sort(out.begin() + static_cast<std::ptrdiff_t>(at),
+                      out.begin() + static_cast<std::ptrdiff_t>(end));
+            at = end;
+        }
+        return out;
+    }
     int send(int port, const char* from, const std::string& id, const std::string& user) {
         const int fd = atEnd.keep(httptest::connectLoopback(port, from));
         const std::string target = "/r?long=1&i=" + id + "&f=length";
@@ -894,7 +908,8 @@ TEST_F(HttpServerTest, EveryUserWhoHoldsNoLongPlaceFindsOneBesideOthersHoldingTh
     }
     fds.push_back(askLong("127.0.0.6", "op", "operator"));
     ASSERT_TRUE(waitUntil([&] { return order().size() == 3; }, kEventCeilingMs)) << order().size();
-    EXPECT_EQ((std::vector<std::string>{"v0", "w0", "op"}), order());
+    // The three took their places without waiting for one another.
+    EXPECT_EQ((std::vector<std::string>{"op", "v0", "w0"}), held.orderInGroups({3}));
     held.release.store(true);
     readAll(fds);
     EXPECT_EQ(7u, order().size());
@@ -912,7 +927,7 @@ TEST_F(HttpServerTest, EveryUserWhoHoldsNoLongPlaceFindsOneBesideOthersHoldingTh
     ASSERT_TRUE(waitUntil([&] { return order().size() == 2; }, kEventCeilingMs)) << order().size();
     fds.push_back(askLong("127.0.0.6", "b", "operator"));
     ASSERT_TRUE(waitUntil([&] { return order().size() == 3; }, kEventCeilingMs)) << order().size();
-    EXPECT_EQ((std::vector<std::string>{"a0", "a1", "b"}), order());
+    EXPECT_EQ((std::vector<std::string>{"a0", "a1", "b"}), held.orderInGroups({2, 1}));
     held.release.store(true);
     readAll(fds);
 }
@@ -952,10 +967,8 @@ TEST_F(HttpServerTest, AUserWhoHoldsALongPlaceLeavesTheLastFreeOneToAUserWhoHold
     ASSERT_TRUE(started(7));
     fds.push_back(askLong("d", "delta"));
     ASSERT_TRUE(started(8));
-    {
-        std::lock_guard<std::mutex> guard(held.orderMutex);
-        EXPECT_EQ((std::vector<std::string>{"a0", "a1", "a2", "a3", "b0", "b1", "c0", "d"}), held.longOrder);
-    }
+    EXPECT_EQ((std::vector<std::string>{"a0", "a1", "a2", "a3", "b0", "b1", "c0", "d"}),
+              held.orderInGroups({4, 2, 1, 1}));
     held.release.store(true);
     for (int fd : fds)
         EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
