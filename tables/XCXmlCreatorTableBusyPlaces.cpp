@@ -4,6 +4,7 @@
 #include "datafiles/recordsets/EveLoggerDataRecordList.h"
 #include "datafiles/recordsets/XCEveLoggerData.h"
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
+#include "datafiles/recordsets/XCLoggerData.h"
 #include "drivers/framework/XCDriver.h"
 #include "foundation/text/RegionalSettings.h"
 #include "foundation/text/VariableNames.h"
@@ -53,15 +54,90 @@ void XCXmlCreatorTableBusyPlaces::resolvePeriod() {
 int XCXmlCreatorTableBusyPlaces::writeXml(const XCHttpRequestHeader& request, XCHttpResponse& response,
                                           const std::vector<XCDriver*>& sensors) {
     resolvePeriod();
+    // The rows are found before the head, so that a refusal can still be
+    // the answer.
+    struct Busy {
+        const XCDriver* sensor;
+        XCDateTime begin;
+    };
+    std::vector<Busy> busy;
+    for (XCDriver* sensor : sensors) {
+        XCDateTime begin;
+        if (!lastOpenBegin(*sensor, begin)) {
+            response.writeErrorAnswer(
+                413, XCLoggerData::tooLongRefusal("table's records", XCLoggerData::answerCellLimit()));
+            return 1;
+        }
+        if (begin.isValid())
+            busy.push_back(Busy{sensor, begin});
+    }
     response.writeHeader(200, request.acceptsDeflate() ? XCHttpResponse::FlagDeflate
                                                        : XCHttpResponse::FlagChunked);
     response.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><table>"
                        "<type>TBUSYPLACES</type>");
     writeTitle(response);
     writeTableInfo(response);
-    writeRows(request, response, sensors);
+    for (const Busy& row : busy) {
+        if (!response.writeText("<row>"))
+            break;
+        response.writeText("<id>");
+        writeEscapedWide(response, row.sensor->getName());
+        response.writeText("</id><size>-5</size><column><id>NAME</id><text><textStr>");
+        writeEscapedWide(response, row.sensor->getName());
+        response.writeText("</textStr></text></column><column><id>BEGIN</id><text>");
+        writeTextDate(response, row.begin, "");
+        response.writeText("</text>");
+        writeDateOrderWeight(response, row.begin, true);
+        response.writeText("</column></row>");
+    }
     response.writeText("</table>");
     return 1;
+}
+
+bool XCXmlCreatorTableBusyPlaces::lastOpenBegin(XCDriver& sensor, XCDateTime& begin) const {
+    begin = XCDateTime();
+    if (!m_begin.isValid() || !m_end.isValid() || !(m_begin < m_end))
+        return true;
+    XCWString reference;
+    joinDotted(sensor.getName(), XCWString(L"TMOV"), reference);
+    XCEveLoggerInfo info;
+    info.addVariable(reference);
+    const XCTimeSpan day(1, 0, 0, 0, 0, 0);
+    XCTimeSpan slice = day;
+    XCDateTime to = m_end;
+    while (m_begin < to) {
+        XCDateTime from = to - slice;
+        if (from < m_begin)
+            from = m_begin;
+        XCEveLoggerData data;
+        data.setInfo(info);
+        size_t budget = XCLoggerData::answerCellLimit();
+        if (!data.setPeriodWithin(from, to, budget)) {
+            // Too many for one read: a day at a time from here, and a day
+            // that holds more is refused.
+            if (slice.getTotalSeconds() <= day.getTotalSeconds())
+                return false;
+            slice = day;
+            continue;
+        }
+        EveLoggerDataRecordList& records = data.records();
+        const EveLoggerDataRecord* last = records.lastRecord();
+        const int position = data.info().indexOfVariable(reference);
+        if (last != nullptr) {
+            // The last record of the period decides, open or not.
+            XCValue value;
+            if (position >= 0 && last->hasValue(position) && last->getValue(position, 0, value)) {
+                const XCValueComplexInterval* interval = busyPlacesOpenInterval(value);
+                if (interval != nullptr)
+                    begin = interval->begin;
+            }
+            return true;
+        }
+        to = from;
+        if (slice.getTotalSeconds() < 64 * day.getTotalSeconds())
+            slice = XCTimeSpan(slice.getTotalDays() * 2, 0, 0, 0, 0, 0);
+    }
+    return true;
 }
 
 void XCXmlCreatorTableBusyPlaces::writeTitle(XCHttpResponse& response) {
@@ -88,42 +164,4 @@ void XCXmlCreatorTableBusyPlaces::writeTableInfo(XCHttpResponse& response) {
         response.writeText("</text><locked>F</locked><order>T</order></header>");
     }
     response.writeText("</tableInfo>");
-}
-
-void XCXmlCreatorTableBusyPlaces::writeRows(const XCHttpRequestHeader&, XCHttpResponse& response,
-                                            const std::vector<XCDriver*>& sensors) {
-    XCEveLoggerInfo info;
-    XCEveLoggerData data;
-    for (XCDriver* sensor : sensors) {
-        info.clear();
-        data.clear();
-        XCWString reference;
-        joinDotted(sensor->getName(), XCWString(L"TMOV"), reference);
-        info.addVariable(reference);
-        data.setInfo(info);
-        data.setPeriod(m_begin, m_end);
-        EveLoggerDataRecordList& records = data.records();
-        if (records.size() == 0)
-            continue;
-        const EveLoggerDataRecord* last = records.lastRecord();
-        const int position = data.info().indexOfVariable(reference);
-        if (last == nullptr || position < 0 || !last->hasValue(position))
-            continue;
-        XCValue value;
-        last->getValue(position, 0, value);
-        const XCValueComplexInterval* interval = busyPlacesOpenInterval(value);
-        if (interval == nullptr)
-            continue;
-        if (!response.writeText("<row>"))
-            break;
-        response.writeText("<id>");
-        writeEscapedWide(response, sensor->getName());
-        response.writeText("</id><size>-5</size><column><id>NAME</id><text><textStr>");
-        writeEscapedWide(response, sensor->getName());
-        response.writeText("</textStr></text></column><column><id>BEGIN</id><text>");
-        writeTextDate(response, interval->begin, "");
-        response.writeText("</text>");
-        writeDateOrderWeight(response, interval->begin, true);
-        response.writeText("</column></row>");
-    }
 }

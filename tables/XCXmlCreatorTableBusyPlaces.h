@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "foundation/text/XCStringT.h"
+
 #include "foundation/time/XCDateTime.h"
 
 class XCDriver;
@@ -13,6 +15,13 @@ class XCHttpResponse;
 // movement interval ("TMOV") of the period has begun and not ended, with
 // the sensor's name and the interval's begin. One builder serves one
 // request.
+//
+// Only each sensor's last record of the period matters, so its records are
+// read back from the period's end a slice at a time (a day, then twice as
+// long while the slices come empty, a day again after one that held more
+// than an answer's budget), each slice within the budget of a set read
+// whole for an answer (XCLoggerData::answerCellLimit): a day that holds
+// more is refused 413 in words, before anything of the table is written.
 class XCXmlCreatorTableBusyPlaces {
 public:
     XCXmlCreatorTableBusyPlaces() = default;
@@ -22,7 +31,7 @@ public:
     // week. Returns 1.
     int setPeriod(const XCDateTime& begin, const XCDateTime& end);
     // Writes the whole answer, head included, over the sensors in their
-    // order. Returns 1.
+    // order, or its refusal. Returns 1.
     int writeXml(const XCHttpRequestHeader& request, XCHttpResponse& response,
                  const std::vector<XCDriver*>& sensors);
 
@@ -35,8 +44,10 @@ public:
 private:
     void writeTitle(XCHttpResponse& response);
     void writeTableInfo(XCHttpResponse& response);
-    void writeRows(const XCHttpRequestHeader& request, XCHttpResponse& response,
-                   const std::vector<XCDriver*>& sensors);
+    // The begin of the open interval of the sensor's last record of the
+    // period, invalid when there is none; false when a day of its records
+    // passes the budget.
+    bool lastOpenBegin(XCDriver& sensor, XCDateTime& begin) const;
     // The period of the document, in UTC.
     void resolvePeriod();
 

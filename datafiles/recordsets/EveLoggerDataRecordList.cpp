@@ -8,10 +8,22 @@ EveLoggerDataRecordList::EveLoggerDataRecordList(const XCEveLoggerInfo* info, bo
 
 EveLoggerDataRecordList::~EveLoggerDataRecordList() = default;
 
+namespace {
+
+// What a new row takes: the row, its list node and, per variable, its list
+// of values with the one value an event row mostly holds.
+size_t eveRowBytes(int entries) {
+    return sizeof(EveLoggerDataRecord) + 2 * sizeof(void*) +
+           static_cast<size_t>(entries) * (sizeof(std::vector<XCValue>) + sizeof(XCValue));
+}
+
+} // namespace
+
 EveLoggerDataRecord* EveLoggerDataRecordList::findOrInsertRecord(const XCDateTime& date) {
     const int entries = m_info ? m_info->variableCount() : 0;
     if (m_local) {
         m_insertCursor = m_rows.emplace(m_rows.end(), date, entries);
+        m_held.add(eveRowBytes(entries));
         return &*m_insertCursor;
     }
     iterator at = m_rows.begin();
@@ -24,6 +36,7 @@ EveLoggerDataRecord* EveLoggerDataRecordList::findOrInsertRecord(const XCDateTim
         return &*at;
     }
     m_insertCursor = m_rows.emplace(at, date, entries);
+    m_held.add(eveRowBytes(entries));
     return &*m_insertCursor;
 }
 

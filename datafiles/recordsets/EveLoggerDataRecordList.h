@@ -3,6 +3,7 @@
 #include <list>
 
 #include "datafiles/recordsets/EveLoggerDataRecord.h"
+#include "foundation/sys/XCAnswerMemory.h"
 
 class XCEveLoggerInfo;
 
@@ -11,6 +12,9 @@ class XCEveLoggerInfo;
 // one instant share a row. In the local variant every event is a row of its
 // own, kept in the order the devices delivered them, and every window is the
 // whole list.
+//
+// What its rows take counts for the answer its thread serves
+// (XCAnswerMemory) until the list goes, as a logged set's rows do.
 class EveLoggerDataRecordList {
 public:
     typedef std::list<EveLoggerDataRecord> Rows;
@@ -48,4 +52,5 @@ private:
     iterator m_windowBegin;
     iterator m_windowEnd;
     int m_windowCount;
+    XCAnswerMemory::Hold m_held;
 };

@@ -114,8 +114,10 @@ void XmlToJsonStream::reset() {
     for (Frame* frame : m_stack)
         delete frame;
     m_stack.clear();
-    m_pending.clear();
-    m_raw.clear();
+    // The held text's memory goes back with it.
+    std::string().swap(m_pending);
+    std::string().swap(m_raw);
+    m_held.set(0);
     m_streaming = false;
     m_faulted = false;
     m_rootDone = false;
@@ -160,6 +162,11 @@ void XmlToJsonStream::feed(const char* bytes, size_t length) {
         at = end;
     }
     m_pending.erase(0, at);
+    countHeld();
+}
+
+void XmlToJsonStream::countHeld() {
+    m_held.set(m_raw.capacity() + m_pending.capacity());
 }
 
 void XmlToJsonStream::takeMarkup(std::string_view markup) {
@@ -660,8 +667,19 @@ void XmlToJsonStream::beginRun(const char* name, int items) {
 
 bool XmlToJsonStream::finish() {
     bool ok = true;
+    m_refused = false;
     if (!m_streaming) {
         m_raw += m_pending;
+        m_pending.clear();
+        countHeld();
+        const int64_t conversion = static_cast<int64_t>(m_raw.size()) * kWholeConversionFactor;
+        if (conversion >= kWholeConversionGate && !XCAnswerMemory::mayTake(conversion)) {
+            m_refused = true;
+            reset();
+            return false;
+        }
+        // The trees count while they stand.
+        m_held.set(m_raw.capacity() + static_cast<size_t>(conversion));
         if (!m_raw.empty()) {
             XmlDocument xml;
             JsonDocument json;

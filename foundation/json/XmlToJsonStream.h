@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/text/XCStringT.h"
 
 #include <cstddef>
@@ -20,6 +21,13 @@
 // Until a run is announced the document is held and converted whole at
 // `finish`, exactly as the tree conversion does (a document that is not
 // well-formed then gives "{}").
+//
+// What it holds counts for the answer its thread serves (XCAnswerMemory):
+// the text not yet converted and, while a held document is converted
+// whole, the trees of that conversion (about kWholeConversionFactor times
+// the held text). A conversion of kWholeConversionGate bytes or more first
+// asks the answers' budget for room (XCAnswerMemory::mayTake); refused, the
+// stream writes nothing of it and finish says so (wasRefused).
 class XmlToJsonStream {
 public:
     // Where the JSON text goes, a piece at a time.
@@ -54,8 +62,18 @@ public:
     bool isStreaming() const { return m_streaming; }
 
     // Ends the document: writes what is held. False when the document was
-    // not well-formed or broke its announcement.
+    // not well-formed or broke its announcement, or its conversion was
+    // refused room.
     bool finish();
+    // The last finish wrote nothing: the budget of answers in flight had no
+    // room for the conversion of the held document.
+    bool wasRefused() const { return m_refused; }
+
+    // The memory the whole conversion of a held document takes, per byte of
+    // its text: its XML tree, its JSON tree and the JSON text together
+    // (measured: 14.9 for a list of devices).
+    static const int kWholeConversionFactor = 15;
+    static const int64_t kWholeConversionGate = 1024 * 1024;
 
 private:
     struct Frame;
@@ -82,4 +100,8 @@ private:
     bool m_streaming = false;
     bool m_faulted = false;
     bool m_rootDone = false;
+    bool m_refused = false;
+    XCAnswerMemory::Hold m_held;
+    // Counts the text held now.
+    void countHeld();
 };

@@ -13,6 +13,7 @@ struct Accounts {
     std::vector<const XCAnswerMemory::Account*> alive;
     std::atomic<int64_t> held{0};
     std::atomic<uint64_t> budget{XCAnswerMemory::kDefaultBudget};
+    std::atomic<XCAnswerMemory::Gate> gate{nullptr};
 };
 
 Accounts& accounts() {
@@ -66,6 +67,15 @@ void XCAnswerMemory::setBudget(uint64_t bytes) {
 
 uint64_t XCAnswerMemory::budget() {
     return accounts().budget.load();
+}
+
+void XCAnswerMemory::setGate(Gate gate) {
+    accounts().gate = gate;
+}
+
+bool XCAnswerMemory::mayTake(int64_t bytes) {
+    const Gate gate = accounts().gate.load();
+    return gate == nullptr || gate(bytes);
 }
 
 int64_t XCAnswerMemory::heldNow() {

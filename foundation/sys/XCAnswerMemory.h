@@ -70,6 +70,14 @@ public:
     // Bytes the answers in flight hold now.
     static int64_t heldNow();
 
+    // Room for bytes the calling thread's answer is about to take at once
+    // (a document converted whole): the server's rule for that answer,
+    // which may wait for room; false, and the answer is to be refused in
+    // the server's words. Always true until a rule is installed.
+    typedef bool (*Gate)(int64_t bytes);
+    static void setGate(Gate gate);
+    static bool mayTake(int64_t bytes);
+
     // What each account holds now (those holding nothing left out).
     struct Holding {
         uint32_t peer;

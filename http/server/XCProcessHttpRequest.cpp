@@ -22,6 +22,7 @@
 #include "foundation/json/XmlToJson.h"
 #include "foundation/json/XmlToJsonStream.h"
 #include "foundation/sys/FileSystemCalls.h"
+#include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
@@ -30,6 +31,7 @@
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
@@ -609,10 +611,20 @@ int XCProcessHttpRequest::writeJsonAnswer() {
     if (m_response == nullptr)
         return 0;
     if (m_json) {
-        if (!m_json->stream.finish())
+        const bool converted = m_json->stream.finish();
+        const bool refused = m_json->stream.wasRefused();
+        if (!converted && !refused)
             logMessage(LogErr, L"HTTP answer of %s is not well-formed XML", m_path.data());
         m_json->flush();
         m_json.reset();
+        if (refused) {
+            // Nothing of the answer has gone: the refusal takes its place.
+            // Were its head gone, the answer ends unfinished rather than
+            // empty.
+            if (!m_response->withdrawHead())
+                return 0;
+            m_response->writeErrorAnswer(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
+        }
     }
     return m_response->finish();
 }
@@ -775,6 +787,9 @@ void XCProcessHttpRequest::writeXmlNode(const XmlNode* node, bool declaration) {
         return;
     XCString text;
     node->writeTo(text);
+    // The text counts for the answer while it is written.
+    XCAnswerMemory::Hold held;
+    held.set(static_cast<size_t>(text.length()));
     writeRaw(text.data());
 }
 

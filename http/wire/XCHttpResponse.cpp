@@ -273,6 +273,25 @@ bool XCHttpResponse::writeHeaderList(int status, int flags, va_list args) {
     return true;
 }
 
+bool XCHttpResponse::withdrawHead() {
+    if (!m_headerWritten || m_heldHead.empty() || m_bodyWritten || m_failed)
+        return false;
+    m_heldHead.clear();
+    m_headerWritten = false;
+    m_deflate.reset();
+    m_buffer.reset();
+    m_bufferFill = 0;
+    m_framing = FramingNone;
+    m_deflateChunked = false;
+    m_closing = false;
+    m_status = 0;
+    m_flags = 0;
+    m_declaredLength = 0;
+    m_writtenLength = 0;
+    m_errorReason = XCString();
+    return true;
+}
+
 bool XCHttpResponse::emitDeflated(const uint8_t* bytes, int length) {
     if (length <= 0)
         return true;
@@ -319,6 +338,7 @@ bool XCHttpResponse::write(const void* bytes, int length) {
         return fail();
     if (length == 0)
         return true;
+    m_bodyWritten = true;
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
     switch (m_framing) {
     case FramingDeflate:

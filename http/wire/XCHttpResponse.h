@@ -155,6 +155,11 @@ public:
     // comes follows it (XmlToJsonStream::beginRun).
     virtual void beginRun(const char* name, int items = -1);
 
+    // Forgets the head written while none of it nor of the body has been
+    // sent, so that another head (a refusal) can stand in its place. False,
+    // and nothing changed, once the head or a body byte has gone.
+    bool withdrawHead();
+
     // The value of the Content-type line; only a type set before writeHeader
     // reaches the head.
     void setContentType(const XCString& type);
@@ -221,6 +226,8 @@ private:
     bool m_closing;
     long long m_declaredLength;
     long long m_writtenLength;
+    // A body byte was handed to write (it may still lie in a buffer).
+    bool m_bodyWritten = false;
 };
 
 // The reason phrase of RFC 2616 (and 431 of RFC 6585) for a status code;

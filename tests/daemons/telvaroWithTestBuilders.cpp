@@ -236,7 +236,9 @@ public:
             interval.endState = entry.endState;
             XCValue value;
             value.setComplex(interval);
-            records.findOrInsertRecord(at)->addValue(column, value);
+            // A full set takes no further row.
+            if (EventHistoryRecordSet::Row* row = records.findOrInsertRecord(at))
+                row->addValue(column, value);
         }
         return true;
     }
@@ -308,7 +310,8 @@ public:
                     event.value = 210;
                     XCValue value;
                     value.setComplex(event);
-                    records.findOrInsertRecord(later)->setValue(wanted.cell, value);
+                    if (HistoryRecordSet::Row* row = records.findOrInsertRecord(later))
+                        row->setValue(wanted.cell, value);
                 }
         if (at < from || !(at < to))
             return true;
@@ -326,7 +329,8 @@ public:
                     event.profileValues = {870, 860};
                 }
                 value.setComplex(event);
-                records.findOrInsertRecord(at)->setValue(wanted.cell, value);
+                if (HistoryRecordSet::Row* row = records.findOrInsertRecord(at))
+                    row->setValue(wanted.cell, value);
                 continue;
             }
             if (wanted.code == 179) {
@@ -334,7 +338,8 @@ public:
                 wave.abscissae = {0.0, 0.5, 1.0};
                 wave.values = {0.0, 1.5, -1.5};
                 value.setComplex(wave);
-                records.findOrInsertRecord(at)->setValue(wanted.cell, value);
+                if (HistoryRecordSet::Row* row = records.findOrInsertRecord(at))
+                    row->setValue(wanted.cell, value);
                 continue;
             }
             if (wanted.code == 172 || wanted.code == 173) {
@@ -372,7 +377,8 @@ public:
             } else {
                 continue;
             }
-            records.findOrInsertRecord(at)->setValue(wanted.cell, value);
+            if (HistoryRecordSet::Row* row = records.findOrInsertRecord(at))
+                row->setValue(wanted.cell, value);
         }
         return true;
     }
@@ -405,7 +411,9 @@ public:
             }
             XCValue value;
             value.setComplex(interval);
-            records.findOrInsertRecord(at)->addValue(column, value);
+            // A full set takes no further row.
+            if (EventHistoryRecordSet::Row* row = records.findOrInsertRecord(at))
+                row->addValue(column, value);
         }
         return true;
     }

@@ -235,6 +235,47 @@ TEST(DaemonLoggerTable, BusyPlacesListTheSensorsTheUserSees) {
     }
 }
 
+// Busy places read each sensor's records back from the period's end, a
+// slice at a time, so a month finds the fixture's last interval of its 9th
+// December; a day that holds more records than an answer may read whole is
+// refused 413 in words before anything of the table is written, and one
+// within it is answered.
+TEST(DaemonLoggerTable, BusyPlacesLookBackForEachSensorsLastRecordWithinTheBudget) {
+    const struct {
+        const char* what;
+        const char* limit;
+        const char* query;
+        int status;
+        const char* rows;
+    } cases[] = {
+        {"a month back from its end", "", "begin=01122026&end=01012027", 200, "1"},
+        {"a year that ends before the interval", "", "begin=01012026&end=09122026", 200, "0"},
+        {"a day within the budget", "TELVARO_TEST_RECORD_CELL_LIMIT=2", "begin=01122026&end=01012027", 200,
+         "1"},
+        {"a day past the budget", "TELVARO_TEST_RECORD_CELL_LIMIT=1", "begin=01122026&end=01012027", 413, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DaemonFixture d;
+        d.useTestDaemon("telvaroWithTestBuilders");
+        d.root().write("mnt/f1/Cfg/default.xcfg", loggerTableApplication(""));
+        const pid_t pid = *c.limit != 0 ? d.startServing({c.limit}) : d.startServing();
+        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+        const LoggerTableAnswer busy = loggerTableGet(d, std::string("system/busyPlaces.xml?") + c.query);
+        EXPECT_EQ(c.status, busy.status) << busy.body.substr(0, 500) << d.stderrText();
+        if (c.status == 200) {
+            ASSERT_TRUE(loggerTableWellFormed(busy.body)) << busy.body.substr(0, 3000);
+            EXPECT_EQ(c.rows, xmlXpath(busy.body, "count(/table/row)")) << busy.body.substr(0, 3000);
+        } else {
+            EXPECT_EQ(
+                "The table's records would hold more than 1 values (records times variables): ask for a "
+                "shorter span (begin, end)\n",
+                busy.body);
+        }
+        EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    }
+}
+
 // With access control: the system's events need the right to the system
 // device, other tables only the devices' own.
 TEST(DaemonLoggerTable, SystemEventsNeedTheSystemDevice) {

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -5,6 +6,7 @@
 #include "datafiles/recordsets/EveLoggerDataRecordList.h"
 #include "datafiles/recordsets/XCEveLoggerData.h"
 #include "datafiles/recordsets/XCEveLoggerInfo.h"
+#include "foundation/sys/XCAnswerMemory.h"
 #include "model/values/XCValue.h"
 #include "support/RunProgram.h"
 
@@ -158,5 +160,43 @@ TEST(EveLoggerDataRecordList, DescendingDeliveriesEndAscendingOutsideTheLocalVar
         EXPECT_EQ(expected, minutes);
         // The last delivered row in the local variant, else the latest date.
         EXPECT_EQ(local ? 10 : 30, list.lastRecord()->date().getMinute());
+    }
+}
+
+// An event set read for an answer counts its rows for that answer, as a
+// logged set does, in either variant: a row once, however many events of its
+// instant it holds, and nothing once the list goes. A thread serving no
+// answer counts nothing.
+TEST(EveLoggerDataRecordList, RowsCountForTheAnswerTheirThreadServes) {
+    XCEveLoggerInfo info;
+    info.addVariable(XCWString(L"D.V"));
+    info.addVariable(XCWString(L"D.W"));
+    struct Restore {
+        ~Restore() { XCAnswerMemory::setCurrent(nullptr); }
+    } restore;
+    for (bool local : {false, true}) {
+        for (bool served : {true, false}) {
+            SCOPED_TRACE(std::string(local ? "local" : "shared") + (served ? ", served" : ", no answer"));
+            const auto account = std::make_shared<XCAnswerMemory::Account>(1u, "viewer");
+            XCAnswerMemory::setCurrent(served ? account : nullptr);
+            const int64_t before = XCAnswerMemory::heldNow();
+            int64_t oneRow = 0;
+            {
+                EveLoggerDataRecordList list(&info, local);
+                list.findOrInsertRecord(XCDateTime(2024, 3, 4, 10, 0, 0, 0, 0))->addDouble(0, 1);
+                oneRow = account->bytes();
+                for (int i = 0; i < 1000; ++i)
+                    list.findOrInsertRecord(XCDateTime(2024, 3, 4, 10, i % 500 / 60, i % 60, 0, 0))
+                        ->addDouble(0, i);
+                const size_t rows = list.size();
+                EXPECT_EQ(served ? static_cast<int64_t>(rows) * oneRow : 0, account->bytes());
+                EXPECT_EQ(account->bytes(), XCAnswerMemory::heldNow() - before);
+                if (served)
+                    EXPECT_GE(oneRow, static_cast<int64_t>(2 * sizeof(XCValue)));
+            }
+            EXPECT_EQ(0, account->bytes());
+            EXPECT_EQ(before, XCAnswerMemory::heldNow());
+            XCAnswerMemory::setCurrent(nullptr);
+        }
     }
 }

@@ -3,10 +3,14 @@
 // conversion of the whole document gives, however the XML is cut.
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/XmlToJsonStream.h"
+#include "foundation/sys/XCAnswerMemory.h"
 #include "support/WholeJson.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,5 +201,91 @@ TEST(XmlToJsonStream, TellsAnAnnouncementBroken) {
         EXPECT_FALSE(ok) << c.name;
         JsonDocument parsed;
         EXPECT_TRUE(parsed.parse(got.c_str())) << c.name << ": " << got;
+    }
+}
+
+namespace {
+
+// The gate a server would install: it notes what was asked and says what
+// the test set.
+std::atomic<int64_t> g_asked{0};
+std::atomic<bool> g_room{true};
+
+bool notingGate(int64_t bytes) {
+    g_asked = bytes;
+    return g_room.load();
+}
+
+} // namespace
+
+// What the converter holds counts for the answer its thread serves: the
+// text of a held document while it comes, the trees of its whole
+// conversion (asked of the budget's gate first when large), and nothing
+// once it ends. A conversion the gate refuses writes nothing and is told;
+// a small held document or a streamed run never asks.
+TEST(XmlToJsonStream, CountsWhatItHoldsAndAsksRoomForALargeWholeConversion) {
+    struct Restore {
+        ~Restore() {
+            XCAnswerMemory::setGate(nullptr);
+            XCAnswerMemory::setCurrent(nullptr);
+        }
+    } restore;
+    XCAnswerMemory::setGate(&notingGate);
+    const struct {
+        const char* name;
+        int rowCount;
+        bool run;
+        bool room;
+        bool asks;
+    } cases[] = {
+        {"a large held document with room", 2000, false, true, true},
+        {"a large held document without room", 2000, false, false, true},
+        {"a small held document", 20, false, false, false},
+        {"a large run", 2000, true, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto account = std::make_shared<XCAnswerMemory::Account>(7u, "viewer");
+        XCAnswerMemory::setCurrent(account);
+        g_asked = 0;
+        g_room = c.room;
+        const std::string body = rows("row", c.rowCount);
+        const std::string all = "<table><type>1</type>" + body + "</table>";
+        Collected out;
+        int64_t mostHeld = 0;
+        bool ok = false;
+        {
+            XmlToJsonStream stream(out);
+            stream.feed("<table><type>1</type>", 21);
+            if (c.run)
+                stream.beginRun("row");
+            for (size_t at = 0; at < body.size(); at += 4096) {
+                stream.feed(body.data() + at, std::min<size_t>(4096, body.size() - at));
+                mostHeld = std::max(mostHeld, account->bytes());
+            }
+            stream.feed("</table>", 8);
+            ok = stream.finish();
+            EXPECT_EQ(c.asks && !c.room, stream.wasRefused()) << c.name;
+            EXPECT_EQ(0, account->bytes()) << c.name << ": held after the end";
+        }
+        if (c.run) {
+            EXPECT_LT(mostHeld, 16 * 1024) << c.name;
+        } else {
+            EXPECT_GE(mostHeld, static_cast<int64_t>(body.size())) << c.name;
+        }
+        if (c.asks) {
+            EXPECT_EQ(static_cast<int64_t>(all.size()) * XmlToJsonStream::kWholeConversionFactor,
+                      g_asked.load())
+                << c.name;
+        } else {
+            EXPECT_EQ(0, g_asked.load()) << c.name;
+        }
+        if (c.asks && !c.room) {
+            EXPECT_FALSE(ok) << c.name;
+            EXPECT_EQ("", out.text) << c.name;
+        } else {
+            EXPECT_TRUE(ok) << c.name;
+            EXPECT_EQ(wholeJsonOfXml(all), out.text) << c.name;
+        }
+        XCAnswerMemory::setCurrent(nullptr);
     }
 }

@@ -452,6 +452,41 @@ TEST(HttpResponse, ErrorAnswersCarryTheirReasonLine) {
     }
 }
 
+// A head nothing of which has gone, in any framing, gives way to a refusal:
+// the client reads the refusal alone. Once a body byte was written, or the
+// head went with a multipart stream, it stays and nothing changes.
+TEST(HttpResponse, AHeadNothingOfWhichHasGoneGivesWayToARefusal) {
+    const struct {
+        int flags;
+        bool body;
+        bool withdrawn;
+    } cases[] = {
+        {0x3, false, true}, {0x5, false, true}, {0x105, false, true},  {0x8, false, true},
+        {0x3, true, false}, {0x5, true, false}, {0x201, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flags) + (c.body ? " after a body byte" : ""));
+        const Written w = writeAnswer([&](XCHttpResponse& r) {
+            ASSERT_TRUE(r.writeHeader(200, c.flags, 1));
+            if (c.body)
+                ASSERT_TRUE(r.writeText("x"));
+            EXPECT_EQ(c.withdrawn, r.withdrawHead());
+            if (c.withdrawn)
+                EXPECT_TRUE(r.writeErrorAnswer(503, XCString("No room")));
+        });
+        const std::vector<httptest::Answer> answers = httptest::parseAnswers(w.bytes);
+        ASSERT_FALSE(answers.empty()) << w.bytes;
+        if (c.withdrawn) {
+            ASSERT_EQ(1u, answers.size()) << w.bytes;
+            EXPECT_EQ("HTTP/1.1 503 Service Unavailable", answers[0].statusLine);
+            EXPECT_EQ("No room\n", answers[0].body);
+            EXPECT_EQ(1, w.finishResult);
+        } else {
+            EXPECT_EQ("HTTP/1.1 200 OK", answers[0].statusLine);
+        }
+    }
+}
+
 TEST(HttpResponse, SecondHeadThrows) {
     for (const int flags : {0x0, 0x2, 0x4, 0x8, 0x200}) {
         writeAnswer([&](XCHttpResponse& r) {

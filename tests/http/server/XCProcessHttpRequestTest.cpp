@@ -6,20 +6,24 @@
 #include "drivers/framework/XCDriver.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCMd5.h"
 #include "http/wire/XCSocket.h"
 #include "model/tables/XCDriverVars.h"
 #include "support/RunProgram.h"
+#include "support/WholeJson.h"
 
 #include "HttpTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -342,6 +346,60 @@ TEST(XCProcessHttpRequest, JsonAnswerIsTheConvertedXml) {
     const Exchange e = run(quiet, "/services/devices/answer.json");
     EXPECT_EQ(e.answer.statusLine, "HTTP/1.1 200 OK");
     EXPECT_EQ(e.answer.body, "");
+}
+
+namespace {
+
+std::atomic<bool> g_conversionRoom{true};
+
+bool conversionGate(int64_t) {
+    return g_conversionRoom.load();
+}
+
+} // namespace
+
+// A JSON answer held whole whose conversion the budget of answers in flight
+// has no room for is refused 503 in the budget's words, since nothing of it
+// has gone; with room it is the converted XML. An XML
+// answer of the same size asks nothing.
+TEST(XCProcessHttpRequest, AJsonAnswerWhoseWholeConversionFindsNoRoomIsRefusedInWords) {
+    struct Restore {
+        ~Restore() { XCAnswerMemory::setGate(nullptr); }
+    } restore;
+    XCAnswerMemory::setGate(&conversionGate);
+    std::string rows;
+    for (int i = 0; rows.size() < 200 * 1024; ++i)
+        rows +=
+            "<device><id>" + std::to_string(i) + "</id><name>Meter " + std::to_string(i) + "</name></device>";
+    const auto steps = [&](XCProcessHttpRequest& h) {
+        h.writeXmlDeclaration();
+        h.writeRaw(("<devices>" + rows + "</devices>").c_str());
+    };
+    const struct {
+        const char* target;
+        const char* encoding;
+        bool room;
+        const char* status;
+    } cases[] = {
+        {"/services/devices/answer.json", "", false, "HTTP/1.1 503 Service Unavailable"},
+        {"/services/devices/answer.json", "", true, "HTTP/1.1 200 OK"},
+        {"/services/devices/answer.xml", "", false, "HTTP/1.1 200 OK"},
+    };
+    for (const auto& c : cases) {
+        g_conversionRoom = c.room;
+        ScriptedHandler handler(steps);
+        const Exchange e = run(handler, c.target, "GET", std::string(), c.encoding);
+        const std::string name = std::string(c.target) + " " + c.encoding + (c.room ? " room" : " no room");
+        EXPECT_EQ(c.status, e.answer.statusLine) << name;
+        if (std::string(c.status).find("503") != std::string::npos) {
+            EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", e.answer.body) << name;
+            EXPECT_EQ(1, e.result) << name;
+        } else if (handler.isJsonMode()) {
+            EXPECT_EQ(wholeJsonOfXml("<devices>" + rows + "</devices>"), e.answer.body) << name;
+        } else {
+            EXPECT_NE(std::string::npos, e.answer.body.find(rows)) << name;
+        }
+    }
 }
 
 // The device part every handler cuts from an id or a variable reference: a
