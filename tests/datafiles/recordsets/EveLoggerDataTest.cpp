@@ -191,8 +191,9 @@ TEST(EveLoggerDataRecordList, RowsCountForTheAnswerTheirThreadServes) {
                 const size_t rows = list.size();
                 EXPECT_EQ(served ? static_cast<int64_t>(rows) * oneRow : 0, account->bytes());
                 EXPECT_EQ(account->bytes(), XCAnswerMemory::heldNow() - before);
-                if (served)
+                if (served) {
                     EXPECT_GE(oneRow, static_cast<int64_t>(2 * sizeof(XCValue)));
+                }
             }
             EXPECT_EQ(0, account->bytes());
             EXPECT_EQ(before, XCAnswerMemory::heldNow());

@@ -468,11 +468,13 @@ TEST(HttpResponse, AHeadNothingOfWhichHasGoneGivesWayToARefusal) {
         SCOPED_TRACE(std::to_string(c.flags) + (c.body ? " after a body byte" : ""));
         const Written w = writeAnswer([&](XCHttpResponse& r) {
             ASSERT_TRUE(r.writeHeader(200, c.flags, 1));
-            if (c.body)
+            if (c.body) {
                 ASSERT_TRUE(r.writeText("x"));
+            }
             EXPECT_EQ(c.withdrawn, r.withdrawHead());
-            if (c.withdrawn)
+            if (c.withdrawn) {
                 EXPECT_TRUE(r.writeErrorAnswer(503, XCString("No room")));
+            }
         });
         const std::vector<httptest::Answer> answers = httptest::parseAnswers(w.bytes);
         ASSERT_FALSE(answers.empty()) << w.bytes;
