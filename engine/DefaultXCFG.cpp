@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -317,7 +318,12 @@ bool DefaultXCFG::copyChildNode(const wchar_t* path, size_t index, XmlDocument& 
     return copyFound(path, &index, out);
 }
 
-bool DefaultXCFG::copyFound(const wchar_t* path, const size_t* childIndex, XmlDocument& out) const {
+bool DefaultXCFG::copyNodeWithoutVariables(const wchar_t* path, XmlDocument& out) const {
+    return copyFound(path, nullptr, out, false);
+}
+
+bool DefaultXCFG::copyFound(const wchar_t* path, const size_t* childIndex, XmlDocument& out,
+                            bool withVariables) const {
     out.clear();
     if (path == nullptr)
         return false;
@@ -333,7 +339,26 @@ bool DefaultXCFG::copyFound(const wchar_t* path, const size_t* childIndex, XmlDo
         return false;
     XmlNode* copy = out.createRoot(node->getName().data());
     copy->copyFrom(*node);
-    restorePackedLists(*node, *copy);
+    if (withVariables) {
+        restorePackedLists(*node, *copy);
+        return true;
+    }
+    // A list that was not packed came with the copy: it goes too.
+    std::vector<XmlNode*> pending{copy};
+    while (!pending.empty()) {
+        XmlNode* element = pending.back();
+        pending.pop_back();
+        if (element->getName().equals(kPackedListName)) {
+            std::set<XCWString> names;
+            for (auto child = element->childrenBegin(); child != element->childrenEnd(); ++child)
+                names.insert((*child)->getName());
+            for (const XCWString& name : names)
+                element->removeChildren(name.data());
+            continue;
+        }
+        for (auto child = element->childrenBegin(); child != element->childrenEnd(); ++child)
+            pending.push_back(*child);
+    }
     return true;
 }
 

@@ -82,6 +82,11 @@ public:
     // path finds nothing or the element has no such child. A walk over a
     // large element copies it a child at a time this way.
     bool copyChildNode(const wchar_t* path, size_t index, XmlDocument& out) const;
+    // copyNode's copy without the devices' variables: every "variables"
+    // element in it is left without children (a packed list is not even
+    // unpacked), for a reader of the devices' own settings that would
+    // otherwise copy the whole site's variables for each request.
+    bool copyNodeWithoutVariables(const wchar_t* path, XmlDocument& out) const;
     // Whether the path finds an element, looked up under the shared hold.
     bool hasNode(const wchar_t* path) const;
 
@@ -109,8 +114,9 @@ private:
     // The save of save and setDeviceChildText, which hold the save lock.
     bool saveOverUsableFile();
     // copyNode's copy of the element the path finds, or of its child at
-    // *childIndex when that is given.
-    bool copyFound(const wchar_t* path, const size_t* childIndex, XmlDocument& out) const;
+    // *childIndex when that is given; without the variables when asked.
+    bool copyFound(const wchar_t* path, const size_t* childIndex, XmlDocument& out,
+                   bool withVariables = true) const;
     void rebuildIndexes();
     void clearIndexes();
 

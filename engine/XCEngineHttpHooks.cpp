@@ -391,6 +391,12 @@ bool XCEngineHttpHooks::copyApplicationNode(const wchar_t* name, XmlDocument& ou
     return application != nullptr && name != nullptr && application->copyNode(name, out);
 }
 
+bool XCEngineHttpHooks::copyApplicationNodeWithoutVariables(const wchar_t* name, XmlDocument& out) const {
+    out.clear();
+    const DefaultXCFG* application = DefaultXCFG::getInstance();
+    return application != nullptr && name != nullptr && application->copyNodeWithoutVariables(name, out);
+}
+
 namespace {
 
 std::vector<XCHttpValueEntry> toHttpValueEntries(const ValueRecordList& records) {

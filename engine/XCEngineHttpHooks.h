@@ -72,6 +72,7 @@ public:
     bool isLocalVariant() const override;
     bool restartEvents(bool rereadApplication, XCString* refusal = nullptr) const override;
     bool copyApplicationNode(const wchar_t* name, XmlDocument& out) const override;
+    bool copyApplicationNodeWithoutVariables(const wchar_t* name, XmlDocument& out) const override;
     bool readDeviceListeners(std::vector<XCHttpDeviceListener>& out) const override;
     bool setDeviceListener(const XCHttpDeviceListener& listener) const override;
     bool removeDeviceListener(const XCWString& id) const override;

@@ -7,7 +7,8 @@
 
 XCDeviceNodeIndex::XCDeviceNodeIndex() {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
-    if (hooks == nullptr || !hooks->copyApplicationNode(L"commSystem", m_copy) || m_copy.getRoot() == nullptr)
+    if (hooks == nullptr || !hooks->copyApplicationNodeWithoutVariables(L"commSystem", m_copy) ||
+        m_copy.getRoot() == nullptr)
         return;
     const XmlNode* root = m_copy.getRoot();
     for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)

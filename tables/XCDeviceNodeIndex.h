@@ -8,8 +8,10 @@
 
 class XmlNode;
 
-// A copy of the application's "commSystem" tree taken once for one request,
-// with its device elements indexed by id and by name (a later element of the
+// A copy of the application's "commSystem" tree without the devices'
+// variables (the index serves the devices' own settings; with them a site's
+// copy took about ten times the memory) taken once for one request, with its
+// device elements indexed by id and by name (a later element of the
 // same key replaces an earlier one). The request reads the copy, so a reload
 // of the application meanwhile frees nothing it reads.
 class XCDeviceNodeIndex {

@@ -673,7 +673,8 @@ bool XmlToJsonStream::finish() {
         m_pending.clear();
         countHeld();
         const int64_t conversion = static_cast<int64_t>(m_raw.size()) * kWholeConversionFactor;
-        if (conversion >= kWholeConversionGate && !XCAnswerMemory::mayTake(conversion)) {
+        XCAnswerMemory::Reservation room;
+        if (conversion >= kWholeConversionGate && !room.take(conversion, kWholeConversionWaitMs)) {
             m_refused = true;
             reset();
             return false;
@@ -681,12 +682,15 @@ bool XmlToJsonStream::finish() {
         // The trees count while they stand.
         m_held.set(m_raw.capacity() + static_cast<size_t>(conversion));
         if (!m_raw.empty()) {
-            XmlDocument xml;
             JsonDocument json;
             json.reset(JsonValue::KindObject);
-            ok = xml.parse(m_raw.c_str()) && xml.hasRoot();
-            if (ok)
-                xmlNodeToJson(xml.getRoot(), *json.getRoot());
+            {
+                // The XML tree goes before the text is made.
+                XmlDocument xml;
+                ok = xml.parse(m_raw.c_str()) && xml.hasRoot();
+                if (ok)
+                    xmlNodeToJson(xml.getRoot(), *json.getRoot());
+            }
             put(jsonText(*json.getRoot()));
         }
     } else {

@@ -26,8 +26,10 @@
 // the text not yet converted and, while a held document is converted
 // whole, the trees of that conversion (about kWholeConversionFactor times
 // the held text). A conversion of kWholeConversionGate bytes or more first
-// asks the answers' budget for room (XCAnswerMemory::mayTake); refused, the
-// stream writes nothing of it and finish says so (wasRefused).
+// takes its room (XCAnswerMemory::Reservation: one at a time for a user,
+// all of them within the budget unless one stands alone), waiting at most
+// kWholeConversionWaitMs; without room the stream writes nothing of it and
+// finish says so (wasRefused).
 class XmlToJsonStream {
 public:
     // Where the JSON text goes, a piece at a time.
@@ -74,6 +76,7 @@ public:
     // (measured: 14.9 for a list of devices).
     static const int kWholeConversionFactor = 15;
     static const int64_t kWholeConversionGate = 1024 * 1024;
+    static const int kWholeConversionWaitMs = 2000;
 
 private:
     struct Frame;

@@ -70,13 +70,32 @@ public:
     // Bytes the answers in flight hold now.
     static int64_t heldNow();
 
-    // Room for bytes the calling thread's answer is about to take at once
-    // (a document converted whole): the server's rule for that answer,
-    // which may wait for room; false, and the answer is to be refused in
-    // the server's words. Always true until a rule is installed.
-    typedef bool (*Gate)(int64_t bytes);
-    static void setGate(Gate gate);
-    static bool mayTake(int64_t bytes);
+    // Room for what an answer is about to take at once (a document
+    // converted whole): while it stands, its holder (the login of the
+    // calling thread's answer, else its address) takes no further one, and
+    // the ones taken together stay within the budget unless one stands
+    // alone. An answer that finds no room waits at most waitMs, the holders
+    // taking their turns (the one whose last turn is oldest first), so a
+    // user who asks many at once waits behind his own and never before
+    // another's; false: no room came, and the answer is to be refused.
+    // A thread serving no answer always has room at once.
+    class Reservation {
+    public:
+        Reservation() = default;
+        ~Reservation() { release(); }
+        Reservation(const Reservation&) = delete;
+        Reservation& operator=(const Reservation&) = delete;
+        bool take(int64_t bytes, int waitMs);
+        void release();
+
+    private:
+        std::string m_holder;
+        int64_t m_bytes = 0;
+        bool m_taken = false;
+    };
+    // What the reservations standing take together, and how many wait.
+    static int64_t reservedNow();
+    static int waitingNow();
 
     // What each account holds now (those holding nothing left out).
     struct Holding {

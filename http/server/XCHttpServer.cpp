@@ -363,9 +363,6 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
                                budget.unsentFiles);
     settings.addressShare = XCHttpConnectionLoop::addressShareOf(settings.openLimit);
     XCParkedAnswer::setLimit(XCParkedAnswer::limitFor(settings.workerCount));
-    // What an answer takes at once (a document converted whole) waits for
-    // room in the budget of answers in flight as a long answer does.
-    XCAnswerMemory::setGate(&XCParkedAnswer::exchangeMayTake);
     listener->loop = std::make_shared<XCHttpConnectionLoop>(settings);
     if (!listener->loop->open(listener->socket)) {
         logMessage(LogErr, L"HTTP server: the connection loop could not be made");

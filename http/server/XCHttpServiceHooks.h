@@ -204,6 +204,12 @@ public:
         (void)out;
         return false;
     }
+    // The same copy without the devices' variables (every "variables"
+    // element left without children), for a request that reads only the
+    // devices' own settings.
+    virtual bool copyApplicationNodeWithoutVariables(const wchar_t* name, XmlDocument& out) const {
+        return copyApplicationNode(name, out);
+    }
 
     // What the system service shows and does (defaults: no engine). The
     // engine's id GUID text; the program and company names, the current

@@ -129,30 +129,23 @@ std::string XCParkedAnswer::budgetRefusal() {
 }
 
 bool XCParkedAnswer::mayBegin() {
-    return !m_long || mayTake(kAnswerBytes);
-}
-
-bool XCParkedAnswer::exchangeMayTake(int64_t bytes) {
-    return t_exchange == nullptr || t_exchange->mayTake(bytes);
-}
-
-bool XCParkedAnswer::mayTake(int64_t bytes) {
+    if (!m_long)
+        return true;
     const uint64_t until =
         XCClock::monotonicMs() + static_cast<uint64_t>(parkedAnswers().budgetWaitMs.load());
     for (;;) {
         // A reload cuts the answer at its first slice.
+        if (engineBusy())
+            return true;
         const int64_t budget = static_cast<int64_t>(XCAnswerMemory::budget());
         const BudgetHeld held;
         std::unordered_set<std::string> holders = held.holders;
         holders.insert(BudgetHeld::holderOf(m_account->peer, m_account->login));
-        const int64_t share = budgetShareOf(budget, static_cast<int>(holders.size()));
-        const int64_t asked = bytes < share ? bytes : share;
-        if (engineBusy())
-            return true;
         const int64_t mine = held.heldBy(*m_account);
-        if (held.total + asked <= budget && mine + asked <= share)
+        if (held.total + kAnswerBytes <= budget &&
+            mine + kAnswerBytes <= budgetShareOf(budget, static_cast<int>(holders.size())))
             return true;
-        if (held.total + asked > budget) {
+        if (held.total + kAnswerBytes > budget) {
             // The holder holding most gives way first: its parked answer
             // whose client has kept it waiting longest, when that holder
             // holds more than this one's.

@@ -78,15 +78,6 @@ public:
     // answer that is not long always may.
     bool mayBegin();
     static const int64_t kAnswerBytes = 1024 * 1024;
-    // Whether the answer may take bytes at once now (a document it converts
-    // whole), by the same rule and wait as a long answer's beginning: the
-    // budget has room for them and its holder's share too. Bytes past the
-    // holder's share are asked as that share, so that an answer larger than
-    // a share waits until it is alone enough to have it, never for ever.
-    bool mayTake(int64_t bytes);
-    // The rule for the exchange of the calling thread (true without one),
-    // which the server installs as XCAnswerMemory's gate.
-    static bool exchangeMayTake(int64_t bytes);
     static const int kBudgetWaitMs = 10000;
     // The wait from now on (a value below 1 restores kBudgetWaitMs).
     static void setBudgetWaitMs(int ms);

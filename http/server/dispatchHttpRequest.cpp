@@ -15,6 +15,7 @@
 #include "http/server/XCQueryPeriod.h"
 #include "http/wire/XCSocket.h"
 #include "http/server/sendStaticFile.h"
+#include "platform/XCClock.h"
 #include "platform/XCFreeMemory.h"
 
 namespace {
@@ -22,8 +23,12 @@ namespace {
 const int kDrainPieceSize = 16000;
 
 // A body of more than this many bytes gives the memory its request took
-// back to the system when the request ends.
+// back to the system when the request ends; so does an answer of as many,
+// at most once in kTrimAfterAnswerMs: a burst of large short answers (a
+// status tree of a large site asked many times at once) leaves the heap's
+// arenas with much free memory, which would stay resident.
 const size_t kTrimAfterBodyBytes = 256 * 1024;
+const uint64_t kTrimAfterAnswerMs = 1000;
 
 const char* const kTooManyElementsText =
     "The request body holds more elements than the server reads for a body of its size";
@@ -343,6 +348,25 @@ namespace {
 // the heap's free memory back, once for a burst of them.
 std::atomic<int> g_longAnswersMade{0};
 
+// When a large short answer last gave the heap's free memory back, and the
+// requests being answered now.
+std::atomic<uint64_t> g_lastAnswerTrimMs{0};
+std::atomic<int> g_requestsInProgress{0};
+
+// A large short answer's turn to give the free memory back: it is the last
+// request in progress (a burst ends with it), or none gave it within
+// kTrimAfterAnswerMs.
+bool answerTrimDue(bool lastRequest) {
+    const uint64_t now = XCClock::monotonicMs();
+    if (lastRequest) {
+        g_lastAnswerTrimMs.store(now);
+        return true;
+    }
+    uint64_t last = g_lastAnswerTrimMs.load();
+    return (last == 0 || now - last >= kTrimAfterAnswerMs) &&
+           g_lastAnswerTrimMs.compare_exchange_strong(last, now);
+}
+
 } // namespace
 
 int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
@@ -353,12 +377,19 @@ int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
     struct GiveBack {
         bool longAnswer;
         bool largeBody;
+        const XCSocket& socket;
+        uint64_t handedBefore;
         ~GiveBack() {
             const bool lastLong = longAnswer && g_longAnswersMade.fetch_sub(1) == 1;
-            if (lastLong || largeBody)
+            const bool lastRequest = g_requestsInProgress.fetch_sub(1) == 1;
+            const bool largeAnswer =
+                !longAnswer && socket.getHandedCount() - handedBefore >= kTrimAfterBodyBytes;
+            if (lastLong || largeBody || (largeAnswer && answerTrimDue(lastRequest)))
                 giveBackFreeMemory();
         }
-    } giveBack{answerMayBeLong(head), head.getContentLength() >= kTrimAfterBodyBytes};
+    } giveBack{answerMayBeLong(head), head.getContentLength() >= kTrimAfterBodyBytes, socket,
+               socket.getHandedCount()};
+    g_requestsInProgress.fetch_add(1);
     if (giveBack.longAnswer)
         g_longAnswersMade.fetch_add(1);
     return dispatchHttpRequestTo(socket, head, XCHttpServiceMap::instance());

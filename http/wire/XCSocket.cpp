@@ -251,6 +251,8 @@ std::string XCSocket::takeDeferredSends(uint64_t& dueMs) {
 int XCSocket::send(const void* bytes, int length, bool more) {
     if (m_fd < 0)
         return -1;
+    if (length > 0)
+        m_handed += static_cast<uint64_t>(length);
     const char* p = static_cast<const char*>(bytes);
     if (m_deferring) {
         if (length > 0)

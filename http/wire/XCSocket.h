@@ -141,6 +141,9 @@ public:
 
     // Bytes taken by receive and discard since the socket was opened.
     uint64_t getReceivedCount() const { return m_received; }
+    // Bytes handed to send since the socket was opened, whether they have
+    // left yet or not.
+    uint64_t getHandedCount() const { return m_handed; }
 
     // Bytes of this connection read ahead of its reader (a request body
     // gathered by the server's connection loop): the next receives hand
@@ -242,6 +245,7 @@ private:
 
     int m_fd;
     uint64_t m_received;
+    uint64_t m_handed = 0;
     std::string m_held;
     size_t m_heldAt = 0;
     ClientFraming m_clientFraming = ClientHttp11;

@@ -2723,3 +2723,100 @@ TEST(DaemonLongAnswers, AReloadBesideManyUnreadAnswersIsTakenAtOnce) {
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
+
+namespace {
+
+// The demo's site with this many meters more on its line (copies of its
+// meter, each with its 8 variables), every one granted to "ana".
+void prepareLargeSite(DaemonFixture& d, int meters) {
+    std::vector<std::string> ids{"DemoLine", "DemoMeter"};
+    const std::string demo = std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg";
+    std::string a = runProgram({"/bin/cat", demo}).output;
+    a = longReplace(a, "<socket>15020</socket>",
+                    "<socket>" + std::to_string(DaemonFixture::freePort()) + "</socket>");
+    const size_t start = a.find("<childDevice>");
+    const size_t end = a.find("</childDevice>", start) + std::strlen("</childDevice>");
+    ASSERT_NE(std::string::npos, start);
+    const std::string meter = a.substr(start, end - start);
+    std::string more;
+    for (int i = 0; i < meters; ++i) {
+        const std::string id = "M" + std::to_string(1000 + i);
+        std::string copy = longReplace(meter, "<id>DemoMeter</id>", "<id>" + id + "</id>");
+        copy = longReplace(copy, "<name>Meter</name>", "<name>Meter " + id + " of the site</name>");
+        more += copy;
+        ids.push_back(id);
+    }
+    a.insert(end, more);
+    writeSecurityFiles(d.root(), "T");
+    writeOperatorDevices(d.root(), ids);
+    d.root().write("mnt/f1/Cfg/default.xcfg", a);
+}
+
+} // namespace
+
+// The status tree and the status table of a site of 400 meters, 16 of each
+// at once in the XML form and 4 of the tree in the JSON form: every answer
+// with every device, the daemon's peak a few MiB above where it was (each
+// answer copied the whole site's settings, variables and all, for the few
+// settings of its devices it shows: 16 trees took 50 MiB above it, and 28 s
+// against 2), and the memory back within a few MiB of where it was 10 s
+// after (short answers never gave it back: 16 trees left 50 MiB more
+// allocated than before them).
+TEST(DaemonLongAnswers, StatusTreesOfALargeSiteAskedAtOnceTakeAFewMiBEachAndGiveThemBack) {
+    DaemonFixture d;
+    prepareLargeSite(d, 400);
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
+    environment.front() += ":malloc_context_size=0";
+    const pid_t pid = d.startServing(environment);
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const struct {
+        const char* name;
+        const char* path;
+        int copies;
+        const char* counted;
+        long peakKiB;
+    } cases[] = {
+        {"status-tree-xml-16", "/services/devices/statusTree.xml", 16, "<typeDescription>", 24 * 1024},
+        {"status-table-xml-16", "/services/devices/statusTable.xml", 16, "<row>", 24 * 1024},
+        {"status-tree-json-4", "/services/devices/statusTree.json", 4, "\"typeDescription\"", 12 * 1024},
+    };
+    // Once for the daemon's first use of its workers.
+    ASSERT_EQ(16u, longGetsAtOnce(d, cases[0].path, 16, false).size());
+    for (const auto& c : cases) {
+        // Once for the daemon's first use of the path: every device of the
+        // site is in it, and in every answer after it.
+        const LongAnswer first = longGet(d, c.path);
+        ASSERT_EQ(200, first.status) << c.name;
+        const int devices = longCountIn(first.body, c.counted);
+        EXPECT_GE(devices, 401) << c.name;
+        const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
+        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+        longResetPeak(pid);
+        const std::vector<std::pair<int, size_t>> answers = longGetsAtOnce(d, c.path, c.copies);
+        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+        ASSERT_EQ(static_cast<size_t>(c.copies), answers.size()) << c.name;
+        for (int i = 0; i < c.copies; ++i) {
+            EXPECT_EQ(200, answers[static_cast<size_t>(i)].first) << c.name;
+            EXPECT_EQ(static_cast<size_t>(devices),
+                      longCount(d.at("at-once-" + std::to_string(i) + ".bin"), c.counted))
+                << c.name << " " << i;
+        }
+        if (!DaemonFixture::kUnderThreadSanitizer) {
+            EXPECT_LT(peak - before, c.peakKiB) << c.name << ": " << before << " KiB before, peak " << peak;
+        }
+        long allocatedAfter = 0;
+        const bool givenBack = waitUntil(
+            [&] {
+                allocatedAfter = DaemonFixture::statusKiB(pid, "RssAnon:");
+                return allocatedAfter - allocatedBefore < 4 * 1024;
+            },
+            10000);
+        if (!DaemonFixture::kUnderThreadSanitizer) {
+            EXPECT_TRUE(givenBack) << c.name << ": " << allocatedBefore << " KiB allocated before, "
+                                   << allocatedAfter << " KiB after";
+        }
+        std::printf("%s: peak %ld KiB above %ld KiB, %ld KiB allocated after (before %ld)\n", c.name,
+                    peak - before, before, allocatedAfter, allocatedBefore);
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/DefaultXCFG.h"
 #include "foundation/xml/XmlDocument.h"
@@ -142,4 +143,33 @@ TEST_F(DefaultXCFGPackedLists, ClearingForgetsThem) {
     ASSERT_TRUE(m_packed.copyNode(L"", whole));
     bare.createRoot(L"main");
     EXPECT_EQ(documentText(bare), documentText(whole));
+}
+
+// A copy without the variables is the same from a packed document and from
+// one whose lists were never packed: the whole tree with every "variables"
+// element (its attributes and text kept) left without children.
+TEST_F(DefaultXCFGPackedLists, ACopyWithoutVariablesLeavesEveryListEmptyPackedOrNot) {
+    XmlDocument whole, fromPlain, fromPacked;
+    ASSERT_TRUE(m_plain.copyNode(L"commSystem", whole));
+    ASSERT_TRUE(m_plain.copyNodeWithoutVariables(L"commSystem", fromPlain));
+    ASSERT_TRUE(m_packed.copyNodeWithoutVariables(L"commSystem", fromPacked));
+    EXPECT_EQ(documentText(fromPlain), documentText(fromPacked));
+    // What the whole copy holds, its variables' children taken out.
+    std::vector<XmlNode*> pending{whole.getRoot()};
+    while (!pending.empty()) {
+        XmlNode* element = pending.back();
+        pending.pop_back();
+        if (element->getName().equals(L"variables")) {
+            element->removeChildren(L"variable");
+            continue;
+        }
+        for (auto child = element->childrenBegin(); child != element->childrenEnd(); ++child)
+            pending.push_back(*child);
+    }
+    EXPECT_EQ(documentText(whole), documentText(fromPlain));
+    const std::string text = documentText(fromPacked);
+    EXPECT_EQ(std::string::npos, text.find("<variable>")) << text;
+    EXPECT_NE(std::string::npos, text.find(" order=\"2\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("<name>meter two</name>")) << text;
+    EXPECT_EQ(3u, m_packed.packedListCount());
 }

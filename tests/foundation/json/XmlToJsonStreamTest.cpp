@@ -206,51 +206,50 @@ TEST(XmlToJsonStream, TellsAnAnnouncementBroken) {
 
 namespace {
 
-// The gate a server would install: it notes what was asked and says what
-// the test set.
-std::atomic<int64_t> g_asked{0};
-std::atomic<bool> g_room{true};
-
-bool notingGate(int64_t bytes) {
-    g_asked = bytes;
-    return g_room.load();
-}
+// Notes the room reserved while the JSON text is written.
+struct NotingReserved : XmlToJsonStream::Output {
+    std::string text;
+    int64_t reserved = 0;
+    void writeJson(const char* bytes, size_t length) override {
+        text.append(bytes, length);
+        reserved = std::max(reserved, XCAnswerMemory::reservedNow());
+    }
+};
 
 } // namespace
 
 // What the converter holds counts for the answer its thread serves: the
 // text of a held document while it comes, the trees of its whole
-// conversion (asked of the budget's gate first when large), and nothing
-// once it ends. A conversion the gate refuses writes nothing and is told;
-// a small held document or a streamed run never asks.
-TEST(XmlToJsonStream, CountsWhatItHoldsAndAsksRoomForALargeWholeConversion) {
+// conversion, and nothing once it ends. A large whole conversion takes its
+// room first (about 15 times the text), and one whose user's other
+// conversion stands gets none within its wait: it writes nothing and says
+// so. A small held document or a streamed run takes none.
+TEST(XmlToJsonStream, CountsWhatItHoldsAndTakesRoomForALargeWholeConversion) {
     struct Restore {
-        ~Restore() {
-            XCAnswerMemory::setGate(nullptr);
-            XCAnswerMemory::setCurrent(nullptr);
-        }
+        ~Restore() { XCAnswerMemory::setCurrent(nullptr); }
     } restore;
-    XCAnswerMemory::setGate(&notingGate);
     const struct {
         const char* name;
         int rowCount;
         bool run;
-        bool room;
-        bool asks;
+        bool otherStanding;
+        bool reserves;
     } cases[] = {
-        {"a large held document with room", 2000, false, true, true},
-        {"a large held document without room", 2000, false, false, true},
+        {"a large held document", 2000, false, false, true},
+        {"a large held document beside the user's other", 2000, false, true, false},
         {"a small held document", 20, false, false, false},
         {"a large run", 2000, true, false, false},
     };
     for (const auto& c : cases) {
         const auto account = std::make_shared<XCAnswerMemory::Account>(7u, "viewer");
         XCAnswerMemory::setCurrent(account);
-        g_asked = 0;
-        g_room = c.room;
+        XCAnswerMemory::Reservation other;
+        if (c.otherStanding) {
+            ASSERT_TRUE(other.take(XCAnswerMemory::budget(), 0)) << c.name;
+        }
         const std::string body = rows("row", c.rowCount);
         const std::string all = "<table><type>1</type>" + body + "</table>";
-        Collected out;
+        NotingReserved out;
         int64_t mostHeld = 0;
         bool ok = false;
         {
@@ -264,22 +263,20 @@ TEST(XmlToJsonStream, CountsWhatItHoldsAndAsksRoomForALargeWholeConversion) {
             }
             stream.feed("</table>", 8);
             ok = stream.finish();
-            EXPECT_EQ(c.asks && !c.room, stream.wasRefused()) << c.name;
+            EXPECT_EQ(c.otherStanding, stream.wasRefused()) << c.name;
             EXPECT_EQ(0, account->bytes()) << c.name << ": held after the end";
         }
+        other.release();
+        EXPECT_EQ(0, XCAnswerMemory::reservedNow()) << c.name;
         if (c.run) {
             EXPECT_LT(mostHeld, 16 * 1024) << c.name;
         } else {
             EXPECT_GE(mostHeld, static_cast<int64_t>(body.size())) << c.name;
         }
-        if (c.asks) {
-            EXPECT_EQ(static_cast<int64_t>(all.size()) * XmlToJsonStream::kWholeConversionFactor,
-                      g_asked.load())
-                << c.name;
-        } else {
-            EXPECT_EQ(0, g_asked.load()) << c.name;
-        }
-        if (c.asks && !c.room) {
+        EXPECT_EQ(c.reserves ? static_cast<int64_t>(all.size()) * XmlToJsonStream::kWholeConversionFactor : 0,
+                  out.reserved)
+            << c.name;
+        if (c.otherStanding) {
             EXPECT_FALSE(ok) << c.name;
             EXPECT_EQ("", out.text) << c.name;
         } else {

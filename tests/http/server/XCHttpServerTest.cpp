@@ -14,7 +14,6 @@
 #include "platform/XCClock.h"
 
 #include "HttpTestSupport.h"
-#include "support/LoopbackConnect.h"
 #include "support/RunProgram.h"
 #include "support/ThreadCount.h"
 #include "support/WaitUntil.h"
@@ -1544,78 +1543,6 @@ TEST_F(HttpServerTest, AnswersInFlightStayWithinOneBudgetTheHolderHoldingMostGiv
     ASSERT_EQ(1u, whole.size());
     EXPECT_TRUE(whole[0].complete) << whole[0].body.size() << " bytes, held " << XCAnswerMemory::heldNow();
     EXPECT_TRUE(pattern(kLength) == whole[0].body.substr(whole[0].body.find('\n') + 1));
-}
-
-// What an answer takes at once (a document it converts whole) asks the
-// budget through the gate the server installs, by the rule of a long
-// answer's beginning: alone it gets its share even when it asks more than
-// the whole budget; beside another address's answer that holds most of the
-// budget and is not waiting for its client it waits, then is told no; a
-// smaller take that fits is granted at once; and once the holder is done
-// the large take is granted again. Without the gate every take was granted
-// whatever the answers held.
-TEST_F(HttpServerTest, WhatAnAnswerTakesAtOnceWaitsForRoomInTheBudget) {
-    const int64_t kHeld = 6 * 1024 * 1024;
-    std::atomic<bool> release{false};
-    std::atomic<bool> holding{false};
-    const Handler handler = [&](XCSocket& socket, XCHttpRequestHeader& head) {
-        std::string body;
-        if (query(head, "hold") == "1") {
-            XCAnswerMemory::Hold held;
-            held.set(static_cast<size_t>(kHeld));
-            holding = true;
-            waitUntil([&] { return release.load(); }, kEventCeilingMs);
-            body = "held";
-        } else {
-            body = XCAnswerMemory::mayTake(std::stoll(query(head, "take"))) ? "yes" : "no";
-        }
-        XCHttpResponse response(socket);
-        response.writeHeader(200, 0x8, static_cast<int>(body.size()));
-        response.writeText(body.c_str());
-        return response.finish();
-    };
-    struct RestoreBudget {
-        ~RestoreBudget() {
-            XCAnswerMemory::setBudget(0);
-            XCParkedAnswer::setBudgetWaitMs(0);
-        }
-    } restore;
-    XCAnswerMemory::setBudget(8u * 1024u * 1024u);
-    XCParkedAnswer::setBudgetWaitMs(500);
-    ASSERT_TRUE(startServer(handler, 4));
-    const int64_t before = XCAnswerMemory::heldNow();
-    const auto take = [&](int64_t bytes, uint64_t* tookMs = nullptr) {
-        const int fd = connectToLoopback(server.getPort(), "127.0.0.3");
-        EXPECT_GE(fd, 0);
-        const uint64_t start = XCClock::monotonicMs();
-        httptest::sendAll(fd, "GET /take?take=" + std::to_string(bytes) + " HTTP/1.1\r\n\r\n");
-        const std::vector<httptest::Answer> answers =
-            httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
-        if (tookMs != nullptr)
-            *tookMs = XCClock::monotonicMs() - start;
-        ::close(fd);
-        return answers.size() == 1 ? answers[0].body : std::string("no answer");
-    };
-    const int64_t kWhole = 64ll * 1024 * 1024;
-    EXPECT_EQ("yes", take(kWhole)) << "alone";
-
-    ReleaseAtEnd atEnd{release, {}};
-    const int holder = atEnd.keep(connectToLoopback(server.getPort(), "127.0.0.2"));
-    ASSERT_GE(holder, 0);
-    ASSERT_TRUE(httptest::sendAll(holder, "GET /hold?hold=1 HTTP/1.1\r\n\r\n"));
-    ASSERT_TRUE(waitUntil([&] { return holding.load(); }, kEventCeilingMs));
-    uint64_t waited = 0;
-    EXPECT_EQ("no", take(kWhole, &waited)) << "beside the holder, held " << XCAnswerMemory::heldNow();
-    EXPECT_GE(waited, 500u);
-    EXPECT_EQ("yes", take(1024 * 1024)) << "a take that fits";
-
-    release = true;
-    const std::vector<httptest::Answer> held =
-        httptest::parseAnswers(httptest::readAnswers(holder, 1, kEventCeilingMs));
-    ASSERT_EQ(1u, held.size());
-    EXPECT_EQ("held", held[0].body);
-    ASSERT_TRUE(waitUntil([&] { return XCAnswerMemory::heldNow() - before < 1024 * 1024; }, kEventCeilingMs));
-    EXPECT_EQ("yes", take(kWhole)) << "once the holder is done";
 }
 
 namespace {

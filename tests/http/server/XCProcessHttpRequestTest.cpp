@@ -348,25 +348,14 @@ TEST(XCProcessHttpRequest, JsonAnswerIsTheConvertedXml) {
     EXPECT_EQ(e.answer.body, "");
 }
 
-namespace {
-
-std::atomic<bool> g_conversionRoom{true};
-
-bool conversionGate(int64_t) {
-    return g_conversionRoom.load();
-}
-
-} // namespace
-
-// A JSON answer held whole whose conversion the budget of answers in flight
-// has no room for is refused 503 in the budget's words, since nothing of it
-// has gone; with room it is the converted XML. An XML
-// answer of the same size asks nothing.
+// A JSON answer held whole whose conversion finds no room (its user's other
+// conversion stands throughout its wait) is refused 503 in the budget's
+// words, since nothing of it has gone; with room it is the converted XML.
+// An XML answer of the same size takes no room.
 TEST(XCProcessHttpRequest, AJsonAnswerWhoseWholeConversionFindsNoRoomIsRefusedInWords) {
     struct Restore {
-        ~Restore() { XCAnswerMemory::setGate(nullptr); }
+        ~Restore() { XCAnswerMemory::setCurrent(nullptr); }
     } restore;
-    XCAnswerMemory::setGate(&conversionGate);
     std::string rows;
     for (int i = 0; rows.size() < 200 * 1024; ++i)
         rows +=
@@ -377,19 +366,22 @@ TEST(XCProcessHttpRequest, AJsonAnswerWhoseWholeConversionFindsNoRoomIsRefusedIn
     };
     const struct {
         const char* target;
-        const char* encoding;
         bool room;
         const char* status;
     } cases[] = {
-        {"/services/devices/answer.json", "", false, "HTTP/1.1 503 Service Unavailable"},
-        {"/services/devices/answer.json", "", true, "HTTP/1.1 200 OK"},
-        {"/services/devices/answer.xml", "", false, "HTTP/1.1 200 OK"},
+        {"/services/devices/answer.json", false, "HTTP/1.1 503 Service Unavailable"},
+        {"/services/devices/answer.json", true, "HTTP/1.1 200 OK"},
+        {"/services/devices/answer.xml", false, "HTTP/1.1 200 OK"},
     };
     for (const auto& c : cases) {
-        g_conversionRoom = c.room;
+        XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(9u, "viewer"));
+        XCAnswerMemory::Reservation other;
+        if (!c.room) {
+            ASSERT_TRUE(other.take(XCAnswerMemory::budget(), 0));
+        }
         ScriptedHandler handler(steps);
-        const Exchange e = run(handler, c.target, "GET", std::string(), c.encoding);
-        const std::string name = std::string(c.target) + " " + c.encoding + (c.room ? " room" : " no room");
+        const Exchange e = run(handler, c.target);
+        const std::string name = std::string(c.target) + (c.room ? " room" : " no room");
         EXPECT_EQ(c.status, e.answer.statusLine) << name;
         if (std::string(c.status).find("503") != std::string::npos) {
             EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", e.answer.body) << name;
@@ -399,6 +391,7 @@ TEST(XCProcessHttpRequest, AJsonAnswerWhoseWholeConversionFindsNoRoomIsRefusedIn
         } else {
             EXPECT_NE(std::string::npos, e.answer.body.find(rows)) << name;
         }
+        XCAnswerMemory::setCurrent(nullptr);
     }
 }
 
