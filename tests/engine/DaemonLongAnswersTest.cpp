@@ -1243,6 +1243,25 @@ std::vector<std::pair<int, size_t>> longGetsAtOnce(const DaemonFixture& d, const
     return out;
 }
 
+// The memory given back: what the daemon allocated within a few MiB of
+// where it was, 10 s after the answers at the latest; what it allocated
+// then. ThreadSanitizer's runtime keeps freed memory in an allocator of its
+// own that a process cannot ask to give it back, so there nothing is judged.
+long longExpectGivenBack(pid_t pid, long allocatedBefore, const std::string& name) {
+    long allocatedAfter = 0;
+    const bool givenBack = waitUntil(
+        [&] {
+            allocatedAfter = DaemonFixture::statusKiB(pid, "RssAnon:");
+            return allocatedAfter - allocatedBefore < 4 * 1024;
+        },
+        10000);
+    if (!DaemonFixture::kUnderThreadSanitizer) {
+        EXPECT_TRUE(givenBack) << name << ": " << allocatedBefore << " KiB allocated before, "
+                               << allocatedAfter << " KiB after";
+    }
+    return allocatedAfter;
+}
+
 } // namespace
 
 // A week's table of the meter's 8 variables at the record period (60,480
@@ -1329,21 +1348,7 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
                 EXPECT_EQ(c.count, answer.second) << c.name;
             }
         }
-        // The memory given back: within a few MiB of where it was, 10 s
-        // after the answers at the latest. ThreadSanitizer's runtime keeps
-        // freed memory in an allocator of its own that a process cannot ask
-        // to give it back, so there only its peak is judged.
-        long allocatedAfter = 0;
-        const bool givenBack = waitUntil(
-            [&] {
-                allocatedAfter = DaemonFixture::statusKiB(pid, "RssAnon:");
-                return allocatedAfter - allocatedBefore < 4 * 1024;
-            },
-            10000);
-        if (!DaemonFixture::kUnderThreadSanitizer) {
-            EXPECT_TRUE(givenBack) << c.name << ": " << allocatedBefore << " KiB allocated before, "
-                                   << allocatedAfter << " KiB after";
-        }
+        const long allocatedAfter = longExpectGivenBack(pid, allocatedBefore, c.name);
         const long after = DaemonFixture::statusKiB(pid, "VmRSS:");
         std::printf(
             "%s: %.2f s; resident %ld KiB before, peak %ld KiB (+%ld), %ld KiB after; allocated %ld KiB "
@@ -2804,17 +2809,7 @@ TEST(DaemonLongAnswers, StatusTreesOfALargeSiteAskedAtOnceTakeAFewMiBEachAndGive
         if (!DaemonFixture::kUnderThreadSanitizer) {
             EXPECT_LT(peak - before, c.peakKiB) << c.name << ": " << before << " KiB before, peak " << peak;
         }
-        long allocatedAfter = 0;
-        const bool givenBack = waitUntil(
-            [&] {
-                allocatedAfter = DaemonFixture::statusKiB(pid, "RssAnon:");
-                return allocatedAfter - allocatedBefore < 4 * 1024;
-            },
-            10000);
-        if (!DaemonFixture::kUnderThreadSanitizer) {
-            EXPECT_TRUE(givenBack) << c.name << ": " << allocatedBefore << " KiB allocated before, "
-                                   << allocatedAfter << " KiB after";
-        }
+        const long allocatedAfter = longExpectGivenBack(pid, allocatedBefore, c.name);
         std::printf("%s: peak %ld KiB above %ld KiB, %ld KiB allocated after (before %ld)\n", c.name,
                     peak - before, before, allocatedAfter, allocatedBefore);
     }
