@@ -76,7 +76,7 @@ public:
     // (measured: 14.9 for a list of devices).
     static const int kWholeConversionFactor = 15;
     static const int64_t kWholeConversionGate = 1024 * 1024;
-    static const int kWholeConversionWaitMs = 2000;
+    static const int kWholeConversionWaitMs = 5000;
 
 private:
     struct Frame;
