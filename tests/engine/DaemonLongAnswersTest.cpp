@@ -2785,15 +2785,14 @@ TEST(DaemonLongAnswers, StatusTreesOfALargeSiteAskedAtOnceTakeAFewMiBEachAndGive
         {"status-table-xml-16", "/services/devices/statusTable.xml", 16, "<row>", 24 * 1024},
         {"status-tree-json-4", "/services/devices/statusTree.json", 4, "\"typeDescription\"", 12 * 1024},
     };
-    // Once for the daemon's first use of its workers.
-    ASSERT_EQ(16u, longGetsAtOnce(d, cases[0].path, 16, false).size());
     for (const auto& c : cases) {
-        // Once for the daemon's first use of the path: every device of the
-        // site is in it, and in every answer after it.
+        // Once for the daemon's first use of the path, by as many workers:
+        // every device of the site is in it, and in every answer after it.
         const LongAnswer first = longGet(d, c.path);
         ASSERT_EQ(200, first.status) << c.name;
         const int devices = longCountIn(first.body, c.counted);
         EXPECT_GE(devices, 401) << c.name;
+        ASSERT_EQ(static_cast<size_t>(c.copies), longGetsAtOnce(d, c.path, c.copies, false).size()) << c.name;
         const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
         longResetPeak(pid);
