@@ -2786,13 +2786,18 @@ TEST(DaemonLongAnswers, StatusTreesOfALargeSiteAskedAtOnceTakeAFewMiBEachAndGive
         {"status-tree-json-4", "/services/devices/statusTree.json", 4, "\"typeDescription\"", 12 * 1024},
     };
     for (const auto& c : cases) {
-        // Once for the daemon's first use of the path, by as many workers:
-        // every device of the site is in it, and in every answer after it.
+        // Once for the daemon's first use of the path, then twice by as
+        // many workers (what their first uses leave, a 32-bit heap's
+        // arenas the most): every device of the site is in it, and in every
+        // answer after it.
         const LongAnswer first = longGet(d, c.path);
         ASSERT_EQ(200, first.status) << c.name;
         const int devices = longCountIn(first.body, c.counted);
         EXPECT_GE(devices, 401) << c.name;
-        ASSERT_EQ(static_cast<size_t>(c.copies), longGetsAtOnce(d, c.path, c.copies, false).size()) << c.name;
+        for (int warm = 0; warm < 2; ++warm) {
+            ASSERT_EQ(static_cast<size_t>(c.copies), longGetsAtOnce(d, c.path, c.copies, false).size())
+                << c.name;
+        }
         const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
         longResetPeak(pid);
