@@ -115,16 +115,16 @@ protected:
     int firmwareStepMs() const override { return 1; }
 };
 
-// A driver whose first read waits as long as a slow (emulated) machine
-// needs for the answer; on this one the product's own wait.
+// A driver whose first read waits for the answer as long as a loaded or
+// emulated machine may need: the product's 2 s is what a reader waits at
+// most, and a busy test machine (a fresh 2-core root beside another) took
+// longer to ask. A read that gets its answer ends as soon as it comes.
 class RemoteEngineFirstReadTvs : public XCDriverVirtualTVS {
 public:
     RemoteEngineFirstReadTvs() : XCDriverVirtualTVS(0) {}
 
 protected:
-    uint32_t firstReadWaitMs() const override {
-        return static_cast<uint32_t>(ceilingMs(static_cast<int>(kFirstReadWaitMs)));
-    }
+    uint32_t firstReadWaitMs() const override { return static_cast<uint32_t>(ceilingMs(30000)); }
 };
 
 // A driver whose worker thread cannot be started.
