@@ -80,6 +80,20 @@ TEST(XCAnswerMemoryReservation, AloneItAlwaysHasRoomAndAThreadWithoutAnAnswerNev
         EXPECT_TRUE(second.take(kMiB, 0));
     }
     EXPECT_EQ(0, XCAnswerMemory::reservedNow());
+    {
+        // Within the budget too, one user's second waits for his first,
+        // while another user's goes beside it at once.
+        XCAnswerMemory::Reservation first, second, another;
+        EXPECT_TRUE(first.take(kMiB, 0));
+        EXPECT_FALSE(second.take(kMiB, 100)) << "the same user, the budget having room";
+        const std::shared_ptr<XCAnswerMemory::Account> mine = XCAnswerMemory::current();
+        XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(2u, "viewer"));
+        EXPECT_TRUE(another.take(kMiB, 0)) << "another user";
+        EXPECT_EQ(2 * kMiB, XCAnswerMemory::reservedNow());
+        another.release();
+        XCAnswerMemory::setCurrent(mine);
+    }
+    EXPECT_EQ(0, XCAnswerMemory::reservedNow());
 }
 
 // Another user's room fits beside within the budget; past it he waits for
