@@ -235,6 +235,51 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
+// A reload over a new port in the engine file leaves the server where it
+// listens, and every address it hands out with it: the link to the events
+// feed in the start page and the feed's own links name the port that answers,
+// never the one the file asks for until a restart.
+TEST(DaemonConfigFileLoad, AReloadOverANewPortLeavesEveryAddressItHandsOutOnThePortItListensOn) {
+    DaemonFixture d;
+    writeEventFiles(d);
+    std::string app = application("COM_MBTCP", "");
+    app = replaced(app, "<preferences/>",
+                   "<preferences><rss><active>T</active><url>127.0.0.1</url></rss></preferences>");
+    d.root().write(kApplication, app);
+    // The older client's start page, and the feed's channel kept from an
+    // earlier run (its link rewritten at every load of the preferences).
+    d.root().write("usr/share/telvaro/html/index.html", "<html><head><title>plant</title></head></html>");
+    d.root().write("usr/share/telvaro/html/channelevents.rss",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<channel><title>Events</title>"
+                   "<link>http://127.0.0.1:1</link><docs>http://127.0.0.1:1/html</docs></channel>\n");
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const int otherPort = DaemonFixture::freePort();
+    ASSERT_NE(otherPort, d.port());
+    d.root().write(kEngine, replaced(d.root().read(kEngine), "<port>[0-9]+</port>",
+                                     "<port>" + std::to_string(otherPort) + "</port>"));
+    const size_t before = d.stderrText().size();
+    ASSERT_EQ(0, ::kill(pid, SIGUSR1));
+    ASSERT_TRUE(waitUntil(
+        [&] { return d.stderrText().find("Configuration reloaded: ", before) != std::string::npos; }, 60000))
+        << d.stderrText();
+
+    const std::string base = "http://127.0.0.1:" + std::to_string(d.port());
+    for (const char* page : {"/html/./index.html", "/html/channelevents.rss"}) {
+        SCOPED_TRACE(page);
+        const HttpAnswer answer = curlAnswer({"-g", "--path-as-is", "--max-time", "60"}, base + page);
+        ASSERT_EQ(200, answer.status) << answer.body;
+        const std::regex address("http://127\\.0\\.0\\.1:([0-9]+)");
+        size_t addresses = 0;
+        for (std::sregex_iterator it(answer.body.begin(), answer.body.end(), address), end; it != end; ++it) {
+            ++addresses;
+            EXPECT_EQ(std::to_string(d.port()), (*it)[1].str()) << answer.body;
+        }
+        EXPECT_GT(addresses, 0u) << answer.body;
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
 // What a start cannot use and goes on without is said again by every
 // reload that reads it as it stands, once each time, in the start's words
 // (the engine file's values used to be named once for the process, so a

@@ -287,6 +287,54 @@ TEST_F(DiscriminatorDriverTest, TypesHoldOnTheAbsoluteClockThroughBothSummerTime
     getCurrentTimeZone().clear();
 }
 
+// A slot across the change of summer time (Night 01:00-04:00 in
+// Europe/Madrid, the process's own zone UTC) is one interval of real time:
+// two hours on the spring day (00:00 to 02:00 UTC), four on the autumn day
+// (23:00 to 03:00 UTC). Its time to the end counts through the change, and
+// its active time goes on after it, never from 0 again at the change.
+TEST_F(DiscriminatorDriverTest, ASlotAcrossTheChangeOfSummerTimeIsOneInterval) {
+    ZoneFixture zones;
+    ASSERT_TRUE(zones.compileSystemZones());
+    getCurrentTimeZone().load(XCWString(L"Europe/Madrid"));
+    ASSERT_TRUE(getCurrentTimeZone().isLoaded());
+    std::unique_ptr<XCDriverVirtualDiscriminator> driver =
+        loadDiscriminator(L"<discriminator><name>across</name><id>D3</id><type>SLOTS</type><hourTypes>"
+                          L"<hour><name>Night</name><id>1</id><color>blue</color></hour></hourTypes>"
+                          L"<dayTypes><day><name>Change</name><id>C</id><color>green</color>"
+                          L"<slot><id>1</id><from>01:00</from><to>04:00</to></slot></day></dayTypes>"
+                          L"<calendar><year><year>2027</year><month3><day28>C</day28></month3>"
+                          L"<month10><day31>C</day31></month10></year></calendar></discriminator>");
+    const struct {
+        const char* when; // local
+        XCDateTime utc;
+        double active;
+        double toEnd;
+    } steps[] = {
+        // Spring: found at 01:30 CET, 30 min before the jump to 03:00 CEST.
+        {"03-28 01:30:00 CET", at(2027, 3, 28, 0, 30, 0), 0, 5400},
+        {"03-28 03:00:10 CEST", at(2027, 3, 28, 1, 0, 10), 1810, 3590},
+        {"03-28 03:59:50 CEST", at(2027, 3, 28, 1, 59, 50), 5390, 10},
+        // Autumn: found at 02:30 CEST, in the first pass of the hour lived
+        // twice, 30 min before the clocks fall back to 02:00 CET.
+        {"10-31 02:30:00 CEST", at(2027, 10, 31, 0, 30, 0), 0, 9000},
+        {"10-31 02:00:10 CET", at(2027, 10, 31, 1, 0, 10), 1810, 7190},
+        {"10-31 03:59:50 CET", at(2027, 10, 31, 2, 59, 50), 8990, 10},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.when);
+        setNow(step.utc);
+        driver->tick();
+        const DiscReading state = readDisc(*driver, L"HOUR.Night.STATE");
+        const DiscReading active = readDisc(*driver, L"HOUR.Night.TACT");
+        const DiscReading toEnd = readDisc(*driver, L"HOUR.Night.TDEACT");
+        EXPECT_EQ(state.number, 1);
+        ASSERT_TRUE(active.hasValue && toEnd.hasValue);
+        EXPECT_EQ(active.number, step.active);
+        EXPECT_EQ(toEnd.number, step.toEnd);
+    }
+    getCurrentTimeZone().clear();
+}
+
 // The search in Europe/Madrid over the slots P 00:00-02:05, O 02:05-02:58 and
 // P 02:58-00:00 (written "to 00:00", meaning the midnight that ends the day)
 // on both days of a change: each slot gives the instants whose wall time it
