@@ -10,6 +10,7 @@
 #include "foundation/codec/XCGuid.h"
 #include "support/FileSizeLimit.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -298,7 +299,7 @@ TEST(AnnotatedRecordFile, AnInterruptedDeletionIsFinishedOrUndoneByTheNextOpenin
         ASSERT_EQ(writer.readRecord(1), 1);
         EXPECT_STREQ(writer.getAnnotation().data(), "text3");
     }
-    EXPECT_EQ(dir.read("A.dat"), twoTexts) << "a writer finishes the move";
+    EXPECT_SAME_TEXT(dir.read("A.dat"), twoTexts) << "a writer finishes the move";
     EXPECT_FALSE(dir.exists("A.dat.r2"));
 
     // Crash before the record file was replaced: the old records and texts
@@ -312,9 +313,9 @@ TEST(AnnotatedRecordFile, AnInterruptedDeletionIsFinishedOrUndoneByTheNextOpenin
         ASSERT_EQ(writer.readRecord(3), 1);
         EXPECT_STREQ(writer.getAnnotation().data(), "text3");
     }
-    EXPECT_EQ(dir.read("A.dat"), fourTexts);
+    EXPECT_SAME_TEXT(dir.read("A.dat"), fourTexts);
     EXPECT_FALSE(dir.exists("A.dat.r2"));
-    EXPECT_EQ(dir.read("A.suc"), fourRecords);
+    EXPECT_SAME_TEXT(dir.read("A.suc"), fourRecords);
     static_cast<void>(twoRecords);
 }
 
@@ -367,7 +368,7 @@ TEST(AnnotatedRecordFile, AnnotationEntriesAndTheirLimits) {
         a.setText(XCString(std::string(100, 'z').c_str()));
         EXPECT_EQ(a.append(), 0u);
     }
-    EXPECT_EQ(dir.read("x/E 01-2024.dat"), before);
+    EXPECT_SAME_TEXT(dir.read("x/E 01-2024.dat"), before);
     a.setText(XCString("after"));
     const uint32_t next = a.append();
     EXPECT_EQ(next, before.size());

@@ -10,6 +10,7 @@
 #include "datafiles/StdValueCodes.h"
 #include "support/FileSizeLimit.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -129,7 +130,7 @@ TEST(ClwFile, HeaderChecksAndYearBase) {
         EXPECT_EQ(c.opens, file.open(widePath(dir.at("h.cwf")), true)) << c.header.size();
         EXPECT_EQ(c.opens == 1, file.isOpen());
         // Nothing is created or truncated by a failed open.
-        EXPECT_EQ(c.header, dir.read("h.cwf"));
+        EXPECT_SAME_TEXT(c.header, dir.read("h.cwf"));
     }
 
     const struct {
@@ -219,8 +220,8 @@ TEST(ClwFile, KeysOrderAndRefuseDuplicates) {
     const std::string data = f.dir.read("2024/03/Meter 03-2024.cwf");
     const std::string index = f.dir.read("2024/03/Meter 03-2024.icwf");
     EXPECT_FALSE(f.append(10, 1, 0, {999}));
-    EXPECT_EQ(data, f.dir.read("2024/03/Meter 03-2024.cwf"));
-    EXPECT_EQ(index, f.dir.read("2024/03/Meter 03-2024.icwf"));
+    EXPECT_SAME_TEXT(data, f.dir.read("2024/03/Meter 03-2024.cwf"));
+    EXPECT_SAME_TEXT(index, f.dir.read("2024/03/Meter 03-2024.icwf"));
     ASSERT_TRUE(f.append(10, 1, 1, {101}));
     ASSERT_TRUE(f.append(20, 2, 0, {200}));
     EXPECT_EQ((std::vector<int>{10, 10, 20, 30}), f.minutesInIndexOrder());
@@ -359,7 +360,7 @@ TEST(ClwFile, SampleCountBeyondTheSizeVariableIsRefused) {
     f.create({{1, 896}}, {{1, 489, 1}}); // one byte holds no size above 255
     const std::string data = f.dir.read("2024/03/Meter 03-2024.cwf");
     EXPECT_FALSE(f.append(10, 1, 0, {}, std::vector<double>(200, 1.0)));
-    EXPECT_EQ(data, f.dir.read("2024/03/Meter 03-2024.cwf"));
+    EXPECT_SAME_TEXT(data, f.dir.read("2024/03/Meter 03-2024.cwf"));
     EXPECT_TRUE(f.append(10, 1, 0, {}, std::vector<double>(100, 1.0)));
 }
 
@@ -487,8 +488,8 @@ TEST(ClwFile, FailedWriteLeavesFileAndIndexAsTheyWere) {
         ASSERT_TRUE(limit.active());
         EXPECT_FALSE(f.append(20, 1, 0, {2}, {1, 2, 3}));
     }
-    EXPECT_EQ(data, f.dir.read("2024/03/Meter 03-2024.cwf"));
-    EXPECT_EQ(index, f.dir.read("2024/03/Meter 03-2024.icwf"));
+    EXPECT_SAME_TEXT(data, f.dir.read("2024/03/Meter 03-2024.cwf"));
+    EXPECT_SAME_TEXT(index, f.dir.read("2024/03/Meter 03-2024.icwf"));
     EXPECT_EQ(1, f.file.recordCount());
     EXPECT_TRUE(f.append(20, 1, 0, {2}, {1, 2, 3}));
     EXPECT_EQ((std::vector<int>{10, 20}), f.minutesInIndexOrder());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "StdTestSupport.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -78,19 +79,19 @@ TEST(ClwIndexFile, OutOfOrderAddsKeepTheOrderAndRefuseEqualKeys) {
     EXPECT_TRUE(f.index.addEntry(30, 1, 1, 3000, true));
     EXPECT_TRUE(f.index.addEntry(20, 1, 1, 2000, false));
     EXPECT_TRUE(f.index.addEntry(20, 1, 0, 1900, false));
-    EXPECT_EQ(f.dir.read("m.icwf"), entryBytes(10, 1, 1, 1000) + entryBytes(20, 1, 0, 1900) +
-                                        entryBytes(20, 1, 1, 2000) + entryBytes(30, 1, 1, 3000));
+    EXPECT_SAME_TEXT(f.dir.read("m.icwf"), entryBytes(10, 1, 1, 1000) + entryBytes(20, 1, 0, 1900) +
+                                               entryBytes(20, 1, 1, 2000) + entryBytes(30, 1, 1, 3000));
     EXPECT_EQ(3000, f.index.readEntry(3));
     const std::string before = f.dir.read("m.icwf");
     for (uint32_t date : {10u, 20u, 30u})
         EXPECT_FALSE(f.index.addEntry(date, 1, 1, 9999, true)) << date;
-    EXPECT_EQ(before, f.dir.read("m.icwf"));
+    EXPECT_SAME_TEXT(before, f.dir.read("m.icwf"));
     EXPECT_EQ(4, f.index.count());
 
     IndexFixture ro;
     ro.make(entryBytes(10, 0, 0, 1), true);
     EXPECT_FALSE(ro.index.addEntry(20, 0, 0, 2, true));
-    EXPECT_EQ(entryBytes(10, 0, 0, 1), ro.dir.read("m.icwf"));
+    EXPECT_SAME_TEXT(entryBytes(10, 0, 0, 1), ro.dir.read("m.icwf"));
 }
 
 TEST(ClwIndexFile, PartialAndUnreadableEntries) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "StdTestSupport.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 TEST(DataFileRules, CheckByteDetectsEveryChangedByte) {
@@ -75,7 +76,7 @@ TEST(DataFileRules, CreationNeverTruncatesAFileThatHoldsData) {
     dir.write("full.std", std::string(100, 'x'));
     dir.write("cut.std", std::string(5, 'x'));
     EXPECT_LT(createDataFile(widePath(dir.at("full.std")), 28), 0);
-    EXPECT_EQ(std::string(100, 'x'), dir.read("full.std"));
+    EXPECT_SAME_TEXT(std::string(100, 'x'), dir.read("full.std"));
     // 4 GiB and 5 bytes (a sparse file): the low 32 bits of its size alone
     // would pass for a file too short to hold a header.
     const off_t bigSize = (off_t(1) << 32) + 5;

@@ -11,6 +11,7 @@
 #include "model/values/XCValue.h"
 #include "support/FileSizeLimit.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -328,7 +329,7 @@ TEST(EventFile, FailedWriteLeavesTheFileAsItWas) {
             ASSERT_TRUE(limit.active());
             EXPECT_FALSE(append(eva ? at(10, 30) : at(10, 10), 3));
         }
-        EXPECT_EQ(before, dir.read(std::string("w.") + kind));
+        EXPECT_SAME_TEXT(before, dir.read(std::string("w.") + kind));
         EXPECT_EQ(2, file->recordCount());
         EXPECT_TRUE(append(eva ? at(10, 30) : at(10, 10), 3));
         EXPECT_EQ(3u, records(kind, path).size());

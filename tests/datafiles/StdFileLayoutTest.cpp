@@ -9,6 +9,7 @@
 #include "foundation/sys/StdRuntimeException.h"
 #include "foundation/sys/XCLogSystem.h"
 #include "model/values/XCValueComplexFO.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 TEST(StdFileLayout, DateLayoutGivesTheThirtyFourByteHeader) {
@@ -138,7 +139,7 @@ TEST(StdFileLayout, AnExistingFileIsNeverOverwritten) {
     std::string before = dir.read("a.std");
     StdFileLayout other("Other", "B", false);
     EXPECT_FALSE(writeStdFile(widePath(dir.at("a.std")), other));
-    EXPECT_EQ(before, dir.read("a.std"));
+    EXPECT_SAME_TEXT(before, dir.read("a.std"));
     EXPECT_TRUE(removeStdFile(widePath(dir.at("a.std"))));
     EXPECT_FALSE(dir.exists("a.std"));
     EXPECT_FALSE(dir.exists("a.istd"));

@@ -8,6 +8,7 @@
 #include "datafiles/StdFileLayout.h"
 #include "datafiles/XCStdExtraValueVoltage.h"
 #include "support/FileSizeLimit.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -408,8 +409,8 @@ TEST(StdFile, FailedWriteLeavesFileAndIndexAsTheyWere) {
         ASSERT_TRUE(limit.active());
         EXPECT_FALSE(f.append(20, {2}));
     }
-    EXPECT_EQ(data, f.dir.read("2024/03/Dev 03-2024.std"));
-    EXPECT_EQ(index, f.dir.read("2024/03/Dev 03-2024.istd"));
+    EXPECT_SAME_TEXT(data, f.dir.read("2024/03/Dev 03-2024.std"));
+    EXPECT_SAME_TEXT(index, f.dir.read("2024/03/Dev 03-2024.istd"));
     EXPECT_EQ(1, f.file.recordCount());
     EXPECT_TRUE(f.append(20, {2}));
     EXPECT_EQ((std::vector<int>{10, 20}), f.minutesInIndexOrder());
@@ -482,7 +483,7 @@ TEST(StdFile, ForeignOrDamagedHeadersDoNotOpen) {
         XCStdFile file;
         EXPECT_EQ(0, file.open(widePath(dir.at("bad.std")), false)) << i;
         EXPECT_FALSE(file.isOpen());
-        EXPECT_EQ(bytes, dir.read("bad.std")) << i;
+        EXPECT_SAME_TEXT(bytes, dir.read("bad.std")) << i;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/sys/XCLogSystem.h"
 #include "support/FileSizeLimit.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -277,7 +278,7 @@ TEST(VirtualFile, AFileThatFailsToOpenIsLoggedAndLeftAlone) {
         layout.addVariable(900);
         if (c.bytes.size() >= 18) {
             EXPECT_FALSE(writeVirtualFile(widePath(path), layout)) << c.name;
-            EXPECT_EQ(c.bytes, dir.read(c.name)) << c.name;
+            EXPECT_SAME_TEXT(c.bytes, dir.read(c.name)) << c.name;
         }
     }
     XCVirtualFile file;
@@ -374,8 +375,8 @@ TEST(VirtualFile, AShortWriteLeavesBothFilesAsTheyWere) {
         ASSERT_TRUE(limit.active());
         EXPECT_FALSE(f.append(quarter(2), {{1, 2.0}, {2, 3.0}}));
     }
-    EXPECT_EQ(data, f.dir.read("2024/03/Dev 03-2024.std"));
-    EXPECT_EQ(index, f.dir.read("2024/03/Dev 03-2024.istd"));
+    EXPECT_SAME_TEXT(data, f.dir.read("2024/03/Dev 03-2024.std"));
+    EXPECT_SAME_TEXT(index, f.dir.read("2024/03/Dev 03-2024.istd"));
     EXPECT_EQ(1, f.file.recordCount());
     ASSERT_TRUE(f.append(quarter(2), {{1, 2.0}}));
     f.file.close();

@@ -24,6 +24,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "support/SameText.h"
 #include "support/TestText.h"
 
 namespace {
@@ -84,7 +85,7 @@ TEST_F(ApplicationLoadTest, CompleteDocumentIsLeftAsItIsExceptInTheLocalVariant)
         XCEngineSupport engine;
         ASSERT_TRUE(engine.loadEngineCfg());
         engine.loadApplication();
-        EXPECT_EQ(root().read(kDocument), original);
+        EXPECT_SAME_TEXT(root().read(kDocument), original);
         EXPECT_FALSE(XCSystemEventsServer::instance().isSaving());
     }
     {

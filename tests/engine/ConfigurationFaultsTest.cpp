@@ -20,6 +20,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "support/DataStopLines.h"
 #include "support/FileSizeLimit.h"
+#include "support/SameText.h"
 #include "support/TestText.h"
 
 namespace {
@@ -255,7 +256,7 @@ TEST_F(ConfigurationFaults, NoDataFileMoveIsTakenOnceTheMovesWerePutBack) {
     EXPECT_FALSE(undo.noteMove(false, XCWString(L"/mnt/f1/Data/2020/01/Old 01-2020.std"),
                                XCWString(L"/mnt/f1/Data/2020/01/Other 01-2020.std"), why));
     EXPECT_NE(std::string::npos, utf(why).find(".import-undo/.moves")) << utf(why);
-    EXPECT_EQ(journal, root().read("mnt/f1/Cfg/.import-undo/.moves"));
+    EXPECT_SAME_TEXT(journal, root().read("mnt/f1/Cfg/.import-undo/.moves"));
     EXPECT_EQ("old history", root().read("mnt/f1/Data/2020/01/Old 01-2020.std"));
     undo.undo();
 }

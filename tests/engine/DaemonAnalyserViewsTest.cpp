@@ -19,6 +19,7 @@
 #include "engine/DaemonHttpSupport.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -422,7 +423,7 @@ TEST(DaemonAnalyserViews, MuninStreamsItsViewBesideATujekOnOneLine) {
     EXPECT_NE(std::string::npos, json.head.find("Transfer-Encoding: chunked")) << json.head;
     EXPECT_NE(std::string::npos, json.head.find("Content-type: application/json")) << json.head;
     EXPECT_EQ(std::string::npos, json.head.find("Content-Encoding")) << json.head;
-    EXPECT_EQ(text.body, json.body);
+    EXPECT_SAME_TEXT(text.body, json.body);
 
     const MuninDaemonAnswer analog = muninDaemonRawGet(d, request + "ANALOG");
     EXPECT_NE(std::string::npos, analog.head.find("Transfer-Encoding: chunked")) << analog.head;

@@ -20,6 +20,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/ProcessEntry.h"
 #include "support/HttpProbe.h"
+#include "support/SameText.h"
 #include "support/TestText.h"
 #include "support/WaitUntil.h"
 
@@ -112,7 +113,7 @@ TEST(DaemonConfigFileLoad, AStartRefusesEveryFileItCannotRead) {
         EXPECT_EQ(kUnreadableConfigurationStatus, d.runToEnd({}, DaemonFixture::kStartMs)) << d.stderrText();
         EXPECT_EQ(std::string("Cannot use the configuration file /") + c.file + ": " + c.reason + "\n",
                   d.stderrText());
-        EXPECT_EQ(broken, d.root().read(c.file));
+        EXPECT_SAME_TEXT(broken, d.root().read(c.file));
     }
 }
 
@@ -223,7 +224,7 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
             EXPECT_EQ(std::string::npos, said.find("listens on port 80")) << said;
         }
         // Never written over, taken or not.
-        EXPECT_EQ(edited, d.root().read(c.file));
+        EXPECT_SAME_TEXT(edited, d.root().read(c.file));
         EXPECT_TRUE(holdsOneEvent(d));
         if (present)
             d.root().write(c.file, good);
@@ -327,7 +328,7 @@ TEST(DaemonConfigFileLoad, EveryReloadSaysAgainWhatTheStartSaid) {
         for (const std::string& line : lines)
             EXPECT_EQ(1u, occurrences(said, line)) << line << " in " << said;
     }
-    EXPECT_EQ(engine, d.root().read(kEngine));
+    EXPECT_SAME_TEXT(engine, d.root().read(kEngine));
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
@@ -405,8 +406,8 @@ TEST(DaemonConfigFileLoad, LatinOneTextAndCharacterReferencesAreReadAsTheirChara
     EXPECT_TRUE(holdsOneEvent(d, "t\xc3\xa9"
                                  "cnico:se\xc3\xb1"
                                  "al"));
-    EXPECT_EQ(text, d.root().read(users));
-    EXPECT_EQ(events, d.root().read(kEvents));
+    EXPECT_SAME_TEXT(text, d.root().read(users));
+    EXPECT_SAME_TEXT(events, d.root().read(kEvents));
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/DaemonFixture.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ TEST(DaemonConfigUpgrade, PreFourUsersLogInAfterTheUpgrade) {
 
     // The original is in the backup, the application carries the current
     // version and the users have the files the loaders read.
-    EXPECT_EQ(application, d.root().read("mnt/f1/CfgBackup/default.xcfg"));
-    EXPECT_EQ(security, d.root().read("mnt/f1/CfgBackup/security.xcfg"));
+    EXPECT_SAME_TEXT(application, d.root().read("mnt/f1/CfgBackup/default.xcfg"));
+    EXPECT_SAME_TEXT(security, d.root().read("mnt/f1/CfgBackup/security.xcfg"));
     EXPECT_NE(std::string::npos, d.root().read("mnt/f1/Cfg/default.xcfg").find("<version>4.29.0</version>"));
     EXPECT_TRUE(d.root().exists("mnt/f1/Cfg/users.xcfg"));
     for (const char* file :

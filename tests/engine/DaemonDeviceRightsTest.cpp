@@ -20,6 +20,7 @@
 #include "http/server/XCHttpServiceMap.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -604,7 +605,7 @@ TEST_F(DaemonUnseenDevices, AnUnseenDeviceIsAnsweredAsAnUnknownIdInEveryRequest)
             unknownTimes.push_back(unknown.seconds);
             EXPECT_EQ(unknown.status, known.status) << known.body;
             EXPECT_EQ(unknown.head, known.head);
-            EXPECT_EQ(rightsReplaceAll(unknown.body, unknownId, id), known.body);
+            EXPECT_SAME_TEXT(rightsReplaceAll(unknown.body, unknownId, id), known.body);
             if (r.named) {
                 EXPECT_EQ(404, unknown.status);
                 EXPECT_EQ("No device has the id '" + unknownId + "'\n", unknown.body);
@@ -646,7 +647,7 @@ TEST_F(DaemonUnseenDevices, EveryServedRequestAnswersAnUnseenDeviceAsAnUnknownId
     const size_t cases = gateCompareUnseen(
         d, served, {{"ana:pw", "DVault"}, {"bob:pw2", "DGhost"}, {"ana:pw", "Vault"}, {"bob:pw2", "Ghost"}});
     // The walk left the configuration alone: bob still sees his devices.
-    EXPECT_EQ(devicesBefore, gateAskAll(d, {{"bob:pw2", "GET", "user/devices.xml", ""}})[0].body);
+    EXPECT_SAME_TEXT(devicesBefore, gateAskAll(d, {{"bob:pw2", "GET", "user/devices.xml", ""}})[0].body);
     std::cout << "asked " << served.size() << " requests of " << services << " services in " << 2 * cases
               << " exchanges\n";
 }
@@ -800,7 +801,7 @@ TEST_F(DaemonUnseenDevices, ParametersAreReadBeforeLookUpsAndAHiddenEngineIsUnkn
         SCOPED_TRACE(std::string(c.user) + " " + c.request);
         const RightsExchange answer = rightsExchange(d, c.user, "GET", c.request, "");
         EXPECT_EQ(c.status, answer.status);
-        EXPECT_EQ(c.body, answer.body);
+        EXPECT_SAME_TEXT(c.body, answer.body);
     }
 }
 
@@ -865,7 +866,7 @@ TEST_F(DaemonUnseenDevices, ARefusedSystemEventsTableIsRecorded) {
     const HttpAnswer refused = rightsGet(d, "ana:pw", "logger/table.xml?var=R$SYS.TEVE&" + day);
     const HttpAnswer unknown = rightsGet(d, "ana:pw", "logger/table.xml?var=R$ZZZ.TEVE&" + day);
     EXPECT_EQ(unknown.status, refused.status);
-    EXPECT_EQ(unknown.body, refused.body);
+    EXPECT_SAME_TEXT(unknown.body, refused.body);
     // HTTP_SYSTEM_EVENTS_DENIED (4113), with the resource and the user.
     EXPECT_TRUE(waitUntil([&] { return unseenSystemEventsDenied(d) == deniedBefore + 1; }, 60000))
         << daemonSystemEventDump(d);
@@ -918,8 +919,8 @@ TEST(DaemonDeviceRights, StoredAndCurrentValuesFollowTheDeviceRight) {
             }
             EXPECT_EQ(unknown.status, other.status);
             // A refusal names the variable asked, and nothing else.
-            EXPECT_EQ(rightsReplaceAll(unknown.body, "'Nobody.", "'" + std::string(c.other) + "."),
-                      other.body);
+            EXPECT_SAME_TEXT(rightsReplaceAll(unknown.body, "'Nobody.", "'" + std::string(c.other) + "."),
+                             other.body);
             EXPECT_EQ(std::string::npos, other.body.find(c.otherValue)) << other.body.substr(0, 2000);
         }
         // Both meters in one request: only the own one's rows and points.
@@ -948,7 +949,7 @@ TEST(DaemonDeviceRights, StoredAndCurrentValuesFollowTheDeviceRight) {
             const size_t named = expected.find("'Nobody'");
             if (named != std::string::npos)
                 expected.replace(named, 8, "'" + std::string(c.other) + "'");
-            EXPECT_EQ(expected, other.body);
+            EXPECT_SAME_TEXT(expected, other.body);
         }
         for (const std::string& request :
              {std::string("devices/deviceFile?id={D}&type=STD&") + day,

@@ -16,6 +16,7 @@
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
@@ -636,7 +637,7 @@ TEST(DaemonDevicesQuery, RefusalsSayWhatWentWrong) {
         SCOPED_TRACE(refusal.request);
         const auto answer = get(refusal.request);
         EXPECT_EQ(refusal.status, answer.first.status);
-        EXPECT_EQ(std::string(refusal.reason) + "\n", answer.first.body);
+        EXPECT_SAME_TEXT(std::string(refusal.reason) + "\n", answer.first.body);
         EXPECT_EQ("text/plain; charset=utf-8", answer.second);
     }
 

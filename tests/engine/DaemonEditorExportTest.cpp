@@ -22,6 +22,7 @@
 #include "engine/SecurityFiles.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -201,9 +202,10 @@ TEST_F(DaemonEditorExport, TheLockAnswersItsIdAndStampsOnceWithinItsTime) {
                                                   "<textId>IDS_34922</textId>"))
         << second.body;
     lockId = id;
-    EXPECT_EQ(validPart("systemEvents"),
-              exportLastPart(
-                  locked("events/set.xml", std::string("<main><id>") + kExportGuidA + "</id></main>").body));
+    EXPECT_SAME_TEXT(
+        validPart("systemEvents"),
+        exportLastPart(
+            locked("events/set.xml", std::string("<main><id>") + kExportGuidA + "</id></main>").body));
     // Without the lock id in front the locked services are not reached.
     EXPECT_EQ(404, exportPut(d.port(), "reports/setReportLayout.xml", "<reportLayout/>").status);
     EXPECT_EQ(404, exportPut(d.port(), "0A0A0A0A-1111-2222-3333-444444444444/reports/setReportLayout.xml",
@@ -248,14 +250,14 @@ TEST_F(DaemonEditorExport, SectionDocumentsAreStagedOnlyWhenTheirStampDiffers) {
         const ExportAnswer equal =
             locked(c.request, "<section><id>" + same + "</id><item>&lt;one&gt; &amp; two</item></section>");
         EXPECT_EQ(200, equal.status) << c.request;
-        EXPECT_EQ(validPart(c.answerRoot), exportLastPart(equal.body)) << c.request;
+        EXPECT_SAME_TEXT(validPart(c.answerRoot), exportLastPart(equal.body)) << c.request;
         EXPECT_FALSE(d.root().exists(temp(c.instructionFile)))
             << c.request << ": an equal stamp stages nothing";
 
         const ExportAnswer staged =
             locked(c.request, std::string("<section><id>") + kExportGuidB +
                                   "</id><item>&lt;one&gt; &amp; two</item></section>");
-        EXPECT_EQ(validPart(c.answerRoot), exportLastPart(staged.body)) << c.request;
+        EXPECT_SAME_TEXT(validPart(c.answerRoot), exportLastPart(staged.body)) << c.request;
         ASSERT_TRUE(exportFileWellFormed(d.at(temp(c.instructionFile)))) << c.request;
         const std::string instruction = d.root().read(temp(c.instructionFile));
         if (c.instructionRoot.empty()) {
@@ -270,18 +272,18 @@ TEST_F(DaemonEditorExport, SectionDocumentsAreStagedOnlyWhenTheirStampDiffers) {
                       d.root().read(temp(c.bodyFile)).find("<item>&lt;one&gt; &amp; two</item>"));
         }
     }
-    EXPECT_EQ(securityBefore, d.root().read("mnt/f1/Cfg/security.xcfg"))
+    EXPECT_SAME_TEXT(securityBefore, d.root().read("mnt/f1/Cfg/security.xcfg"))
         << "nothing is applied before the import";
     EXPECT_EQ(0700, d.root().mode("mnt/f1/Temp/Cfg") & 0777) << "the staging folder is private";
 
     // The communication tree: one differing stamp of two is enough.
     const std::string both = "<commSystem><idcommSystem>" + stamp("commsystem") +
                              "</idcommSystem><idDevices>" + stamp("devices") + "</idDevices></commSystem>";
-    EXPECT_EQ(validPart("setCommSystem"), exportLastPart(locked("commsystem/set.xml", both).body));
+    EXPECT_SAME_TEXT(validPart("setCommSystem"), exportLastPart(locked("commsystem/set.xml", both).body));
     EXPECT_FALSE(d.root().exists(temp("commSystem.xsyn")));
     const std::string one = "<commSystem><idcommSystem>" + stamp("commsystem") +
                             "</idcommSystem><idDevices>" + kExportGuidC + "</idDevices></commSystem>";
-    EXPECT_EQ(validPart("setCommSystem"), exportLastPart(locked("commsystem/set.xml", one).body));
+    EXPECT_SAME_TEXT(validPart("setCommSystem"), exportLastPart(locked("commsystem/set.xml", one).body));
     EXPECT_TRUE(exportFileWellFormed(d.at(temp("commSystem.xsyn"))));
     // Empty bodies are refused once the right is granted (a Digest client's
     // first request comes without its body and must get its challenge).
@@ -317,7 +319,7 @@ TEST_F(DaemonEditorExport, BadBodiesAndFailedWritesGiveTheErrorPart) {
     for (const BadCase& c : cases) {
         const ExportAnswer a = locked(c.request, c.body);
         EXPECT_EQ(200, a.status) << c.request;
-        EXPECT_EQ(errorPart(c.errorRoot), exportLastPart(a.body)) << c.request;
+        EXPECT_SAME_TEXT(errorPart(c.errorRoot), exportLastPart(a.body)) << c.request;
     }
     EXPECT_TRUE(folderEntries(d.at("mnt/f1/Temp/Cfg")).empty()) << "nothing was staged";
 
@@ -326,10 +328,11 @@ TEST_F(DaemonEditorExport, BadBodiesAndFailedWritesGiveTheErrorPart) {
     const ExportAnswer failed =
         locked("events/set.xml", std::string("<main><id>") + kExportGuidA + "</id></main>");
     EXPECT_EQ(200, failed.status);
-    EXPECT_EQ(errorPart("systemEvents"), exportLastPart(failed.body));
+    EXPECT_SAME_TEXT(errorPart("systemEvents"), exportLastPart(failed.body));
     d.root().makeDirs("mnt/f1/Temp/Cfg/reports.xcfg");
-    EXPECT_EQ(errorPart("reportsTreeLayout"),
-              exportLastPart(locked("reports/setReportsTreeLayout.xml", "<tree><id>x</id></tree>").body));
+    EXPECT_SAME_TEXT(
+        errorPart("reportsTreeLayout"),
+        exportLastPart(locked("reports/setReportsTreeLayout.xml", "<tree><id>x</id></tree>").body));
 }
 
 TEST_F(DaemonEditorExport, NamesFromBodiesNeverLeaveTheStagingFolders) {
@@ -375,7 +378,7 @@ TEST_F(DaemonEditorExport, NamesFromBodiesNeverLeaveTheStagingFolders) {
     for (const EscapeCase& c : cases) {
         const ExportAnswer a = locked(c.request, c.body);
         EXPECT_EQ(200, a.status) << c.request;
-        EXPECT_EQ(errorPart(c.errorRoot), exportLastPart(a.body)) << c.request << " " << c.body;
+        EXPECT_SAME_TEXT(errorPart(c.errorRoot), exportLastPart(a.body)) << c.request << " " << c.body;
     }
     EXPECT_EQ(rootBefore, folderEntries(d.root().path()));
     EXPECT_FALSE(d.root().exists("x.xrpt"));
@@ -394,7 +397,7 @@ TEST_F(DaemonEditorExport, NamesFromBodiesNeverLeaveTheStagingFolders) {
         "<other><id>I3</id><name>flat</name><path></path></other>"
         "<image><id>I4</id><name>valve</name><path>pics/</path><image64>R0hJ</image64></image>"
         "</images></imagesGroups>";
-    EXPECT_EQ(validPart("imagesGroups"), exportLastPart(locked("images/set.xml", images).body));
+    EXPECT_SAME_TEXT(validPart("imagesGroups"), exportLastPart(locked("images/set.xml", images).body));
     EXPECT_EQ("QUJD", d.root().read(tempImages("a/b/pump.limg")));
     ASSERT_TRUE(exportFileWellFormed(d.at(tempImages("a/b/pump.ximg"))));
     EXPECT_NE(std::string::npos, d.root()
@@ -407,13 +410,13 @@ TEST_F(DaemonEditorExport, NamesFromBodiesNeverLeaveTheStagingFolders) {
     EXPECT_EQ(std::set<std::string>({"a", "pics", "flat.ximg", "top.limg", "top.ximg"}),
               folderEntries(d.at("mnt/f1/Temp/Images")));
 
-    EXPECT_EQ(
+    EXPECT_SAME_TEXT(
         validPart("image"),
         exportLastPart(locked("images/setImage.xml",
                               "<image><name>logo</name><path>brand/</path><image64>SktM</image64></image>")
                            .body));
     EXPECT_EQ("SktM", d.root().read(tempImages("brand/logo.img")));
-    EXPECT_EQ(
+    EXPECT_SAME_TEXT(
         validPart("image"),
         exportLastPart(locked("images/setImage.xml", "<image><name>none</name><path></path></image>").body));
     EXPECT_FALSE(d.root().exists(tempImages("none.img")));
@@ -478,9 +481,10 @@ TEST_F(DaemonEditorExport, RevisionChecksListWhatToSendAndWhatToDelete) {
 
     // The lamp-manager calendars go by name, behind the prefix of the
     // driver's display name; the staged calendar shows the prefix.
-    EXPECT_EQ(validPart("setQRXCalendars"),
-              exportLastPart(
-                  locked("devices/setQRXCalendars.xml", "<calendar><name>Probe</name></calendar>").body));
+    EXPECT_SAME_TEXT(
+        validPart("setQRXCalendars"),
+        exportLastPart(
+            locked("devices/setQRXCalendars.xml", "<calendar><name>Probe</name></calendar>").body));
     const std::set<std::string> staged = folderEntries(d.at("mnt/f1/Temp/Cfg"));
     std::string prefix;
     for (const std::string& name : staged)
@@ -495,7 +499,7 @@ TEST_F(DaemonEditorExport, RevisionChecksListWhatToSendAndWhatToDelete) {
                                   "</id>"
                                   "<calendar><name>Kept</name><revision>4</revision></calendar>"
                                   "<calendar><name>Fresh</name><revision>1</revision></calendar></calendars>";
-    EXPECT_EQ(
+    EXPECT_SAME_TEXT(
         std::string(kExportDeclaration) +
             "<qRXCalRevision><calendar><action>SEND</action><name>Fresh</name></calendar></qRXCalRevision>",
         exportLastPart(locked("devices/checkRevisionQRXCal.xml", calendars).body));
@@ -522,11 +526,12 @@ TEST_F(DaemonEditorExport, TheImagesCheckComparesDescriptorsAndWalksDottedFolder
                              "<image><id>9</id><name>moved</name><path></path></image>"
                              "<image><id>5</id><name>new</name><path>set.v1</path></image>"
                              "</images>";
-    EXPECT_EQ(std::string(kExportDeclaration) +
-                  "<imagesRevision><action>SEND_CATEGORIES</action>"
-                  "<image><action>SEND</action><name>moved</name><path></path></image>"
-                  "<image><action>SEND</action><name>new</name><path>set.v1</path></image></imagesRevision>",
-              exportLastPart(locked("images/checkRevision.xml", body).body));
+    EXPECT_SAME_TEXT(
+        std::string(kExportDeclaration) +
+            "<imagesRevision><action>SEND_CATEGORIES</action>"
+            "<image><action>SEND</action><name>moved</name><path></path></image>"
+            "<image><action>SEND</action><name>new</name><path>set.v1</path></image></imagesRevision>",
+        exportLastPart(locked("images/checkRevision.xml", body).body));
     ASSERT_TRUE(exportFileWellFormed(d.at(tempImages("images.xsyn"))));
     const std::string instruction = d.root().read(tempImages("images.xsyn"));
     EXPECT_NE(std::string::npos, instruction.find("<synchronize>CATEGORIES</synchronize>")) << instruction;
@@ -552,8 +557,8 @@ TEST_F(DaemonEditorExport, ItemsAreConvertedAndTreesKeepTheirStampUntilTheImport
         "<other/>"
         "<discriminator><name>NoId</name></discriminator>"
         "</discriminators>";
-    EXPECT_EQ(validPart("discriminators"),
-              exportLastPart(locked("discriminators/set.xml", discriminators).body));
+    EXPECT_SAME_TEXT(validPart("discriminators"),
+                     exportLastPart(locked("discriminators/set.xml", discriminators).body));
     EXPECT_EQ(std::set<std::string>({"D1.Peak.xdct", "D2.Off.xdct", ".NoId.xdct"}),
               folderEntries(d.at("mnt/f1/Temp/Cfg")));
     const std::string peak = d.root().read(temp("D1.Peak.xdct"));
@@ -578,7 +583,7 @@ TEST_F(DaemonEditorExport, ItemsAreConvertedAndTreesKeepTheirStampUntilTheImport
                                  "</id><name>n</name><version>1</version>"
                                  "<revision>2</revision><font>Arial</font><size>9</size><color>red</color>" +
                                  styles[i].bold + styles[i].italic + "</style><x/></styles>";
-        EXPECT_EQ(validPart("styles"), exportLastPart(locked("styles/set.xml", body).body));
+        EXPECT_SAME_TEXT(validPart("styles"), exportLastPart(locked("styles/set.xml", body).body));
         const std::string stored = d.root().read(temp(id + ".n.xsty"));
         EXPECT_NE(
             std::string::npos,
@@ -591,10 +596,11 @@ TEST_F(DaemonEditorExport, ItemsAreConvertedAndTreesKeepTheirStampUntilTheImport
     }
 
     // Layouts are staged under id and name.
-    EXPECT_EQ(validPart("reportLayout"),
-              exportLastPart(locked("reports/setReportLayout.xml",
-                                    "<reportLayout><id>R1</id><name>Daily</name><page/></reportLayout>")
-                                 .body));
+    EXPECT_SAME_TEXT(
+        validPart("reportLayout"),
+        exportLastPart(locked("reports/setReportLayout.xml",
+                              "<reportLayout><id>R1</id><name>Daily</name><page/></reportLayout>")
+                           .body));
     EXPECT_TRUE(exportFileWellFormed(d.at(temp("R1.Daily.xrpt"))));
 
     // Trees are staged with their stamp inside; the live stamps stay until
@@ -610,9 +616,10 @@ TEST_F(DaemonEditorExport, ItemsAreConvertedAndTreesKeepTheirStampUntilTheImport
     for (const TreeCase& t : trees) {
         const std::string before = stamp(t.kind);
         ASSERT_EQ(36u, before.size()) << t.kind;
-        EXPECT_EQ(validPart(t.answerRoot),
-                  exportLastPart(
-                      locked(t.request, std::string("<tree><id>") + kExportGuidA + "</id><n/></tree>").body));
+        EXPECT_SAME_TEXT(
+            validPart(t.answerRoot),
+            exportLastPart(
+                locked(t.request, std::string("<tree><id>") + kExportGuidA + "</id><n/></tree>").body));
         ASSERT_TRUE(exportFileWellFormed(d.at(t.file))) << t.request;
         EXPECT_NE(std::string::npos, d.root().read(t.file).find(kExportGuidA));
         EXPECT_EQ(before, stamp(t.kind)) << t.kind;
@@ -730,31 +737,31 @@ TEST_F(DaemonEditorExport, TheListenerCheckAsksAnotherServer) {
         std::string(kExportDeclaration) +
         "<chekMail><errors><error><text><textId>IDS_35613</textId></text></error></errors>"
         "</chekMail>";
-    EXPECT_EQ(valid,
-              exportLastPart(
-                  exportPut(d.port(), "engine/setCheckListener.xml", body(open.port(), "ana", "pw")).body));
-    EXPECT_EQ(valid, exportLastPart(exportPut(d.port(), "engine/setCheckListener.xml",
-                                              body(guarded.port(), "admin", "secret"))
-                                        .body));
-    EXPECT_EQ(
+    EXPECT_SAME_TEXT(
+        valid, exportLastPart(
+                   exportPut(d.port(), "engine/setCheckListener.xml", body(open.port(), "ana", "pw")).body));
+    EXPECT_SAME_TEXT(valid, exportLastPart(exportPut(d.port(), "engine/setCheckListener.xml",
+                                                     body(guarded.port(), "admin", "secret"))
+                                               .body));
+    EXPECT_SAME_TEXT(
         refused,
         exportLastPart(
             exportPut(d.port(), "engine/setCheckListener.xml", body(guarded.port(), "bob", "pw2")).body));
-    EXPECT_EQ(
+    EXPECT_SAME_TEXT(
         refused,
         exportLastPart(
             exportPut(d.port(), "engine/setCheckListener.xml", body(guarded.port(), "ana", "pw")).body));
-    EXPECT_EQ(
+    EXPECT_SAME_TEXT(
         refused,
         exportLastPart(
             exportPut(d.port(), "engine/setCheckListener.xml", body(guarded.port(), "ana", "bad")).body));
-    EXPECT_EQ(refused, exportLastPart(exportPut(d.port(), "engine/setCheckListener.xml",
-                                                body(DaemonFixture::freePort(), "ana", "pw"))
-                                          .body));
-    EXPECT_EQ(std::string(kExportDeclaration) +
-                  "<checkListener><errors><error><text><textId>IDS_35613</textId>"
-                  "</text></error></errors></checkListener>",
-              exportLastPart(exportPut(d.port(), "engine/setCheckListener.xml", "<listener/>").body));
+    EXPECT_SAME_TEXT(refused, exportLastPart(exportPut(d.port(), "engine/setCheckListener.xml",
+                                                       body(DaemonFixture::freePort(), "ana", "pw"))
+                                                 .body));
+    EXPECT_SAME_TEXT(std::string(kExportDeclaration) +
+                         "<checkListener><errors><error><text><textId>IDS_35613</textId>"
+                         "</text></error></errors></checkListener>",
+                     exportLastPart(exportPut(d.port(), "engine/setCheckListener.xml", "<listener/>").body));
 
     // Starting and stopping belong to the local variant only.
     EXPECT_EQ(501, exportPut(d.port(), "engine/stopEngine.xml", "").status);
@@ -779,7 +786,8 @@ TEST_F(DaemonEditorExport, TheLocalVariantStopsAndStartsForTheEditorOnly) {
     EXPECT_EQ(200, exportPut(d.port(), "engine/stopEngine.xml", "").status);
     EXPECT_EQ(200, exportPut(d.port(), "engine/startEngine.xml", "").status);
     lockId = lock();
-    EXPECT_EQ(validPart("systemEvents"),
-              exportLastPart(
-                  locked("events/set.xml", std::string("<main><id>") + kExportGuidA + "</id></main>").body));
+    EXPECT_SAME_TEXT(
+        validPart("systemEvents"),
+        exportLastPart(
+            locked("events/set.xml", std::string("<main><id>") + kExportGuidA + "</id></main>").body));
 }

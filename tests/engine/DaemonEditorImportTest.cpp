@@ -20,6 +20,7 @@
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -278,7 +279,7 @@ TEST_F(DaemonEditorImport, ExportWithoutTheEmbeddedDeviceIsRefusedAndChangesNoth
                        .output.substr(0, 1))
         << answer;
     EXPECT_EQ(std::string::npos, answer.find("applicationId"));
-    EXPECT_EQ(before, d.root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_SAME_TEXT(before, d.root().read("mnt/f1/Cfg/default.xcfg"));
     EXPECT_EQ(devicesStamp, stamp("devices"));
     EXPECT_EQ("history", d.root().read("mnt/f1/Data/2020/01/Meter 01-2020.std"));
     EXPECT_EQ(200, getStatus());

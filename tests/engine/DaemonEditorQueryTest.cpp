@@ -15,6 +15,7 @@
 
 #include "engine/DaemonFixture.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -186,7 +187,7 @@ TEST_F(DaemonEditorQuery, ImagesComeAsProgressStreamsWithExactPartLengths) {
     const EditorPart named = editorLastPart(images.output);
     ASSERT_TRUE(named.found) << images.output;
     EXPECT_EQ(static_cast<long>(named.body.size()), named.announced);
-    EXPECT_EQ(
+    EXPECT_SAME_TEXT(
         std::string(kDeclaration) +
             "<images><image><id>I-PUMP</id><idEngine>I-PUMP</idEngine><name>pumps/p\xC3\xBC</name><image64>"
             "UFVNUA==</image64></image><image><id>I-LOGO</id><idEngine>I-LOGO</idEngine><name>logo</name>"
@@ -223,7 +224,7 @@ TEST_F(DaemonEditorQuery, CommunicationSystemAnswersTheDocumentZonesAndKeepsTheT
     const EditorPart result = editorLastPart(debug.output);
     ASSERT_TRUE(result.found) << debug.output;
     EXPECT_EQ(std::string(kDeclaration) + "<setCommSystem><isValid>T</isValid></setCommSystem>", result.body);
-    EXPECT_EQ(std::string(kDeclaration) + trial, d.root().read("mnt/f1/Temp/Cfg/default.xcfg"));
+    EXPECT_SAME_TEXT(std::string(kDeclaration) + trial, d.root().read("mnt/f1/Temp/Cfg/default.xcfg"));
     struct stat st;
     ASSERT_EQ(0, ::stat(d.at("mnt/f1/Temp/Cfg").c_str(), &st));
     EXPECT_EQ(0700u, st.st_mode & 0777u);
@@ -458,7 +459,7 @@ TEST_F(DaemonEditorQuery, SystemReadsSettingsAndReload) {
               curl.get("system/configureHttpServer.xml?port=" + busyPort + "&user=admin&password=c2VjcmV0")
                   .output.find("<http><errorCode>PORT_UNAVAILABLE</errorCode></http>"));
     ::close(blocker);
-    EXPECT_EQ(engineBefore, d.root().read("mnt/f1/engine.xml"));
+    EXPECT_SAME_TEXT(engineBefore, d.root().read("mnt/f1/engine.xml"));
     EXPECT_NE(
         std::string::npos,
         curl.get("system/configureHttpServer.xml").output.find("<errorCode>NO_CHANGE_NEEDED</errorCode>"));
@@ -484,7 +485,7 @@ TEST_F(DaemonEditorQuery, SystemReadsSettingsAndReload) {
             << refused;
         EXPECT_EQ("\n500", refused.substr(refused.find('\n'))) << refused;
     }
-    EXPECT_EQ(halfApplication, d.root().read(cfg("default.xcfg")));
+    EXPECT_SAME_TEXT(halfApplication, d.root().read(cfg("default.xcfg")));
     d.root().write(cfg("default.xcfg"), application);
     EXPECT_NE(std::string::npos, curl.get("system/reloadCfg.xml", put).output.find("NO_ERROR</errorCode>"));
     EXPECT_TRUE(waitUntil([&] { return curl.status("system/getPreferences.xml") == "200"; }, 30000));

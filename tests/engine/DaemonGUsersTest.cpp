@@ -19,6 +19,7 @@
 #include "foundation/time/XCDateTime.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 
 namespace {
 
@@ -284,7 +285,8 @@ TEST(DaemonGUsers, TheUsersDriversChargesAndUsersNeedTheRightToSeeIt) {
     const HttpAnswer unknownByAna = gusersCall(d, "ana:pw", "GET", table + "&ZZ.RECHARGE=" + kGusersAnnId);
     EXPECT_EQ(200, chosenByAna.status);
     EXPECT_EQ(unknownByAna.status, chosenByAna.status);
-    EXPECT_EQ(gusersTableTags(unknownByAna.body), gusersTableTags(chosenByAna.body)) << chosenByAna.body;
+    EXPECT_SAME_TEXT(gusersTableTags(unknownByAna.body), gusersTableTags(chosenByAna.body))
+        << chosenByAna.body;
     // A parameter naming another device's variable selects nobody and
     // needs nothing more.
     EXPECT_EQ(200, gusersCall(d, "ana:pw", "GET", table + "&CPA.AE1=1").status);

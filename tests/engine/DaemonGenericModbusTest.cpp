@@ -17,6 +17,7 @@
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/StoredRecords.h"
 #include "support/WaitUntil.h"
 
@@ -183,7 +184,7 @@ TEST(DaemonGenericModbus, NearestRecordDatesAreThoseOfTheStoredRecords) {
     const HttpAnswer other = ask("bob:pw2", "Meter.VL1");
     const HttpAnswer unknown = ask("bob:pw2", "Nobody.VL1");
     EXPECT_EQ(unknown.status, other.status);
-    EXPECT_EQ(unknown.body, other.body);
+    EXPECT_SAME_TEXT(unknown.body, other.body);
     EXPECT_EQ(std::string::npos, other.body.find("<nearest>")) << other.body;
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

@@ -13,6 +13,7 @@
 #include "engine/SecurityFiles.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(DaemonGenericModbusViews, ViewsAndSelectionOfTheDemoMeter) {
     EXPECT_EQ(failed.status, 500) << failed.body;
     const GmodbusViewAnswer after = gmodbusViewGet(d, "varsViewer.xml?id=DemoMeter&type=TEXT");
     EXPECT_EQ(after.status, 200);
-    EXPECT_EQ(after.body, text.body) << "the document repeats";
+    EXPECT_SAME_TEXT(after.body, text.body) << "the document repeats";
     EXPECT_EQ(d.stop(pid), 0) << d.stderrText();
 }
 

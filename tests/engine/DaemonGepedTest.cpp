@@ -26,6 +26,7 @@
 #include "support/HttpProbe.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
@@ -581,7 +582,7 @@ TEST(DaemonGeped, DeviceRequestsThroughTheDevicesService) {
     EXPECT_EQ(200, read.status);
     EXPECT_TRUE(daemonWellFormed(read.body)) << read.body;
     const std::string image = xmlXpath(read.body, "string(/deviceCfg/information/setupFile)");
-    EXPECT_EQ(rumin.folder.read("STD-PROG.SET"), runProgram({"/usr/bin/base64", "-d"}, image).output);
+    EXPECT_SAME_TEXT(rumin.folder.read("STD-PROG.SET"), runProgram({"/usr/bin/base64", "-d"}, image).output);
     EXPECT_EQ("0", xmlXpath(read.body, "count(//readPassword|//writePassword)")) << read.body;
     for (const DaemonGepedCommandAnswer* a : {&read, &written, &clock, &download, &shortDate}) {
         EXPECT_EQ(std::string::npos, a->all.find("Qx7z"));
@@ -591,7 +592,7 @@ TEST(DaemonGeped, DeviceRequestsThroughTheDevicesService) {
     EXPECT_EQ(200, written.status);
     EXPECT_TRUE(received);
     EXPECT_TRUE(taken);
-    EXPECT_EQ(rumin.folder.read("STD-PROG.SET"), rumin.folder.read("in/STD-PROG.SET"));
+    EXPECT_SAME_TEXT(rumin.folder.read("STD-PROG.SET"), rumin.folder.read("in/STD-PROG.SET"));
 
     EXPECT_EQ(200, clock.status);
     EXPECT_EQ("4097", xmlXpath(clock.body, "string(//errorCode)")) << clock.all;

@@ -23,6 +23,7 @@
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 
 // A namespace of its own: a unity batch puts this file beside others.
 namespace interrupted_import {
@@ -156,7 +157,7 @@ TEST(DaemonImportCrash, EachCrashPointOfAnImportLeavesTheConfigurationAndTheData
                                  std::to_string(point.putBack) +
                                  (point.putBack == 1 ? " data file" : " data files") + " put back)";
         if (point.held) {
-            EXPECT_EQ(application("after"), d.root().read("mnt/f1/Cfg/default.xcfg"));
+            EXPECT_SAME_TEXT(application("after"), d.root().read("mnt/f1/Cfg/default.xcfg"));
             EXPECT_TRUE(d.root().exists("mnt/f1/Cfg/S1.Main.xscn"));
             EXPECT_EQ("old history", d.root().read(month + "New 01-2020.std"));
             EXPECT_EQ("old index", d.root().read(month + "New 01-2020.istd"));
@@ -166,7 +167,7 @@ TEST(DaemonImportCrash, EachCrashPointOfAnImportLeavesTheConfigurationAndTheData
             EXPECT_EQ(1u, countOf(d.stderrText(), "An interrupted import that held was finished"))
                 << d.stderrText();
         } else {
-            EXPECT_EQ(application("before"), d.root().read("mnt/f1/Cfg/default.xcfg"));
+            EXPECT_SAME_TEXT(application("before"), d.root().read("mnt/f1/Cfg/default.xcfg"));
             EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/S1.Main.xscn"));
             EXPECT_EQ("old history", d.root().read(month + "Old 01-2020.std"));
             EXPECT_EQ("old index", d.root().read(month + "Old 01-2020.istd"));
@@ -258,10 +259,10 @@ TEST(DaemonImportCrash, EachCrashPointOfAnUndoLeavesEachDeviceItsOwnRecords) {
             EXPECT_EQ(8u, countOf(names, "\n")) << names;
             for (const char* name : {"A", "B", "C", "D"})
                 for (const char* ext : {".std", ".istd"})
-                    EXPECT_EQ(std::string(name) + ext, d.root().read(month + name + " 01-2020" + ext))
+                    EXPECT_SAME_TEXT(std::string(name) + ext, d.root().read(month + name + " 01-2020" + ext))
                         << name << ext << "\n"
                         << names;
-            EXPECT_EQ(application("before"), d.root().read("mnt/f1/Cfg/default.xcfg"));
+            EXPECT_SAME_TEXT(application("before"), d.root().read("mnt/f1/Cfg/default.xcfg"));
             EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/.import-undo"));
             EXPECT_EQ(1u, countOf(d.stderrText(), "An interrupted import was undone: the configuration is "
                                                   "as before it in /mnt/f1/Cfg/"))

@@ -14,6 +14,7 @@
 #include "support/CompactDateSeconds.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/TestText.h"
 #include "support/WaitUntil.h"
 #include "support/WholeJson.h"
@@ -412,7 +413,7 @@ TEST(DaemonLoggerTable, EveryKindsJsonFormIsItsXmlFormConvertedWhole) {
         // Rows enough that the JSON form holds a run of them.
         EXPECT_LE(2u, occurrences(xml.body, "<row>")) << c.type << " " << xml.body.substr(0, 2000);
         EXPECT_EQ(200, json.status) << c.type;
-        EXPECT_EQ(wholeJsonOfXml(xml.body), json.body) << c.type;
+        EXPECT_SAME_TEXT(wholeJsonOfXml(xml.body), json.body) << c.type;
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

@@ -29,6 +29,7 @@
 #include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -898,7 +899,7 @@ TEST_F(DaemonLoginAttacks, TheSetUpPasswordIsKeptInBase64AndAnUploadAsksTheLogin
     // A character the engine file cannot keep is refused; nothing changes.
     const std::string before = s_daemon->root().read("mnt/f1/engine.xml");
     EXPECT_EQ(setPassword("admin:" + current, "pw\xe2\x82\xac"), "400");
-    EXPECT_EQ(s_daemon->root().read("mnt/f1/engine.xml"), before);
+    EXPECT_SAME_TEXT(s_daemon->root().read("mnt/f1/engine.xml"), before);
     EXPECT_EQ(editorStatus("admin:" + current), "204");
     // Back to the suite's password.
     ASSERT_EQ(setPassword("admin:" + current, "secret"), "200");

@@ -52,6 +52,7 @@
 #include "http/wire/XCMd5.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/StoredRecords.h"
 #include "support/TestText.h"
 #include "support/WaitUntil.h"
@@ -467,7 +468,7 @@ TEST(DaemonLongAnswers, AViewersGoBackMonthTakesAFewMiBOrIsRefusedInWords) {
         EXPECT_EQ(c.status, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
         EXPECT_EQ(c.count, longCount(d.at("long-body.bin"), c.counted)) << c.name << " " << a.body.size();
         if (c.status == 413) {
-            EXPECT_EQ(refused, a.body) << c.name;
+            EXPECT_SAME_TEXT(refused, a.body) << c.name;
         }
         std::printf("go-back %s: %zu bytes; resident %ld KiB before, peak %ld KiB, %ld KiB after\n", c.name,
                     a.body.size(), before, peak, after);
@@ -671,7 +672,7 @@ TEST(DaemonLongAnswers, AViewersMonthOfCalculatedVariablesTakesAFewMiBOrIsRefuse
         EXPECT_EQ(c.status, a.status) << c.name << "\n" << a.headers << a.body.substr(0, 400);
         EXPECT_EQ(c.count, longCount(d.at("long-body.bin"), c.counted)) << c.name << " " << a.body.size();
         if (c.status == 413) {
-            EXPECT_EQ(refused, a.body) << c.name;
+            EXPECT_SAME_TEXT(refused, a.body) << c.name;
         }
         std::printf(
             "calculated %s: %zu bytes in %.1f s; resident %ld KiB before, peak %ld KiB, %ld KiB after\n",

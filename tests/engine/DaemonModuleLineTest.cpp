@@ -17,6 +17,7 @@
 #include "engine/DaemonHttpSupport.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -135,7 +136,7 @@ TEST(DaemonModuleLine, CreatesTheKnownModulesPollsThemAndKeepsTheirFileOnRestart
         120000);
     EXPECT_EQ(0, d.stop(pid));
     ASSERT_TRUE(again) << d.stderrText();
-    EXPECT_EQ(first, d.root().read(kModuleFile));
+    EXPECT_SAME_TEXT(first, d.root().read(kModuleFile));
 }
 
 TEST(DaemonModuleLine, AModuleWithoutAUsableDescriptionStaysOutAndTheLineGoesOn) {

@@ -22,6 +22,7 @@
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 
 namespace {
 
@@ -156,8 +157,8 @@ TEST(DaemonSaveFaults, FailedSavesAreToldAnsweredAndUndoneAndTheirEndIsTold) {
     EXPECT_NE(std::string::npos, imported.body.find("<isValid>F</isValid>")) << imported.body;
     EXPECT_NE(std::string::npos, imported.body.find("Nothing was imported")) << imported.body;
     EXPECT_EQ(std::string::npos, imported.body.find("applicationId")) << imported.body;
-    EXPECT_EQ(application, d.root().read("mnt/f1/Cfg/default.xcfg"));
-    EXPECT_EQ(stamps, d.root().read("mnt/f1/Cfg/default.xgid"));
+    EXPECT_SAME_TEXT(application, d.root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_SAME_TEXT(stamps, d.root().read("mnt/f1/Cfg/default.xgid"));
     EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/.import-undo"));
 
     // The card heals: the next edit is saved, without the refused ones.
@@ -264,7 +265,7 @@ TEST(DaemonSaveFaults, AnImportACrashEndedIsUndoneAtTheNextStart) {
 
     pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    EXPECT_EQ(application, d.root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_SAME_TEXT(application, d.root().read("mnt/f1/Cfg/default.xcfg"));
     EXPECT_EQ("<report/>", d.root().read("mnt/f1/Cfg/Rx.Report.xrpt"));
     EXPECT_EQ("<svg/>", d.root().read("mnt/f1/Cfg/images/plan.svg"));
     EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/S1.Main.xscn"));
@@ -280,7 +281,7 @@ TEST(DaemonSaveFaults, AnImportACrashEndedIsUndoneAtTheNextStart) {
     pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     EXPECT_TRUE(d.root().exists("mnt/f1/Cfg/S2.Main.xscn"));
-    EXPECT_EQ(application, d.root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_SAME_TEXT(application, d.root().read("mnt/f1/Cfg/default.xcfg"));
     EXPECT_FALSE(d.root().exists("mnt/f1/Cfg/.import-undo"));
     EXPECT_EQ(0u, countOf(d.stderrText(), "An interrupted import")) << d.stderrText();
     EXPECT_EQ(0, d.stop(pid));

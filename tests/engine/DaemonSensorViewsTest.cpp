@@ -23,6 +23,7 @@
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -89,7 +90,7 @@ void expectSameAsInProcess(const std::string& golden, const std::string& body) {
     std::ifstream in(std::string(TELVARO_SOURCE_DIR) + "/tests/views/golden/" + golden);
     std::stringstream expected;
     expected << in.rdbuf();
-    EXPECT_EQ(viewCanonical(expected.str()), viewCanonical(viewGoldenForm(body))) << golden;
+    EXPECT_SAME_TEXT(viewCanonical(expected.str()), viewCanonical(viewGoldenForm(body))) << golden;
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "support/CompactDateSeconds.h"
 #include "support/HttpProbe.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -256,7 +257,7 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
         EXPECT_EQ("400", curl.status({"-X", "PUT", "--digest", "-u", "admin:secret", "--data-binary", bad},
                                      "system.conf"));
     }
-    EXPECT_EQ(before, d.root().read("etc/system.conf"));
+    EXPECT_SAME_TEXT(before, d.root().read("etc/system.conf"));
     EXPECT_EQ("", d.root().read("flash_update-args"));
     EXPECT_EQ("204", curl.status({"-X", "PUT", "--digest", "-u", "admin:secret", "--data-binary",
                                   "S_HOSTNAME=\"box2\"\nS_IP=\"10.0.0.6\"\n"},
@@ -329,10 +330,10 @@ TEST(DaemonSystemService, AnswersStatusTextsInformationAndHostAdministration) {
         EXPECT_EQ("500", curl.status(deploy, "firmware.deploy"));
         ASSERT_EQ(0, ::unlink(d.at("tmp/upgrade.tar.gz").c_str()));
     }
-    EXPECT_EQ(deployed, d.root().read("firmware_update-args"));
+    EXPECT_SAME_TEXT(deployed, d.root().read("firmware_update-args"));
     d.root().write("tmp/upgrade.tar.gz", archive, 0600);
     EXPECT_EQ("204", curl.status(deploy, "firmware.deploy"));
-    EXPECT_EQ(deployed + "/tmp/upgrade.tar.gz noreboot\n", d.root().read("firmware_update-args"));
+    EXPECT_SAME_TEXT(deployed + "/tmp/upgrade.tar.gz noreboot\n", d.root().read("firmware_update-args"));
 
     // No reboot program: 500, and the engine runs on.
     EXPECT_EQ("500", curl.status({"-X", "PUT", "--digest", "-u", "admin:secret"}, "reboot.xml"));
@@ -560,6 +561,6 @@ TEST(DaemonSystemService, AnUploadWhoseLoginFailsInItsHeadIsRefusedBeforeItsBody
     // The login that holds: its head is let through, its body read and
     // stored as sent.
     EXPECT_EQ(send(url, "admin", "secret", {}), "303\n");
-    EXPECT_EQ(d.root().read("mnt/f2/upgrade.tar"), content);
+    EXPECT_SAME_TEXT(d.root().read("mnt/f2/upgrade.tar"), content);
     EXPECT_EQ(d.stop(pid), 0);
 }

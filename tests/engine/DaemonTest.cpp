@@ -20,6 +20,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "engine/ProcessEntry.h"
+#include "support/SameText.h"
 #include "support/WaitUntil.h"
 #include "engine/SecurityFiles.h"
 #include "foundation/sys/BuildVersion.h"
@@ -502,7 +503,7 @@ TEST(Daemon, AVirtualDriversFileThatCannotBeParsedIsNamedAndRefusesTheReload) {
             std::string("\n") + c.line + "/" + c.file + ": not a well-formed XML document at line ";
         EXPECT_EQ(1, count(started, line)) << line << started;
         EXPECT_EQ(404, answers(d, c.device)) << c.file;
-        EXPECT_EQ(c.broken, d.root().read(c.file));
+        EXPECT_SAME_TEXT(c.broken, d.root().read(c.file));
     }
     EXPECT_TRUE(shows("Meter.PT"));
 
@@ -541,7 +542,7 @@ TEST(Daemon, AVirtualDriversFileThatCannotBeParsedIsNamedAndRefusesTheReload) {
             EXPECT_EQ(200, answers(d, other.device)) << other.file;
         EXPECT_TRUE(shows("Meter.PT"));
         EXPECT_TRUE(shows("R%24CAL_Site.P"));
-        EXPECT_EQ(c.broken, d.root().read(c.file));
+        EXPECT_SAME_TEXT(c.broken, d.root().read(c.file));
         EXPECT_EQ(1, count(d.stderrText(), "Configuration reloaded")) << d.stderrText();
         d.root().write(c.file, c.good);
     }

@@ -18,6 +18,7 @@
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -195,7 +196,7 @@ TEST(DaemonZone, SumsAndMeansOfPolledAnalysersAndCodesKeptAcrossAReload) {
         },
         120000))
         << values;
-    EXPECT_EQ(codes, d.root().read(northFile));
+    EXPECT_SAME_TEXT(codes, d.root().read(northFile));
     EXPECT_EQ(inode, zoneInode(d.at(northFile)));
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

@@ -10,6 +10,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "platform/XCHostPath.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -110,14 +111,14 @@ TEST_F(DefaultXCFGPackedLists, SavesWriteTheWholeTree) {
     m_packed.setModified(true);
     ASSERT_TRUE(m_packed.save());
     EXPECT_FALSE(m_packed.isModified());
-    EXPECT_EQ(m_root.read("cfg/plain.xcfg"), m_root.read("cfg/default.xcfg"));
+    EXPECT_SAME_TEXT(m_root.read("cfg/plain.xcfg"), m_root.read("cfg/default.xcfg"));
 
     for (const auto& edit :
          {std::make_pair(L"modeOP", L"Master"), std::make_pair(L"variables/variable/registers", L"4")}) {
         SCOPED_TRACE(edit.first);
         EXPECT_TRUE(m_plain.setDeviceChildText(XCWString(L"M1"), edit.first, edit.second));
         EXPECT_TRUE(m_packed.setDeviceChildText(XCWString(L"M1"), edit.first, edit.second));
-        EXPECT_EQ(m_root.read("cfg/plain.xcfg"), m_root.read("cfg/default.xcfg"));
+        EXPECT_SAME_TEXT(m_root.read("cfg/plain.xcfg"), m_root.read("cfg/default.xcfg"));
         EXPECT_EQ(3u, m_packed.packedListCount());
     }
     EXPECT_NE(std::string::npos, m_root.read("cfg/default.xcfg").find("<registers>4</registers>"));

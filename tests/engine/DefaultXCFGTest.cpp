@@ -9,6 +9,7 @@
 #include "engine/DefaultXCFG.h"
 #include "foundation/xml/XmlNode.h"
 #include "platform/XCHostPath.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -167,7 +168,7 @@ TEST_F(DefaultXCFGTest, AFileThatCannotBeUsedIsNotSavedOver) {
         if (c.folder)
             EXPECT_TRUE(root.isDirectory("cfg/default.xcfg"));
         else
-            EXPECT_EQ(c.form, root.read("cfg/default.xcfg"));
+            EXPECT_SAME_TEXT(c.form, root.read("cfg/default.xcfg"));
 
         // Absent, it is written with what the document holds.
         if (c.folder)

@@ -24,6 +24,7 @@
 #include "engine/DaemonFixture.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -72,8 +73,8 @@ TEST(DemoRootScript, AKeptRootKeepsRecordsAndEditsAndTakesThePortAsked) {
     ASSERT_EQ(runDemoScript(root, "prepare_demo_root \"$ROOT\" && " + kRootPort, {}, text), 0) << text;
     EXPECT_EQ(text, "8080\n");
     ASSERT_FALSE(demoFile("mnt/f1/Cfg/users.xcfg").empty());
-    EXPECT_EQ(scratch.read(users), demoFile("mnt/f1/Cfg/users.xcfg"));
-    EXPECT_EQ(scratch.read(engine), demoFile("mnt/f1/engine.xml"));
+    EXPECT_SAME_TEXT(scratch.read(users), demoFile("mnt/f1/Cfg/users.xcfg"));
+    EXPECT_SAME_TEXT(scratch.read(engine), demoFile("mnt/f1/engine.xml"));
 
     // What the run left and the user did: records, a changed password, a
     // file removed, the meter's port of that run in the line.
@@ -98,11 +99,12 @@ TEST(DemoRootScript, AKeptRootKeepsRecordsAndEditsAndTakesThePortAsked) {
         << text;
     EXPECT_EQ(text, "8081\n");
     EXPECT_EQ(scratch.read(records), "records of the last run");
-    EXPECT_EQ(scratch.read(users), edited);
-    EXPECT_EQ(scratch.read(security), demoFile("mnt/f1/Cfg/security.xcfg")) << "a missing file is copied";
-    EXPECT_EQ(scratch.read(page), demoFile("usr/share/telvaro/html5/index.html"))
+    EXPECT_SAME_TEXT(scratch.read(users), edited);
+    EXPECT_SAME_TEXT(scratch.read(security), demoFile("mnt/f1/Cfg/security.xcfg"))
+        << "a missing file is copied";
+    EXPECT_SAME_TEXT(scratch.read(page), demoFile("usr/share/telvaro/html5/index.html"))
         << "the repository's client";
-    EXPECT_EQ(scratch.read(table), demoFile("usr/share/telvaro/lng/telvaro.en.stc"));
+    EXPECT_SAME_TEXT(scratch.read(table), demoFile("usr/share/telvaro/lng/telvaro.en.stc"));
     EXPECT_NE(scratch.read(engine).find("<port>8081</port>"), std::string::npos);
     EXPECT_NE(scratch.read(engine).find("<address>0.0.0.0</address>"), std::string::npos);
     EXPECT_NE(scratch.read("demo-root/mnt/f1/Cfg/default.xcfg").find("<socket>40001</socket>"),
@@ -146,18 +148,18 @@ TEST(DemoRootScript, TheMeterPortGoesIntoTheDemoLineOnly) {
     std::string text;
     ASSERT_EQ(runDemoScript(scratch.at("demo-root"), "set_demo_meter_port \"$ROOT\" 40002", {}, text), 0)
         << text;
-    EXPECT_EQ(scratch.read(file),
-              head + other +
-                  "<device><id>DemoLine</id><driver>COM_MBTCP</driver><name>MeterLine</name>"
-                  "<address>127.0.0.1</address><socket>40002</socket><socketCfg>30718"
-                  "</socketCfg><childDevices><childDevice><id>DemoMeter</id></childDevice>"
-                  "</childDevices></device></commSystem></main>");
+    EXPECT_SAME_TEXT(scratch.read(file),
+                     head + other +
+                         "<device><id>DemoLine</id><driver>COM_MBTCP</driver><name>MeterLine</name>"
+                         "<address>127.0.0.1</address><socket>40002</socket><socketCfg>30718"
+                         "</socketCfg><childDevices><childDevice><id>DemoMeter</id></childDevice>"
+                         "</childDevices></device></commSystem></main>");
 
     // A root whose demo line is gone says so and changes nothing.
     scratch.write(file, head + other + "</commSystem></main>");
     EXPECT_NE(runDemoScript(scratch.at("demo-root"), "set_demo_meter_port \"$ROOT\" 40003", {}, text), 0);
     EXPECT_NE(text.find("DemoLine has no <socket>"), std::string::npos) << text;
-    EXPECT_EQ(scratch.read(file), head + other + "</commSystem></main>");
+    EXPECT_SAME_TEXT(scratch.read(file), head + other + "</commSystem></main>");
 }
 
 namespace {
@@ -257,7 +259,7 @@ TEST(DemoRootScript, APortOrAddressThatIsNoneIsRefused) {
     for (const auto& c : cases) {
         EXPECT_NE(runDemoScript(root, "prepare_demo_root \"$ROOT\"", {c.setting}, text), 0) << c.setting;
         EXPECT_NE(text.find(c.message), std::string::npos) << c.setting << ": " << text;
-        EXPECT_EQ(scratch.read("demo-root/mnt/f1/engine.xml"), engine) << c.setting;
+        EXPECT_SAME_TEXT(scratch.read("demo-root/mnt/f1/engine.xml"), engine) << c.setting;
     }
 }
 

@@ -31,6 +31,7 @@
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/server/dispatchHttpRequest.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -243,7 +244,7 @@ TEST_F(DispatchTest, BrowserClientFilesAreChunkedOrDeflated) {
 
     const std::string deflated = curl("/html5/index.html", {"--compressed"});
     EXPECT_EQ(header(deflated, "Content-Encoding"), "deflate");
-    EXPECT_EQ(body(deflated), body(index));
+    EXPECT_SAME_TEXT(body(deflated), body(index));
 
     const std::string manifest = curl("/html5/app.manifest");
     EXPECT_NE(manifest.find("no-cache"), std::string::npos) << manifest;
@@ -446,7 +447,7 @@ TEST_F(DispatchTest, IndexPagesLinkThePublishedFeed) {
         "<html><HEAD><link rel=\"alternate\" type=\"application/rss+xml\" title=\"Events\" "
         "href=\"http://feeds.example.org&quot;x:" +
         port + "/html/events.rss\" /><title>t</title></HEAD></html>";
-    EXPECT_EQ(body(answer), expected);
+    EXPECT_SAME_TEXT(body(answer), expected);
     EXPECT_EQ(header(answer, "Content-Length"), std::to_string(expected.size()));
     setPreference(L"preferences/rss", L"url", L"https://feeds.example.org:8443");
     XCTelvaroSetup::getInstance()->loadRssSettings(rss);

@@ -34,6 +34,7 @@
 #include "http/wire/XCHttpTaskProgress.h"
 #include "platform/XCDiskCalls.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 
 namespace {
 
@@ -329,7 +330,7 @@ TEST_F(EditorImportTest, CalculatedGroupsFollowTheExportAndPruneTheirAuxiliaryFi
     EXPECT_TRUE(holds(old("R$CAL_Works", ".std"), old("R$CAL_Plant", ".std")));
     EXPECT_TRUE(
         root().exists(monthFolder(1, 2020) + "__del00__" + monthName("R$CAL_Gone", 1, 2020) + ".std"));
-    EXPECT_EQ(root().read("tmp/tempCfg/default.xcal"), root().read("mnt/f1/Cfg/default.xcal"));
+    EXPECT_SAME_TEXT(root().read("tmp/tempCfg/default.xcal"), root().read("mnt/f1/Cfg/default.xcal"));
     EXPECT_FALSE(root().exists("mnt/f1/Cfg/G2.xcal.xaux"));
     const std::string aux = root().read("mnt/f1/Cfg/G1.xcal.xaux");
     EXPECT_NE(std::string::npos, aux.find("<id>V1</id>")) << aux;
@@ -426,12 +427,12 @@ TEST_F(EditorImportTest, StagedTreeLayoutsAndImagesAreTakenOverWithTheirStamps) 
     root().write("tmp/tempImages/Notes.txt", "not an image");
     XCEngineSynchronize import(&TheEngineSynchronizeApplicationsComparer::instance());
     import.importSections();
-    EXPECT_EQ(root().read("tmp/tempCfg/scadas.xcfg"), root().read("mnt/f1/Cfg/scadas.xcfg"));
+    EXPECT_SAME_TEXT(root().read("tmp/tempCfg/scadas.xcfg"), root().read("mnt/f1/Cfg/scadas.xcfg"));
     EXPECT_EQ("<scada/>", root().read("mnt/f1/Cfg/S1.Main.xscn"));
     EXPECT_EQ(std::string(kImportGuidA) + "\n", stamp("scadasTree"));
     EXPECT_EQ(std::string(kImportGuidB) + "\n", stamp("reportsTree"));
     EXPECT_EQ(std::string(kImportGuidB) + "\n", stamp("imagesTree"));
-    EXPECT_EQ(root().read("tmp/tempImages/images.xcfg"), root().read("mnt/f1/Images/images.xcfg"));
+    EXPECT_SAME_TEXT(root().read("tmp/tempImages/images.xcfg"), root().read("mnt/f1/Images/images.xcfg"));
     EXPECT_EQ("icon", root().read("mnt/f1/Images/a/b/Icon.ximg"));
     EXPECT_FALSE(root().exists("mnt/f1/Images/Notes.txt"));
 }
@@ -461,8 +462,8 @@ TEST_F(EditorImportTest, RefusedExportChangesNoFile) {
                          .output)
         << text;
     EXPECT_EQ(std::string::npos, text.find("applicationId"));
-    EXPECT_EQ(before, root().read("mnt/f1/Cfg/default.xcfg"));
-    EXPECT_EQ(stamps, root().read("mnt/f1/Cfg/default.xgid"));
+    EXPECT_SAME_TEXT(before, root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_SAME_TEXT(stamps, root().read("mnt/f1/Cfg/default.xgid"));
     EXPECT_FALSE(root().exists("mnt/f1/Cfg/Rx.Report.xrpt"));
     EXPECT_TRUE(root().exists(old("Meter", ".std")));
 }
@@ -481,7 +482,7 @@ TEST_F(EditorImportTest, ZonesWithoutTheirStampStopTheImportWithAnError) {
     // The import applies whole or not at all: the sections before the
     // zones are undone as well.
     EXPECT_FALSE(root().exists("mnt/f1/Cfg/S1.Main.xscn"));
-    EXPECT_EQ(before, root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_SAME_TEXT(before, root().read("mnt/f1/Cfg/default.xcfg"));
     EXPECT_FALSE(root().exists("mnt/f1/Cfg/zones.xcfg") &&
                  root().read("mnt/f1/Cfg/zones.xcfg").find("<id>Z</id>") != std::string::npos);
 }
@@ -500,7 +501,7 @@ TEST_F(EditorImportTest, AnApplicationThatCannotBeParsedStopsTheImportAndIsLeftA
     EXPECT_FALSE(synchronizeStaged(text));
     EXPECT_NE(std::string::npos, text.find("/mnt/f1/Cfg/default.xcfg: not a well-formed XML document"))
         << text;
-    EXPECT_EQ(half, root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_SAME_TEXT(half, root().read("mnt/f1/Cfg/default.xcfg"));
 }
 
 TEST_F(EditorImportTest, ZonesAreWrittenWithoutTheirStamp) {
@@ -534,8 +535,8 @@ TEST_F(EditorImportTest, ASaveThatFailsUndoesTheWholeImportAndItsStamps) {
     EXPECT_NE(std::string::npos, text.find("Configuration not saved: /mnt/f1/Cfg/zones.xcfg: Is a directory"))
         << text;
     EXPECT_NE(std::string::npos, text.find("nothing was imported")) << text;
-    EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
-    EXPECT_EQ(stamps, root().read("mnt/f1/Cfg/default.xgid"));
+    EXPECT_SAME_TEXT(application, root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_SAME_TEXT(stamps, root().read("mnt/f1/Cfg/default.xgid"));
     EXPECT_TRUE(XCTelvaroGuids::getInstance()->getGuid(XCTelvaroGuids::Scadas) == scadasBefore);
     EXPECT_FALSE(root().exists("mnt/f1/Cfg/S1.Main.xscn"));
     EXPECT_EQ("<main><users/></main>", root().read("mnt/f1/Cfg/users.xcfg"));
@@ -588,7 +589,7 @@ TEST_F(EditorImportTest, AFailedImportLeavesTheDataFilesAsTheyWere) {
         const std::string names = runProgram({"/bin/ls", "-A", root().at(folder)}).output;
         EXPECT_EQ(std::string::npos, names.find("__")) << folder << "\n" << names;
     }
-    EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_SAME_TEXT(application, root().read("mnt/f1/Cfg/default.xcfg"));
 
     // The same import with the zones' stamp holds: the files move.
     root().write("tmp/tempCfg/zones.xsyn", std::string("<zones><idZones>") + kImportGuidA +
@@ -1041,7 +1042,7 @@ TEST_F(EditorImportTest, AFileThatCannotTakeItsTemporaryOrNewNameStopsTheImportA
         EXPECT_TRUE(holds(old(c.from, ".std"), old(c.from, ".std")));
         const std::string names = runProgram({"/bin/ls", "-A", root().at(monthFolder(1, 2020))}).output;
         EXPECT_EQ(monthName(c.from, 1, 2020) + ".std\n", names);
-        EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
+        EXPECT_SAME_TEXT(application, root().read("mnt/f1/Cfg/default.xcfg"));
         EXPECT_FALSE(root().exists(std::string("mnt/f1/Cfg/") + ConfigFolderUndo::kFolderName));
         ::unlink(root().at(old(c.from, ".std")).c_str());
     }
@@ -1087,7 +1088,7 @@ TEST_F(EditorImportTest, AFileThatCannotBeMovedAsideStopsTheImportAndStays) {
         EXPECT_NE(std::string::npos, said.find(": File name too long; nothing was imported")) << said;
         EXPECT_TRUE(holds(c.file, c.file));
         EXPECT_TRUE(holds(old("Kept", ".std"), old("Kept", ".std")));
-        EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
+        EXPECT_SAME_TEXT(application, root().read("mnt/f1/Cfg/default.xcfg"));
         EXPECT_FALSE(root().exists(std::string("mnt/f1/Cfg/") + ConfigFolderUndo::kFolderName));
         ::unlink(root().at(c.file).c_str());
     }
@@ -1149,6 +1150,6 @@ TEST_F(EditorImportTest, AFileThatCannotBeParkedStopsTheImportAndStays) {
     EXPECT_NE(std::string::npos, std::string(text.data()).find("nothing was imported")) << text.data();
     EXPECT_TRUE(holds(old(longName, ".std"), old(longName, ".std")));
     EXPECT_TRUE(holds(old("Kept", ".std"), old("Kept", ".std")));
-    EXPECT_EQ(application, root().read("mnt/f1/Cfg/default.xcfg"));
+    EXPECT_SAME_TEXT(application, root().read("mnt/f1/Cfg/default.xcfg"));
     EXPECT_FALSE(root().exists(std::string("mnt/f1/Cfg/") + ConfigFolderUndo::kFolderName));
 }

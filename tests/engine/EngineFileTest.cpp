@@ -15,6 +15,7 @@
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/codec/XCCurrency.h"
 #include "http/wire/XCSocket.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 #include "support/TestText.h"
 
@@ -159,7 +160,7 @@ TEST_F(EngineFileTest, NewHttpValuesAreStoredAndTheServerMoves) {
     ASSERT_TRUE(busy.listen(taken, htonl(INADDR_LOOPBACK), false));
     const std::string before = root().read("mnt/f1/engine.xml");
     EXPECT_FALSE(engine.setEngineConfig(taken, XCWString(L"bob"), XCWString(L"cHc=")));
-    EXPECT_EQ(root().read("mnt/f1/engine.xml"), before);
+    EXPECT_SAME_TEXT(root().read("mnt/f1/engine.xml"), before);
     EXPECT_EQ(w(XCTelvaroSetup::getInstance()->getHttpUser()), L"");
 
     const int second = DaemonFixture::freePort();
@@ -206,7 +207,7 @@ TEST_F(EngineFileTest, NewHttpValuesThatCannotBeSavedAreRefusedAndNotApplied) {
             ASSERT_EQ(std::remove(root().at("mnt/f1/engine.xml/keep").c_str()), 0);
             ASSERT_EQ(std::remove(root().at("mnt/f1/engine.xml").c_str()), 0);
         } else {
-            EXPECT_EQ(half, root().read("mnt/f1/engine.xml"));
+            EXPECT_SAME_TEXT(half, root().read("mnt/f1/engine.xml"));
         }
     }
 }

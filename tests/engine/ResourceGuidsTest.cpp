@@ -13,6 +13,7 @@
 #include "engine/XCTelvaroSetup.h"
 #include "foundation/codec/XCGuid.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(ResourceGuidsTest, FreshFolderGetsStampsThatARestartKeeps) {
         engine.loadApplication();
         EXPECT_EQ(fileChildren(), first);
         EXPECT_EQ(text(XCTelvaroGuids::getInstance()->getGuid(XCTelvaroGuids::Events)), first["events"]);
-        EXPECT_EQ(root().read(kGuidFile), before) << "a complete file is not rewritten";
+        EXPECT_SAME_TEXT(root().read(kGuidFile), before) << "a complete file is not rewritten";
     }
 }
 

@@ -14,6 +14,7 @@
 #include "drivers/framework/DriverSettings.h"
 #include "foundation/xml/XmlNode.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/TestText.h"
 
 namespace {
@@ -190,7 +191,7 @@ TEST_F(SetupPreferencesTest, ResetRemoveAndRemoteServer) {
     XmlNode* missing = probe.createRoot(L"deviceListener");
     missing->setChildText(L"id", L"nobody");
     EXPECT_FALSE(setup.removeDeviceListener(missing));
-    EXPECT_EQ(root().read(kDocument), text) << "nothing saved";
+    EXPECT_SAME_TEXT(root().read(kDocument), text) << "nothing saved";
     XmlNode* present = missing;
     present->setChildText(L"id", L"A");
     EXPECT_TRUE(setup.removeDeviceListener(present));

@@ -25,6 +25,7 @@
 #include "http/wire/XCHttpRequestHeader.h"
 #include "support/DataStopLines.h"
 #include "support/PeerProcess.h"
+#include "support/SameText.h"
 #include "support/TestText.h"
 #include "support/WaitUntil.h"
 
@@ -657,7 +658,7 @@ TEST_F(DeviceEvents, LostEventsNeverWriteOverAnEventsFileThatDoesNotRead) {
     scratch.write("cfg/default.xeve", broken);
     for (int i = 0; i < 2; ++i)
         devices->storeLostEvent(XCString("<events><engines>ENG</engines></events>"), XCString("<listener/>"));
-    EXPECT_EQ(broken, scratch.read("cfg/default.xeve"));
+    EXPECT_SAME_TEXT(broken, scratch.read("cfg/default.xeve"));
     EXPECT_EQ(2, devices->lostEventCount());
     // A load while the file does not read keeps them too.
     EXPECT_FALSE(devices->load());

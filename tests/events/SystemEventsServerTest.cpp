@@ -15,6 +15,7 @@
 #include "events/system/XCSystemEventsServer.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/xml/XmlDocument.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 #include "support/TestText.h"
 
@@ -159,7 +160,7 @@ TEST(SystemEventsServer, AMonthFileThatDoesNotOpenIsKept) {
     dir.write(rel, bytes);
 
     recorder.post(new SystemEventSystemStart(), XCWString());
-    EXPECT_EQ(dir.read(rel), bytes) << "neither emptied nor written";
+    EXPECT_SAME_TEXT(dir.read(rel), bytes) << "neither emptied nor written";
 
     EXPECT_THROW(recorder.post(nullptr, XCWString()), Domain::CoreExceptionNS::CoreException);
 }

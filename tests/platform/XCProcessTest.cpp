@@ -1,6 +1,7 @@
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
 #include "platform/XCProcess.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST_F(ProcessTest, ArgumentsArePassedUnchanged) {
              out});
         ASSERT_TRUE(r.exited) << arg;
         EXPECT_EQ(r.exitCode, 0) << arg;
-        EXPECT_EQ(readFile(out), arg);
+        EXPECT_SAME_TEXT(readFile(out), arg);
         EXPECT_FALSE(exists(marker)) << "ran something from: " << arg;
     }
 }

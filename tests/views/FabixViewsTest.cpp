@@ -25,6 +25,7 @@
 #include "views/framework/DriverTable.h"
 #include "views/framework/XCDriverLayoutMetrics.h"
 #include "views/meters/MeterViews.h"
+#include "support/SameText.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(FabixViews, FabixOPageMatchesItsGoldenForm) {
     EXPECT_EQ("TEXT", xpath(text, "string(/varsViewer/type)"));
     std::string analogForm = viewGoldenForm(xml);
     analogForm.replace(analogForm.find("<type>ANALOG</type>"), 19, "<type>TEXT</type>");
-    EXPECT_EQ(analogForm, viewGoldenForm(text));
+    EXPECT_SAME_TEXT(analogForm, viewGoldenForm(text));
 }
 
 TEST_F(FabixViews, ImageIdsAreFreshForEveryRequest) {

@@ -17,6 +17,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "selections/XCTelvaroFlags.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 #include "views/ViewTestSupport.h"
 #include "views/framework/XCDriverControlBar.h"
@@ -254,7 +255,7 @@ TEST_F(WidgetVocabulary, EveryKindInOneLayoutMatchesItsGoldenDocumentAndTheStrea
     // intended change of the vocabulary.
     if (const char* out = std::getenv("TELVARO_WRITE_GOLDEN"))
         std::ofstream(out, std::ios::binary) << document;
-    EXPECT_EQ(document, readWholeFile(thisFolder() + "/AllWidgetKinds.golden.xml"));
+    EXPECT_SAME_TEXT(document, readWholeFile(thisFolder() + "/AllWidgetKinds.golden.xml"));
 
     XCDriverLayoutVertical textKinds(&metrics);
     addEveryWidgetKind(textKinds, metrics, true);

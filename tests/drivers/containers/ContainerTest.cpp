@@ -36,6 +36,7 @@
 #include "drivers/framework/XCDriverConnectionTCP.h"
 #include "drivers/framework/XCDriverConnectionUDP.h"
 #include "model/values/XCValue.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
@@ -229,7 +230,7 @@ TEST(ContainerConfig, EveryMemberSavesWhatItsLoadAccepts) {
         XmlDocument again;
         XmlNode* againElement = again.createRoot(L"device");
         EXPECT_EQ(1, second->saveConfig(againElement));
-        EXPECT_EQ(savedText(element), savedText(againElement));
+        EXPECT_SAME_TEXT(savedText(element), savedText(againElement));
         EXPECT_TRUE(second->getName() == XCWString(L"Panel"));
     }
 }

@@ -5,6 +5,7 @@
 
 #include "CoreExceptionProbe.h"
 #include "TypedFileTestSupport.h"
+#include "support/SameText.h"
 
 // The VIRTUAL, TVF and TVV writers of the device base against real files,
 // read back with the independent readers of tests/peers.
@@ -123,7 +124,7 @@ TEST_F(TypedWriters, FailuresRaiseTheirMessageAndNeverReplaceAFile) {
         EXPECT_TRUE(thrown.thrown);
         EXPECT_EQ(3, thrown.code);
         EXPECT_EQ(std::string("Can't open ") + c.kind + " file!", thrown.message);
-        EXPECT_EQ(foreign, data.read(relative));
+        EXPECT_SAME_TEXT(foreign, data.read(relative));
         EXPECT_EQ(0, kept.creations);
 
         // A name that would lead out of the month's folder names no file.

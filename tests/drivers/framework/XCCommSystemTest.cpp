@@ -1,3 +1,4 @@
+#include "support/SameText.h"
 #include "support/ThreadCount.h"
 #include "support/WaitUntil.h"
 #include "drivers/framework/CatalogueFixture.h"
@@ -670,13 +671,13 @@ TEST_F(CommSystem, ZonesFileAndParkingSettings) {
     const std::string zones = "<zones><zone><name>North</name></zone></zones>";
     m_root->write("cfg/zones.xcfg", zones);
     m_comm->loadZones();
-    EXPECT_EQ(zones, m_root->read("cfg/zones.xcfg"));
+    EXPECT_SAME_TEXT(zones, m_root->read("cfg/zones.xcfg"));
     // A file that no longer parses is the user's zones: it is left byte for
     // byte, not replaced by an empty list.
     const std::string broken = "<zones><zone><name>North</name></zo";
     m_root->write("cfg/zones.xcfg", broken);
     m_comm->loadZones();
-    EXPECT_EQ(broken, m_root->read("cfg/zones.xcfg"));
+    EXPECT_SAME_TEXT(broken, m_root->read("cfg/zones.xcfg"));
 
     m_root->write("cfg/default.xpark",
                   "<main><filters><discardOccupLowerThan>5</discardOccupLowerThan></filters><events>"

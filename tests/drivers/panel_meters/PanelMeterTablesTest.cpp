@@ -26,6 +26,7 @@
 #include "model/variables/XCVSUnits.h"
 #include "model/variables/XCVSVariable.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/TableDump.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST(PanelMeterTables, EachTableMatchesItsGoldenDump) {
         std::ifstream in(path);
         std::stringstream golden;
         golden << in.rdbuf();
-        EXPECT_EQ(golden.str(), dump);
+        EXPECT_SAME_TEXT(golden.str(), dump);
         // A rebuild gives the same table again.
         table->rebuild();
         EXPECT_EQ(dump, panelJqSorted(tableJson(*table)));

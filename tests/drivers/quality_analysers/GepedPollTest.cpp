@@ -26,6 +26,7 @@
 #include "model/variables/XCVSVariable.h"
 #include "platform/XCClock.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
@@ -839,7 +840,7 @@ TEST(GepedRequests, OptionsPasswordsAndClock) {
         XCString setup;
         info->getChildTextUtf8(setup, L"setupFile", "");
         const ProgramResult decoded = runProgram({"/usr/bin/base64", "-d"}, setup.data());
-        EXPECT_EQ(rig.folder.read("STD-PROG.SET"), decoded.output);
+        EXPECT_SAME_TEXT(rig.folder.read("STD-PROG.SET"), decoded.output);
     }
     rig.requests();
     struct Case {
@@ -893,7 +894,7 @@ TEST(GepedRequests, OptionsPasswordsAndClock) {
         const std::vector<std::string> seen = rig.requests();
         EXPECT_TRUE(gepedPollSent(seen, "rz-exit 0")) << ::testing::PrintToString(seen);
         EXPECT_TRUE(gepedPollSent(seen, "zel 8765AST")) << ::testing::PrintToString(seen);
-        EXPECT_EQ(image, rig.folder.read("in/STD-PROG.SET"));
+        EXPECT_SAME_TEXT(image, rig.folder.read("in/STD-PROG.SET"));
     }
     XmlDocument none;
     EXPECT_EQ(4097, rig.driver->deviceRequest(&rig.line, 9, nullptr, &none));

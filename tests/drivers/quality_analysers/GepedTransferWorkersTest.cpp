@@ -15,6 +15,7 @@
 #include "drivers/quality_analysers/XCGEPEDFileReceiver.h"
 #include "drivers/quality_analysers/XCGEPEDFileSender.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
@@ -171,7 +172,7 @@ TEST(GepedFileSender, UploadsTheFileUnderItsRemoteNameThroughRz) {
     EXPECT_EQ(0, sender.getStatus().status(255));
     EXPECT_EQ(1500u, sender.getStatus().getTotal());
     EXPECT_EQ(0, rz.waitExit(20000)) << work.read("rz.err");
-    EXPECT_EQ(image, work.read("in/STD-PROG.SET"));
+    EXPECT_SAME_TEXT(image, work.read("in/STD-PROG.SET"));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "model/variables/XCVSVariable.h"
 #include "platform/XCHostPath.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
@@ -393,7 +394,7 @@ TEST_F(DafarPlus, ConfigurationKeepsFlowWindowsInRangeAndRoundTrips) {
     ASSERT_EQ(1, again->loadConfig(saved.getRoot()));
     XmlDocument twice;
     ASSERT_EQ(1, again->saveConfig(twice.createRoot(L"device")));
-    EXPECT_EQ(documentText(saved), documentText(twice));
+    EXPECT_SAME_TEXT(documentText(saved), documentText(twice));
     EXPECT_EQ(1, again->getStationNumber());
     // The element of the application names the type; another data port is
     // another box.

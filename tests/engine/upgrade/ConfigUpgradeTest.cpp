@@ -29,6 +29,7 @@
 #include "foundation/xml/SmallDocuments.h"
 #include "foundation/xml/XmlDocument.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/TestText.h"
 
 namespace fs = std::filesystem;
@@ -212,7 +213,7 @@ TEST_F(ConfigUpgradeTest, StepsRunByStoredVersion) {
         if (c.result == MigrateResult::Upgraded) {
             EXPECT_EQ("4.29.0", versionOf(after));
             EXPECT_NE(std::string::npos, after.find("<program>" + std::string(c.program) + "</program>"));
-            EXPECT_EQ(before, root().read("mnt/f1/CfgBackup/default.xcfg"));
+            EXPECT_SAME_TEXT(before, root().read("mnt/f1/CfgBackup/default.xcfg"));
         } else {
             EXPECT_EQ(before, after);
             EXPECT_FALSE(root().exists("mnt/f1/CfgBackup"));
@@ -324,8 +325,8 @@ TEST_F(ConfigUpgradeTest, UsersStepOnlyWithoutUsersDocument) {
             root().write(kCfg + "users.xcfg", users);
         ASSERT_EQ(MigrateResult::Upgraded, migrate());
         if (withUsersFile) {
-            EXPECT_EQ(security, root().read(kCfg + "security.xcfg"));
-            EXPECT_EQ(users, root().read(kCfg + "users.xcfg"));
+            EXPECT_SAME_TEXT(security, root().read(kCfg + "security.xcfg"));
+            EXPECT_SAME_TEXT(users, root().read(kCfg + "users.xcfg"));
         } else {
             EXPECT_NE(std::string::npos, root().read(kCfg + "users.xcfg").find("<name>Ana</name>"));
         }

@@ -36,6 +36,7 @@
 #include "support/DataStopLines.h"
 #include "support/RunProgram.h"
 #include "support/RunningTotalCase.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
@@ -1252,7 +1253,7 @@ TEST_F(CalculatedVariablesTest, AStateFileThatCannotBeReadIsKeptAsideAndNeverWri
             << log;
         EXPECT_EQ(1, countOf(log, "state file")) << log;
         ASSERT_TRUE(scratch.exists(aside));
-        EXPECT_EQ(c.content, scratch.read(aside));
+        EXPECT_SAME_TEXT(c.content, scratch.read(aside));
         EXPECT_EQ("kept from before\n", scratch.read("cfg/G1.xcal.xaux.unreadable"));
         // The stop kept a state file of its own beside.
         EXPECT_NE(std::string::npos, scratch.read("cfg/G1.xcal.xaux").find("<main")) << c.name;

@@ -32,6 +32,7 @@
 #include "model/values/XCValue.h"
 #include "model/variables/XCVSVariable.h"
 #include "platform/XCHostPath.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 #include "support/WaitUntil.h"
 
@@ -530,7 +531,7 @@ TEST_F(ZoneDriverTest, StandardCodesStayTheSameAcrossLoads) {
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(std::to_string(i), text(groupVariable(again, zoneStandardVariables[i].code), L"stdCode"));
     EXPECT_EQ(inode, inodeOf(scratch.at("cfg/Z.xaux")));
-    EXPECT_EQ(file, scratch.read("cfg/Z.xaux"));
+    EXPECT_SAME_TEXT(file, scratch.read("cfg/Z.xaux"));
 
     // A member that offers less keeps the codes of what it still offers;
     // one that offers more gets the next codes for what is new.

@@ -2,6 +2,7 @@
 #include "foundation/json/JsonValue.h"
 
 #include "platform/XCHostPath.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_F(JsonDocumentFile, SaveReplacesTheFileWholeAndCreatesFolders) {
 
     ASSERT_TRUE(doc.saveAs(L"/mnt/f1/new/sub/dev.json"));
     EXPECT_FALSE(doc.isModified());
-    EXPECT_EQ(dir.read("mnt/f1/new/sub/dev.json"), want);
+    EXPECT_SAME_TEXT(dir.read("mnt/f1/new/sub/dev.json"), want);
     EXPECT_EQ(entries(dir.at("mnt/f1/new/sub")), std::set<std::string>{"dev.json"});
     EXPECT_EQ(dir.mode("mnt/f1/new/sub/dev.json") & 0002, 0);
 

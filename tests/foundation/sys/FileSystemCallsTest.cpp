@@ -2,6 +2,7 @@
 
 #include "platform/XCHostPath.h"
 #include "support/FileSizeLimit.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 #include "support/TestText.h"
 
@@ -108,7 +109,7 @@ TEST_F(FileCallsTest, CopyReplacesTheWholeFile) {
         else
             ::unlink(dir.at("dst").c_str());
         ASSERT_TRUE(copyFileW(xw(dir.at("src")), xw(dir.at("dst"))));
-        EXPECT_EQ(dir.read("dst"), c.content);
+        EXPECT_SAME_TEXT(dir.read("dst"), c.content);
         EXPECT_EQ(dir.mode("dst"), c.expectedMode);
         EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"src", "dst"}));
     }

@@ -5,6 +5,7 @@
 #include "foundation/time/XCDateTime.h"
 #include "platform/XCClock.h"
 #include "platform/XCHostPath.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +165,7 @@ TEST_F(HostServices, DebugLogStaysInItsFile) {
     ::unlink(dir.at(log).c_str());
     const std::wstring longWide(5000, L'w');
     debugLogW(L"%ls", longWide.c_str());
-    EXPECT_EQ(dir.read(log), std::string(4095, 'w'));
+    EXPECT_SAME_TEXT(dir.read(log), std::string(4095, 'w'));
     ::unlink(dir.at(log).c_str());
     debugLog("%s", std::string(5000, 'n').c_str());
     EXPECT_EQ(dir.read(log).size(), 5000u);

@@ -4,6 +4,7 @@
 #include "foundation/sys/SystemConstRecord.h"
 #include "platform/XCHostPath.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -260,12 +261,12 @@ TEST_F(HostConf, ValuesCannotAddLinesOrCommands) {
         r.*c.field = c.value;
         EXPECT_FALSE(writeSystemConf(r)) << c.value;
         EXPECT_FALSE(printSystemConf(stdout, r)) << c.value;
-        EXPECT_EQ(dir.read("etc/system.conf"), before) << c.value;
+        EXPECT_SAME_TEXT(dir.read("etc/system.conf"), before) << c.value;
     }
     SystemConfRecord negative = sampleRecord();
     negative.actModePort = -1;
     EXPECT_FALSE(writeSystemConf(negative));
-    EXPECT_EQ(dir.read("etc/system.conf"), before);
+    EXPECT_SAME_TEXT(dir.read("etc/system.conf"), before);
     // No temporary file is left beside it.
     DIR* d = ::opendir(dir.at("etc").c_str());
     ASSERT_NE(d, nullptr);

@@ -11,6 +11,7 @@
 #include "foundation/xml/XmlNode.h"
 
 #include "foundation/text/TextEncoding.h"
+#include "support/SameText.h"
 #include "support/TestText.h"
 
 #include <gtest/gtest.h>
@@ -214,7 +215,7 @@ TEST(ShippedFiles, ReadToTheSameTreeAndSaveByteForByteAsBefore) {
             before.toString(savedBefore, true);
             XCString savedNow;
             now.toFileText(savedNow);
-            EXPECT_EQ(n(savedBefore), n(savedNow));
+            EXPECT_SAME_TEXT(n(savedBefore), n(savedNow));
             compared.push_back(name);
         }
     }

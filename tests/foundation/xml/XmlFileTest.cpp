@@ -2,6 +2,7 @@
 #include "foundation/xml/XmlNode.h"
 
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/TestText.h"
 
 #include <gtest/gtest.h>
@@ -233,13 +234,13 @@ TEST_F(XmlFiles, FailedSaveLeavesTheOldFileIntact) {
         EXPECT_EQ(c.save(doc), 1) << c.name;
         EXPECT_TRUE(doc.isModified()) << c.name;
         if (hasOld) {
-            EXPECT_EQ(readFile(c.path), old) << c.name;
+            EXPECT_SAME_TEXT(readFile(c.path), old) << c.name;
         }
         if (fs::is_directory(folder)) {
             EXPECT_EQ(entries(folder), before) << c.name << ": no temporary file is left";
         }
     }
-    EXPECT_EQ(readFile(at("file")), old);
+    EXPECT_SAME_TEXT(readFile(at("file")), old);
 }
 
 TEST_F(XmlFiles, SaveKeepsPermissionsOfTheReplacedFile) {
@@ -260,7 +261,7 @@ TEST_F(XmlFiles, MirrorIsWrittenAndAFailedMirrorIsReported) {
     fill(doc, L"1");
     doc.setMirrorPath(wide(at("mirror/config.xml")).c_str());
     ASSERT_TRUE(doc.saveAs(wide(at("main.xml")).c_str()));
-    EXPECT_EQ(readFile(at("main.xml")), readFile(at("mirror/config.xml")));
+    EXPECT_SAME_TEXT(readFile(at("main.xml")), readFile(at("mirror/config.xml")));
 
     // A mirror that cannot be written: the main file is written all the same.
     writeFile(at("blocker"), "x");
@@ -277,7 +278,7 @@ TEST_F(XmlFiles, MirrorIsWrittenAndAFailedMirrorIsReported) {
     doc.setMirrorPath(nullptr);
     EXPECT_TRUE(doc.saveWithCopy(wide(at("main.xml")).c_str(), wide(at("copy.xml")).c_str()));
     EXPECT_EQ(doc.getPath(), wide(at("main.xml")));
-    EXPECT_EQ(readFile(at("main.xml")), readFile(at("copy.xml")));
+    EXPECT_SAME_TEXT(readFile(at("main.xml")), readFile(at("copy.xml")));
     // Paths handed back from the document itself stay valid while it changes them.
     EXPECT_TRUE(doc.saveWithCopy(doc.getPath(), doc.getPath()));
     EXPECT_TRUE(doc.saveAs(doc.getPath()));
@@ -425,7 +426,7 @@ TEST_F(XmlFiles, EveryEncodingIsReadAndSavedAsUtf8WithItsComments) {
         ASSERT_TRUE(doc.load(wide(path).c_str())) << n(doc.parseFailure());
         EXPECT_EQ(L"t\u00E9cnico", w(doc.findNode(L"user")->getText()));
         ASSERT_TRUE(doc.save());
-        EXPECT_EQ(saved, readFile(path));
+        EXPECT_SAME_TEXT(saved, readFile(path));
         const ProgramResult user = runProgram({"/usr/bin/xmllint", "--xpath", "string(/main/user)", path});
         EXPECT_EQ("t\xC3\xA9"
                   "cnico\n",
@@ -456,7 +457,7 @@ TEST_F(XmlFiles, ASaveThatWouldNotReadAgainLeavesTheFile) {
     doc.getRoot()->addChild(L"plugs")->addChild(L"1")->setText(L"2");
     XmlDocument::forgetSaveFailure();
     EXPECT_FALSE(doc.save());
-    EXPECT_EQ(old, readFile(path));
+    EXPECT_SAME_TEXT(old, readFile(path));
     EXPECT_EQ(wide(path) + L": the text to write does not read as XML (line 1, column 86: not well-formed "
                            L"(invalid token))",
               w(XmlDocument::threadSaveFailure()));

@@ -3,6 +3,7 @@
 #include "foundation/xml/XmlNode.h"
 
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/TestText.h"
 
 #include <gtest/gtest.h>
@@ -286,7 +287,7 @@ TEST(XmlParser, MarkupIsKeptWhereItStoodForTheSave) {
         ASSERT_TRUE(doc.parse(c.text)) << str(doc.parseFailure());
         XCString saved;
         doc.toFileText(saved);
-        EXPECT_EQ(kDeclaration + c.saved, str(saved));
+        EXPECT_SAME_TEXT(kDeclaration + c.saved, str(saved));
         EXPECT_EQ(std::string::npos, textOf(doc, true).find("<!")) << "toString writes no markup";
         XmlDocument bare;
         bare.parse(textOf(doc, false).c_str());
@@ -298,7 +299,7 @@ TEST(XmlParser, MarkupIsKeptWhereItStoodForTheSave) {
         ASSERT_TRUE(again.parse(saved.data())) << str(again.parseFailure());
         XCString savedAgain;
         again.toFileText(savedAgain);
-        EXPECT_EQ(str(saved), str(savedAgain));
+        EXPECT_SAME_TEXT(str(saved), str(savedAgain));
     }
     // A copy keeps the markup of the subtree it copies; the place of the
     // node copied over keeps its own.

@@ -42,6 +42,7 @@
 #include "model/values/XCValueComplexEVQ.h"
 #include "model/values/XCValueComplexMEKES.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 
 #include "../../drivers/charge_points/ChargePointTestSupport.h"
 #include "../../drivers/framework/FrameworkTestDrivers.h"
@@ -531,11 +532,11 @@ TEST_F(UserAnswers, RecordsAnswerNamesItsPeriodAndRefusesABadPeriod) {
         SCOPED_TRACE(c.query);
         const httptest::Answer xml = run(c.query, [](XCProcessHttpRequestGetUser& h) { return h.process(); });
         EXPECT_EQ(c.status, xml.statusLine);
-        EXPECT_EQ(c.body, xml.body);
+        EXPECT_SAME_TEXT(c.body, xml.body);
         const httptest::Answer json =
             run(c.query, [](XCProcessHttpRequestGetUser& h) { return h.answerRecordsJson(); });
         EXPECT_EQ(c.status, json.statusLine);
-        EXPECT_EQ(c.body, json.body);
+        EXPECT_SAME_TEXT(c.body, json.body);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/xml/XmlNode.h"
 
 #include "HttpTestSupport.h"
+#include "support/SameText.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +208,7 @@ TEST(HttpResponse, ChunkedBodyIsSplitAtTheBufferSize) {
     EXPECT_NE(w.bytes.find("\r\n1000\r\n"), std::string::npos);
     EXPECT_NE(w.bytes.find("\r\n388\r\n"), std::string::npos);
     EXPECT_TRUE(a.complete);
-    EXPECT_EQ(a.body, body);
+    EXPECT_SAME_TEXT(a.body, body);
 }
 
 TEST(HttpResponse, ChunkedBodyFromManySmallWrites) {
@@ -221,7 +222,7 @@ TEST(HttpResponse, ChunkedBodyFromManySmallWrites) {
     EXPECT_EQ(w.finishResult, 1);
     const httptest::Answer a = onlyAnswer(w);
     EXPECT_EQ(a.chunkSizes, (std::vector<size_t>{4096, 4096, 1808, 0}));
-    EXPECT_EQ(a.body, body);
+    EXPECT_SAME_TEXT(a.body, body);
 
     // An empty chunked body is only the closing chunk.
     const Written empty = writeAnswer([](XCHttpResponse& r) { ASSERT_TRUE(r.writeHeader(200, 0x2)); });
@@ -273,7 +274,7 @@ TEST(HttpResponse, HeldHeadLeavesWithTheBodyOrWhenTheWriterGoes) {
         EXPECT_TRUE(r.write(large.data(), static_cast<int>(large.size())));
     });
     EXPECT_EQ(w.finishResult, 1);
-    EXPECT_EQ(onlyAnswer(w).body, large);
+    EXPECT_SAME_TEXT(onlyAnswer(w).body, large);
 
     {
         XCSocket serverEnd;
@@ -446,7 +447,7 @@ TEST(HttpResponse, ErrorAnswersCarryTheirReasonLine) {
                 EXPECT_TRUE(r.writeHeader(c.status, c.flags));
         });
         const httptest::Answer a = onlyAnswer(w);
-        EXPECT_EQ(a.body, c.body);
+        EXPECT_SAME_TEXT(a.body, c.body);
         EXPECT_EQ(a.header("Content-Length"), std::to_string(std::strlen(c.body)));
         EXPECT_EQ(a.header("Content-type"), c.flags == 0 ? "text/plain; charset=utf-8" : "");
     }

@@ -15,6 +15,7 @@
 
 #include "HttpTestSupport.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/ThreadCount.h"
 #include "support/WaitUntil.h"
 
@@ -1661,7 +1662,7 @@ TEST_F(HttpServerTest, PastTheOpenLimitTheLongestIdleGivesWayAndNoRequestInProgr
         const std::vector<httptest::Answer> answers =
             httptest::parseAnswers(httptest::readAnswers(c.fd, 1, kEventCeilingMs));
         ASSERT_EQ(answers.size(), 1u) << c.answered;
-        EXPECT_EQ(answers[0].body, c.answered);
+        EXPECT_SAME_TEXT(answers[0].body, c.answered);
     }
     for (int fd : {head, body, kept[0], kept[1]})
         ::close(fd);

@@ -17,6 +17,7 @@
 #include "http/wire/XCSocket.h"
 #include "model/tables/XCDriverVars.h"
 #include "support/RunProgram.h"
+#include "support/SameText.h"
 #include "support/WholeJson.h"
 
 #include "HttpTestSupport.h"
@@ -337,7 +338,7 @@ TEST(XCProcessHttpRequest, JsonAnswerIsTheConvertedXml) {
         const Exchange e = run(handler, "/services/devices/answer.json?id=1");
         ASSERT_TRUE(handler.isJsonMode());
         EXPECT_EQ(e.answer.header("Content-Type").find("application/json"), 0u) << c.name;
-        EXPECT_EQ(e.answer.body, withNameBlanks(c.json)) << c.name;
+        EXPECT_SAME_TEXT(e.answer.body, withNameBlanks(c.json)) << c.name;
         EXPECT_EQ(jq(e.answer.body), std::string(c.json) + "\n") << c.name;
         EXPECT_EQ(e.result, 1);
     }
@@ -387,7 +388,7 @@ TEST(XCProcessHttpRequest, AJsonAnswerWhoseWholeConversionFindsNoRoomIsRefusedIn
             EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", e.answer.body) << name;
             EXPECT_EQ(1, e.result) << name;
         } else if (handler.isJsonMode()) {
-            EXPECT_EQ(wholeJsonOfXml("<devices>" + rows + "</devices>"), e.answer.body) << name;
+            EXPECT_SAME_TEXT(wholeJsonOfXml("<devices>" + rows + "</devices>"), e.answer.body) << name;
         } else {
             EXPECT_NE(std::string::npos, e.answer.body.find(rows)) << name;
         }
