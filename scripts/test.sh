@@ -39,9 +39,28 @@ stage() {
 
 # A stage that fails ends the run (set -e): its time is printed all the
 # same, after what it said. The test stages print their own on a failure,
-# before the summary of the failed cases.
+# before the summary of the failed cases. Each failed stage is kept in a
+# list with its status and what failed in it (every failed entry and case,
+# the lines of a log that say what failed), and a failed run ends with that
+# list: its last lines name every failure of the run, whatever ran after it.
 failure_timed=0
-trap 'status=$?; [ "$status" -eq 0 ] || [ "$failure_timed" = 1 ] || stage "the stage that failed (status $status)"' EXIT
+FAILED_LIST="$CHECK_DIR/run-failures.txt"
+mkdir -p "$CHECK_DIR"
+: >"$FAILED_LIST"
+running="layer, format and member checks"
+keep_failure() {
+    scripts/failure-summary --keep "$FAILED_LIST" "$@" || true
+}
+finish() {
+    status=$?
+    [ "$status" -eq 0 ] && return 0
+    if [ "$failure_timed" != 1 ]; then
+        stage "the stage that failed (status $status)"
+        keep_failure "$running" "$status"
+    fi
+    scripts/failure-summary --end "$FAILED_LIST" "$status" || true
+}
+trap finish EXIT
 
 scripts/check-layers
 scripts/check-format
@@ -100,6 +119,7 @@ CC=clang CXX=clang++ cmake -S . -B "$CHECK_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 # run below leaves alone). The rest of the build runs at a lower priority:
 # it takes the time the browser test's waits leave, and the test's daemon
 # and browser answer as soon as they have work.
+running="instrumented daemon and views program"
 cmake --build "$CHECK_DIR" -j "$JOBS" --target telvaro test_views
 stage "instrumented daemon and views program"
 BROWSER_LOG="$CHECK_DIR/browser-test.log"
@@ -112,22 +132,25 @@ browser_report() {
     wait "$BROWSER_PID" || browser_status=$?
     sed '/^Internal ctest changing into directory/d' "$BROWSER_LOG"
     if [ "$browser_status" != 0 ]; then
-        scripts/failure-summary "$CHECK_DIR/tests"
+        keep_failure "browser test" "$browser_status" --ctest "$CHECK_DIR/tests"
     fi
     return $browser_status
 }
 # A build that fails waits for the browser test to end (it stops its own
 # daemon and peers) before the run ends.
+running="instrumented build"
 nice -n 5 cmake --build "$CHECK_DIR" -j "$JOBS" || {
     status=$?
     stage "instrumented build (failed)"
     failure_timed=1
+    keep_failure "instrumented build" "$status"
     browser_report || true
     exit $status
 }
 stage "instrumented build (the browser test beside it)"
 
 # The benchmarks keep compiling and running; no entry judges a time.
+running="benchmarks run once"
 ctest --test-dir "$CHECK_DIR" -j "$JOBS" $CTEST_OUTPUT --timeout 600 -L '^bench$'
 stage "benchmarks run once"
 
@@ -145,6 +168,7 @@ gcc_report() {
     gcc_status=0
     wait "$GCC_PID" || gcc_status=$?
     cat "$GCC_LOG"
+    [ "$gcc_status" = 0 ] || keep_failure "g++ warnings" "$gcc_status" --log "$GCC_LOG"
     return $gcc_status
 }
 
@@ -161,6 +185,7 @@ fuzz_report() {
     fuzz_status=0
     wait "$FUZZ_PID" || fuzz_status=$?
     cat "$FUZZ_LOG"
+    [ "$fuzz_status" = 0 ] || keep_failure "fuzz runs" "$fuzz_status" --log "$FUZZ_LOG"
     return $fuzz_status
 }
 
@@ -174,7 +199,7 @@ TELVARO_CRASH_KILLS=${TELVARO_CHECKED_CRASH_KILLS:-30} \
 if [ "$tests_status" != 0 ]; then
     stage "tests under the sanitizers (failed)"
     failure_timed=1
-    scripts/failure-summary "$CHECK_DIR"
+    keep_failure "tests under the sanitizers" "$tests_status" --ctest "$CHECK_DIR"
 else
     stage "tests under the sanitizers"
 fi
@@ -194,7 +219,8 @@ alone_status=0
 sanitized ctest --test-dir "$CHECK_DIR" $CTEST_OUTPUT --timeout 1800 -R '[.]alone-' || alone_status=$?
 if [ "$alone_status" != 0 ]; then
     stage "entries run alone (failed)"
-    scripts/failure-summary "$CHECK_DIR"
+    failure_timed=1
+    keep_failure "entries run alone" "$alone_status" --ctest "$CHECK_DIR"
     status=$alone_status
 else
     stage "entries run alone"
@@ -209,13 +235,14 @@ if [ "${TELVARO_PLAIN_TESTS:-0}" = "1" ]; then
     # of -O2, the same code paths.
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTELVARO_TESTS=ON -DTELVARO_TEST_SHARDS=ON >/dev/null
+    running="plain build"
     cmake --build "$BUILD_DIR" -j "$JOBS"
     stage "plain build"
     ctest --test-dir "$BUILD_DIR" -j "$TEST_JOBS" $CTEST_OUTPUT --timeout 1800 || {
         status=$?
         stage "tests of the plain build (failed)"
         failure_timed=1
-        scripts/failure-summary "$BUILD_DIR"
+        keep_failure "tests of the plain build" "$status" --ctest "$BUILD_DIR"
         exit $status
     }
     stage "tests of the plain build"

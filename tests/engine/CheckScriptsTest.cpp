@@ -82,3 +82,104 @@ TEST(CheckFormatScript, TellsAFormattedFileFromOneThatIsNot) {
     EXPECT_NE(bad.exitCode, 0) << bad.output;
     EXPECT_NE(bad.output.find(scratch.at("bad.cpp") + ": not formatted"), std::string::npos) << bad.output;
 }
+
+namespace {
+
+// A CTest folder of its own (no build): the entries are shell commands that
+// print as GoogleTest does.
+void writeCtestFolder(const ScratchFolder& scratch, const std::string& folder,
+                      const std::vector<std::pair<std::string, std::string>>& entries) {
+    scratch.makeDirs(folder);
+    std::string file;
+    for (const auto& entry : entries)
+        file += "add_test(" + entry.first + " \"/bin/sh\" \"-c\" \"" + entry.second + "\")\n";
+    scratch.write(folder + "/CTestTestfile.cmake", file);
+}
+
+std::string gtestCase(const std::string& name, bool fails) {
+    std::string out = "echo '[ RUN      ] " + name + "';";
+    if (fails)
+        out += "echo 'x.cpp:3: Failure'; echo 'Expected: 1'; echo '[  FAILED  ] " + name + " (1 ms)'; exit 1";
+    else
+        out += "echo '[       OK ] " + name + " (0 ms)'";
+    return out;
+}
+
+ProgramResult runSummary(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1",
+                                     kSource + "/scripts/failure-summary"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return runProgram(argv);
+}
+
+// The lines of text after its last lines-th from the end.
+std::string lastLines(const std::string& text, int lines) {
+    size_t at = text.size();
+    for (int i = 0; i <= lines && at != std::string::npos && at > 0; ++i)
+        at = text.rfind('\n', at - 1);
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+} // namespace
+
+// A run of the test command as its stages go: the shards fail on one case,
+// the browser test's own folder on another, the g++ check and a fuzz run
+// fail, and the entries run alone pass after them in the same folder as the
+// shards (their ctest run replaces the record of the shards' failures). The
+// run's last lines still name every failed stage with its status, each
+// failed entry and case, and the lines of the logs that say what failed.
+TEST(FailureSummaryScript, ARunEndsWithEveryFailureOfItsStagesWhateverRanAfter) {
+    ScratchFolder scratch;
+    writeCtestFolder(scratch, "build",
+                     {{"test_fake.shard-0-of-2", gtestCase("Pumps.StartAtOnce", true)},
+                      {"test_fake.shard-1-of-2", gtestCase("Pumps.StopInOrder", false)},
+                      {"test_fake.alone-Pumps.Flood", gtestCase("Pumps.Flood", false)}});
+    writeCtestFolder(scratch, "build/tests", {{"browser_client", gtestCase("browser.TablePage", true)}});
+    scratch.write("gcc.log", "[1/2] g++ a.cpp\nengine/a.cpp:7:3: warning: unused variable 'x'\n");
+    scratch.write("fuzz.log",
+                  "fuzz xml_fuzz: ok\nfuzz json_fuzz: FAILED\nfuzz targets: 1 ran clean, 1 crashed\n");
+    const std::string list = scratch.at("run-failures.txt");
+    const auto ctest = [&](const std::string& folder, const std::vector<std::string>& options) {
+        std::vector<std::string> argv = {"/usr/bin/ctest", "--quiet", "--test-dir", scratch.at(folder)};
+        argv.insert(argv.end(), options.begin(), options.end());
+        return runProgram(argv).exitCode;
+    };
+
+    ASSERT_NE(0, ctest("build", {"-E", "[.]alone-"}));
+    const ProgramResult shards =
+        runSummary({"--keep", list, "tests under the sanitizers", "8", "--ctest", scratch.at("build")});
+    EXPECT_EQ(0, shards.exitCode) << shards.output;
+    // The stage's own summary, as before, with the failure's lines.
+    EXPECT_NE(
+        std::string::npos,
+        shards.output.find("-- test_fake.shard-0-of-2: Pumps.StartAtOnce failed\n   x.cpp:3: Failure\n"))
+        << shards.output;
+    ASSERT_NE(0, ctest("build/tests", {}));
+    EXPECT_EQ(
+        0, runSummary({"--keep", list, "browser test", "8", "--ctest", scratch.at("build/tests")}).exitCode);
+    EXPECT_EQ(0, runSummary({"--keep", list, "g++ warnings", "1", "--log", scratch.at("gcc.log")}).exitCode);
+    EXPECT_EQ(0, runSummary({"--keep", list, "fuzz runs", "1", "--log", scratch.at("fuzz.log")}).exitCode);
+    ASSERT_EQ(0, ctest("build", {"-R", "[.]alone-"}));
+
+    const ProgramResult end = runSummary({"--end", list, "8"});
+    EXPECT_EQ(0, end.exitCode) << end.output;
+    EXPECT_EQ("== what failed in this run (status 8)\n"
+              "-- tests under the sanitizers: status 8\n"
+              "   test_fake.shard-0-of-2: Pumps.StartAtOnce failed\n"
+              "-- browser test: status 8\n"
+              "   browser_client: browser.TablePage failed\n"
+              "-- g++ warnings: status 1\n"
+              "   engine/a.cpp:7:3: warning: unused variable 'x'\n"
+              "-- fuzz runs: status 1\n"
+              "   fuzz json_fuzz: FAILED\n"
+              "   fuzz targets: 1 ran clean, 1 crashed\n",
+              lastLines(end.output, 10));
+    // A stage that fails before any test (a check, the build) is named
+    // with its status alone; an empty list still says the run failed.
+    EXPECT_EQ(0, runSummary({"--keep", list, "instrumented build", "1"}).exitCode);
+    EXPECT_NE(std::string::npos,
+              runSummary({"--end", list, "1"}).output.find("-- instrumented build: status 1\n"));
+    const ProgramResult empty = runSummary({"--end", scratch.at("none.txt"), "2"});
+    EXPECT_EQ("== what failed in this run (status 2)\n-- the stage that failed is above (status 2)\n",
+              empty.output);
+}
