@@ -61,8 +61,10 @@ struct Spawned {
     int out = -1;
 };
 
-// False when the program could not be started, with why in error.
-bool spawnOnce(const std::vector<char*>& args, Spawned& out, std::string& error) {
+// False when the program could not be started, with why in error; slow
+// is set when it was started but did not reach exec within the watch's
+// bound (a busy machine, not a missing program).
+bool spawnOnce(const std::vector<char*>& args, Spawned& out, std::string& error, bool& slow) {
     int in[2];
     int outPipe[2];
     if (pipe2(in, O_CLOEXEC) != 0) {
@@ -89,6 +91,7 @@ bool spawnOnce(const std::vector<char*>& args, Spawned& out, std::string& error)
     close(in[0]);
     close(outPipe[1]);
     if (spawned != 0 || !watch.reachedExec(pid, args[0])) {
+        slow = spawned == 0;
         error = spawned != 0 ? std::strerror(spawned) : "it did not reach exec";
         close(in[1]);
         close(outPipe[0]);
@@ -116,10 +119,22 @@ ProgramResult runProcess(const std::vector<std::string>& argv, const std::string
     // and only the child learn that its program is missing.
     if (argv[0].find('/') != std::string::npos && access(argv[0].c_str(), X_OK) != 0)
         error = std::strerror(errno);
-    for (int attempt = 0; attempt < 3 && !spawned && error.empty(); ++attempt)
-        spawned = spawnOnce(args, child, error);
+    bool slow = false;
+    int attempts = 0;
+    for (; attempts < 3 && !spawned && (error.empty() || slow); ++attempts) {
+        error.clear();
+        slow = false;
+        spawned = spawnOnce(args, child, error, slow);
+    }
     // A tool the test cannot run fails the test by its name: its silence
-    // is no answer.
+    // is no answer. One that is there but did not start in time is told
+    // as slow, not as missing.
+    if (!spawned && slow) {
+        ADD_FAILURE() << argv[0] << " is there but did not start in time (" << attempts
+                      << " tries, each with a ceiling only a hang should reach): the machine is too busy "
+                         "for it, or the program hangs before it starts";
+        return result;
+    }
     if (!spawned) {
         ADD_FAILURE() << "cannot run " << argv[0] << ": " << error
                       << " (scripts/setup.sh installs the tools)";
