@@ -8,7 +8,9 @@
 # begins at INSTANT and goes on at the clock's own pace, so that a turn just
 # after it falls inside the run. The monotonic clock, timed waits and the
 # peers' clocks are left alone, so a failure is the product's or the
-# test's. Tests that set a clock of their own keep it; code a test runs in
+# test's; a peer whose timing follows the wall clock (the simulated
+# meter's hold) is given the daemon's clock by its test
+# (DaemonFixture::clockOffsetSeconds). Tests that set a clock of their own keep it; code a test runs in
 # its own process keeps the host's clock (its clocks are the test's own
 # FakeWallClock). The build folder is BUILD_DIR (default build-check), the
 # host's zone TZ (default Europe/Madrid, as scripts/test.sh runs the tests).

@@ -220,6 +220,16 @@ bool DaemonFixture::placeForScripts(const std::string& path) {
 void DaemonFixture::runOnClock(long long startSeconds) {
     m_clockStart = startSeconds;
     m_clockSetAtMs = steadyMs();
+    timespec host{};
+    ::clock_gettime(CLOCK_REALTIME, &host);
+    m_clockSetAtHost = static_cast<double>(host.tv_sec) + static_cast<double>(host.tv_nsec) / 1e9;
+}
+
+// A daemon starts at the set clock's whole second that falls a whole
+// number of seconds after the set (see the start): it runs ahead of the
+// host by what the set clock was ahead of it then.
+double DaemonFixture::clockOffsetSeconds() const {
+    return m_clockStart < 0 ? 0.0 : static_cast<double>(m_clockStart) - m_clockSetAtHost;
 }
 
 long long DaemonFixture::clockSeconds() const {

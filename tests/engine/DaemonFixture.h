@@ -140,6 +140,11 @@ public:
     // (a daemon is behind it by its start-up), else the host's.
     long long clockSeconds() const;
     XCDateTime clockNow() const;
+    // How far the daemons' wall clock runs ahead of the host's, in seconds
+    // (0 without a clock set): a peer whose timing follows the wall clock
+    // (the simulated meter's hold) is given it, so that it keeps the
+    // daemon's time, at a chosen instant too.
+    double clockOffsetSeconds() const;
 
     // Lets go of the fixture's port, which it holds from its choice until
     // its daemon starts (and again once it stopped): for a test that takes
@@ -172,6 +177,7 @@ private:
     // -1 while the daemons run on the host's clock.
     long long m_clockStart = -1;
     long long m_clockSetAtMs = 0;
+    double m_clockSetAtHost = 0.0;
 
     pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env);
 };

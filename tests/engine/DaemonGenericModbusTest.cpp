@@ -267,8 +267,12 @@ TEST(DaemonGenericModbus, SilentDeviceLeavesTheMeterItsSavePeriod) {
 // follows at once: no period of the meter is left without its record.
 TEST(DaemonGenericModbus, AReadHoldingTheLinePastAPeriodLeavesNoPeriodWithoutItsRecord) {
     DaemonFixture d;
-    PeerProcess meter(
-        {"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py", "--hold-once", "10"});
+    // The meter's periods are the daemon's: at a chosen instant
+    // (scripts/test-at.sh) the daemon runs on a clock of its own.
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "%.3f", d.clockOffsetSeconds());
+    PeerProcess meter({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/demo_meter.py", "--hold-once",
+                       "10", "--clock-offset", offset});
     const std::string port = meter.readLine(60000);
     ASSERT_EQ(0u, port.rfind("PORT ", 0)) << meter.errorOutput();
     d.root().write("mnt/f1/Cfg/default.xcfg",

@@ -2,7 +2,7 @@
 """A simulated three-phase energy meter on Modbus/TCP for the demo.
 
   demo_meter.py [--period SECONDS] [--silent-others] [--state FILE]
-                [--hold-once SAVE_PERIOD]
+                [--hold-once SAVE_PERIOD] [--clock-offset SECONDS]
 
 Serves station 1 on 127.0.0.1, on a port chosen by the system and printed as
 "PORT n". Requests to other stations get an exception answer (gateway
@@ -24,7 +24,9 @@ With --hold-once, a meter that once keeps its line busy past the next save
 period: the first read of the registers that comes in the last 3 s of a
 SAVE_PERIOD of the wall clock, 15 s or more after the first read, is
 answered only 12 s after that period's end; "HOLD n" (the period's end, Unix
-seconds) is printed as the answer is held.
+seconds) is printed as the answer is held. Its wall clock is the host's
+moved by --clock-offset (default 0): a test gives it the daemon's test
+clock, so that both see the same periods at any instant a run is set to.
 """
 import argparse
 import asyncio
@@ -80,7 +82,7 @@ def write_state(path, energy):
     os.replace(temporary, path)
 
 
-async def serve(period, silent_others, state, hold_period):
+async def serve(period, silent_others, state, hold_period, clock_offset):
     from pymodbus.datastore import (ModbusSequentialDataBlock,
                                     ModbusServerContext, ModbusSlaveContext)
     from pymodbus.server.async_io import ModbusTcpServer
@@ -92,7 +94,7 @@ async def serve(period, silent_others, state, hold_period):
 
         def getValues(self, address, count=1):
             if hold_period and not self.held:
-                now = time.time()
+                now = time.time() + clock_offset
                 if self.first is None:
                     self.first = now
                 end = (math.floor(now / hold_period) + 1) * hold_period
@@ -101,7 +103,7 @@ async def serve(period, silent_others, state, hold_period):
                     print("HOLD %d" % end, flush=True)
                     # The whole server waits: the line's one request is
                     # the one held.
-                    time.sleep(max(0.0, end + 12 - time.time()))
+                    time.sleep(max(0.0, end + 12 - (time.time() + clock_offset)))
             return super().getValues(address, count)
 
     energy = read_state(state)
@@ -132,8 +134,9 @@ def main():
     parser.add_argument("--silent-others", action="store_true")
     parser.add_argument("--state")
     parser.add_argument("--hold-once", type=int, default=0)
+    parser.add_argument("--clock-offset", type=float, default=0.0)
     args = parser.parse_args()
-    asyncio.run(serve(args.period, args.silent_others, args.state, args.hold_once))
+    asyncio.run(serve(args.period, args.silent_others, args.state, args.hold_once, args.clock_offset))
 
 
 if __name__ == "__main__":
