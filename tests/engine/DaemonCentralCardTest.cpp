@@ -98,7 +98,7 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
             const std::string v = cardValue(a, "SiteA.Meter.VL1");
             return !v.empty() && v != "-" && CardSample::take(a).fault().empty();
         },
-        120000))
+        DaemonFixture::kChainMs))
         << CardSample::take(a).fault() << a.stderrText();
 
     // The central restarted while the building hangs: from its first
@@ -125,7 +125,7 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
             statuses.insert(cardJsonValue(json, "SiteA.Meter.STATUS"));
             return cardValue(a, "SiteA.STATUS") == "34.000000";
         },
-        90000))
+        DaemonFixture::kChainMs))
         << cardValue(a, "SiteA.STATUS");
     std::printf(
         "central restarted while its building is stopped: SiteA.STATUS 34 after %lld ms, %d samples\n",
@@ -151,7 +151,7 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
             return cardJsonValue(json, "SiteA.Meter.STATUS") == "1.000000" && !v.empty() && v != "-" &&
                    CardSample::take(a).fault().empty();
         },
-        90000))
+        DaemonFixture::kChainMs))
         << CardSample::take(a).fault() << a.stderrText();
 
     // The building refuses the central's login: its devices stay in the
@@ -183,7 +183,7 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
                 ++refusedSamples;
             return refusedSamples >= 10;
         },
-        90000))
+        DaemonFixture::kChainMs))
         << refusedSamples << " " << centralRequest(a, "op:op", "GET", "devices/statusTree.xml").body;
     EXPECT_EQ(faults, "") << a.stderrText();
     EXPECT_EQ(cardValue(a, "SiteA.STATUS"), "2050.000000");
@@ -194,7 +194,7 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
             const std::string v = cardValue(a, "SiteA.Meter.VL1");
             return !v.empty() && v != "-";
         },
-        90000))
+        DaemonFixture::kChainMs))
         << a.stderrText();
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
@@ -209,7 +209,7 @@ TEST(DaemonCentralCard, ACardFirstWrittenAfterTheBuildingAnsweredLateHoldsItsDev
     CentralChain chain;
     ASSERT_TRUE(chain.start());
     DaemonFixture& a = chain.central;
-    ASSERT_TRUE(waitUntil([&] { return CardSample::take(a).fault().empty(); }, 120000))
+    ASSERT_TRUE(waitUntil([&] { return CardSample::take(a).fault().empty(); }, DaemonFixture::kChainMs))
         << CardSample::take(a).fault() << a.stderrText();
 
     // The central starts afresh, without a card, while the building hangs;
@@ -223,7 +223,7 @@ TEST(DaemonCentralCard, ACardFirstWrittenAfterTheBuildingAnsweredLateHoldsItsDev
         ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
         EXPECT_EQ(centralRequest(a, "op:op", "GET", "devices/statusTree.xml").status, 200);
     }
-    ASSERT_TRUE(waitUntil([&] { return CardSample::take(a).fault().empty(); }, 120000))
+    ASSERT_TRUE(waitUntil([&] { return CardSample::take(a).fault().empty(); }, DaemonFixture::kChainMs))
         << CardSample::take(a).fault() << a.stderrText();
     ASSERT_TRUE(waitUntil(
         [&] {

@@ -99,7 +99,7 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
             return centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter")
                        .body.find("SiteA.Meter.SP") != std::string::npos;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << a.stderrText();
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -306,7 +306,7 @@ TEST(DaemonCentralCommandOutcome, AForcingWhoseSecondPartIsRefusedSaysWhatWasFor
                 centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoGate").body;
             return body.find("SiteA.Gate.SP") != std::string::npos;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << a.stderrText();
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -383,7 +383,7 @@ TEST(DaemonCentralCommandOutcome, AForcingOfUnknownOutcomeIsReadBackOnceTheBuild
             const std::string v = outcomeValue(a, "SiteA.Meter.SP");
             return !v.empty() && v != "-" && v != "77.000000";
         },
-        120000))
+        DaemonFixture::kChainMs))
         << outcomeValue(a, "SiteA.Meter.SP") << a.stderrText();
 
     // The forcing must be the exchange that meets the stop (else it is

@@ -346,7 +346,7 @@ TEST(DaemonCentralEventsHistory, ABuildingsOccurrencesAreListedWithinSecondsOfIt
             central = historyOf(a);
             return central.find(kHistoryName) != std::string::npos;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << central << a.stderrText();
     EXPECT_EQ(historyCount(central, "dateDisabled"), 0u) << central;
     std::printf("A's first history of B's event: %s\n", central.c_str());
@@ -518,7 +518,7 @@ TEST(DaemonCentralEventsHistory, ABuildingOutOfReachIsNamedWithTheDateFromWhichI
     ASSERT_NE(own.find("dateDisabled"), std::string::npos) << own << b.stderrText();
     const pid_t aPid = a.startServing();
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
-    ASSERT_TRUE(waitUntil([&] { return historyCopied(a) == 2; }, 120000)) << a.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return historyCopied(a) == 2; }, DaemonFixture::kChainMs)) << a.stderrText();
     // The copy may be whole before A has B's events list: A's history of
     // the occurrence comes with the list.
     std::string central;
@@ -631,7 +631,7 @@ TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknow
                 return central.find(kHistoryName) != std::string::npos &&
                        central.find("ackDateTime") == std::string::npos;
             },
-            120000))
+            DaemonFixture::kChainMs))
             << central << a.stderrText();
         const std::string id = historyMember(central, "id");
         EXPECT_EQ(id.rfind("E1.", 0), 0u) << central;
@@ -692,7 +692,7 @@ TEST(DaemonCentralEventsHistory, AnAcknowledgementWhileTheBuildingIsStoppedIsRef
             return central.find(kHistoryName) != std::string::npos &&
                    central.find("ackDateTime") == std::string::npos;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << central << a.stderrText();
     const std::string id = historyMember(central, "id");
     const auto acknowledge = [&](const char* request, const char* type, const std::string& body) {
@@ -808,7 +808,7 @@ TEST(DaemonCentralEventsHistory,
             active = daemonDigestGet(a, "/services/html5Api/eventsActived.json", status, "admin:secret");
             return active.find(kHistoryName) != std::string::npos;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << active << a.stderrText();
     // A answers the mirrored set point as B reads it.
     std::string value;
@@ -817,7 +817,7 @@ TEST(DaemonCentralEventsHistory,
             value = valueOf(a, "ENG1.DEV1.SP");
             return !value.empty() && std::stod(value) == 200;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << value << " " << centralRequest(a, "admin:secret", "GET", "user/values.xml?var=ENG1.DEV1.SP").body
         << a.stderrText();
     // A places B's device in its tree.
@@ -827,7 +827,7 @@ TEST(DaemonCentralEventsHistory,
             tree = centralRequest(a, "admin:secret", "GET", "devices/statusTree.xml");
             return tree.status == 200 && tree.body.find("<id>E1.D1</id>") != std::string::npos;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << tree.status << " " << tree.body;
     // A's history lists B's occurrence.
     std::string history;
@@ -836,7 +836,7 @@ TEST(DaemonCentralEventsHistory,
             history = historyOf(a);
             return history.find(kHistoryName) != std::string::npos;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << history << a.stderrText();
     std::printf("A's active list: %s\nA's value of ENG1.DEV1.SP: %s\nA's history: %s\n", active.c_str(),
                 value.c_str(), history.c_str());
@@ -881,7 +881,7 @@ TEST(DaemonCentralEventsHistory, ABuildingsGroupIsGivenAndABuildingThatRefusesTh
             return status == 200 && central.find(kHistoryName) != std::string::npos &&
                    central.find(refusedJson) != std::string::npos;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << central << a.stderrText();
     std::printf("A's history: %s\n", central.c_str());
     // The occurrence of ENG1 with B's group.
@@ -995,8 +995,8 @@ struct ListsChain {
 TEST(DaemonCentralEventsLists, ABuildingsEventStaysListedThroughItsRestartItsKillAndAQuickRestart) {
     ListsChain chain;
     ASSERT_TRUE(chain.start());
-    ASSERT_TRUE(
-        waitUntil([&] { return chain.listsEvent() && chain.listsEvent("events/notified.xml"); }, 90000))
+    ASSERT_TRUE(waitUntil([&] { return chain.listsEvent() && chain.listsEvent("events/notified.xml"); },
+                          DaemonFixture::kChainMs))
         << chain.list() << chain.a.stderrText();
     int misses = 0;
     std::string missed;
@@ -1061,7 +1061,8 @@ TEST(DaemonCentralEventsLists, ABuildingsEventStaysListedThroughItsRestartItsKil
 TEST(DaemonCentralEventsLists, ADeliveryLostOnTheWayIsRepairedByTheNextRenewal) {
     ListsChain chain;
     ASSERT_TRUE(chain.start("DEACTIVATION", 20));
-    ASSERT_TRUE(waitUntil([&] { return chain.listsEvent(); }, 90000)) << chain.list() << chain.a.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return chain.listsEvent(); }, DaemonFixture::kChainMs))
+        << chain.list() << chain.a.stderrText();
     historyForce(chain.b, 0, "ana:pw");
     ASSERT_TRUE(waitUntil([&] { return !chain.toA->dropped().empty(); }, 60000)) << chain.toA->summary();
     // B itself no longer lists it.
@@ -1092,7 +1093,8 @@ TEST(DaemonCentralEventsLists, AnotherUsersRegistrationLeavesTheCentralsListener
     ListsChain chain;
     chain.meterUser = true;
     ASSERT_TRUE(chain.start(std::string(), 0, false));
-    ASSERT_TRUE(waitUntil([&] { return chain.listsEvent(); }, 90000)) << chain.list() << chain.a.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return chain.listsEvent(); }, DaemonFixture::kChainMs))
+        << chain.list() << chain.a.stderrText();
     const int registered = chain.toA->last();
     ASSERT_GT(registered, 0);
 
@@ -1149,7 +1151,8 @@ TEST(DaemonCentralEventsLists, AnotherUsersRegistrationLeavesTheCentralsListener
 TEST(DaemonCentralEventsLists, AUsersListenersUnderOtherIdsLeaveTheCentralsRenewalTaken) {
     ListsChain chain;
     ASSERT_TRUE(chain.start(std::string(), 3, false));
-    ASSERT_TRUE(waitUntil([&] { return chain.listsEvent(); }, 90000)) << chain.list() << chain.a.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return chain.listsEvent(); }, DaemonFixture::kChainMs))
+        << chain.list() << chain.a.stderrText();
     PeerProcess stub({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/listener_stub.py"});
     const std::string line = stub.readLine(30000);
     ASSERT_EQ(line.rfind("PORT ", 0), 0u) << line;
@@ -1193,8 +1196,8 @@ TEST(DaemonCentralEventsLists, AUsersListenersUnderOtherIdsLeaveTheCentralsRenew
 TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsRegistrationHasItsEventsDropped) {
     ListsChain chain;
     ASSERT_TRUE(chain.start());
-    ASSERT_TRUE(
-        waitUntil([&] { return chain.listsEvent() && chain.listsEvent("events/notified.xml"); }, 90000))
+    ASSERT_TRUE(waitUntil([&] { return chain.listsEvent() && chain.listsEvent("events/notified.xml"); },
+                          DaemonFixture::kChainMs))
         << chain.list() << chain.a.stderrText();
     std::string security = chain.b.root().read("mnt/f1/Cfg/security.xcfg");
     const std::string seen =
@@ -1208,8 +1211,8 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsRegistrationHasIts
     chain.b.root().write("mnt/f1/Cfg/security.xcfg", security);
     chain.bPid = chain.b.startServing();
     ASSERT_TRUE(chain.b.waitForHttp(DaemonFixture::kStartMs)) << chain.b.stderrText();
-    EXPECT_TRUE(
-        waitUntil([&] { return !chain.listsEvent() && !chain.listsEvent("events/notified.xml"); }, 90000))
+    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent() && !chain.listsEvent("events/notified.xml"); },
+                          DaemonFixture::kChainMs))
         << chain.list() << chain.list("events/notified.xml");
     // The refusal is said once on A's error output, and in its status tree.
     const std::string said = "Driver 'ENG1': the remote server 127.0.0.1:" + std::to_string(chain.b.port()) +
@@ -1232,8 +1235,8 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsRegistrationHasIts
 TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliveredEventsListed) {
     ListsChain chain;
     ASSERT_TRUE(chain.start(std::string(), 5));
-    ASSERT_TRUE(
-        waitUntil([&] { return chain.listsEvent() && chain.listsEvent("events/notified.xml"); }, 90000))
+    ASSERT_TRUE(waitUntil([&] { return chain.listsEvent() && chain.listsEvent("events/notified.xml"); },
+                          DaemonFixture::kChainMs))
         << chain.list() << chain.a.stderrText();
     // Acknowledged on B by its user ana: A lists it acknowledged.
     int status = 0;
@@ -1337,7 +1340,7 @@ TEST(DaemonCentralEventsLists, AnOccurrenceAcknowledgedOnTheCentralStaysListed) 
             return chain.listsEvent("events/notified.xml") &&
                    notified.find("<canAcknowledge>T</canAcknowledge>") != std::string::npos;
         },
-        90000))
+        DaemonFixture::kChainMs))
         << chain.list("events/notified.xml") << chain.a.stderrText();
     const int mark = chain.toA->last();
     // A asks no login (curl would send the body only after a challenge).
@@ -1389,7 +1392,7 @@ TEST(DaemonCentralEventsLists, ACentralRestartedWhileItsBuildingHangsKeepsItsDev
             return chain.listsEvent() && chain.listsEvent("events/notified.xml") &&
                    treeLists().body.find("<id>E1.D1</id>") != std::string::npos;
         },
-        90000))
+        DaemonFixture::kChainMs))
         << chain.list() << treeLists().body << chain.a.stderrText();
     const std::string view = "devices/varsViewer.xml?id=E1.D1&cxDpi=76&cyDpi=76&fontHeight=10";
     CentralAnswer drawn;
@@ -1425,7 +1428,7 @@ TEST(DaemonCentralEventsLists, ACentralRestartedWhileItsBuildingHangsKeepsItsDev
             }
             return chain.reach().find("<value>34") != std::string::npos;
         },
-        90000))
+        DaemonFixture::kChainMs))
         << chain.reach();
     EXPECT_EQ(misses, 0) << missed;
     EXPECT_EQ(told.count("<buildingStatus>4"), 1u) << ::testing::PrintToString(told);
@@ -1457,7 +1460,7 @@ TEST(DaemonCentralEventsLists, ACentralRestartedWhileItsBuildingHangsKeepsItsDev
             }
             return true;
         },
-        90000))
+        DaemonFixture::kChainMs))
         << chain.list() << chain.list("events/notified.xml") << chain.a.stderrText();
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);

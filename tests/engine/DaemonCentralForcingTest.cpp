@@ -87,7 +87,7 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
                    pump.status == 200 && pump.body.find("SiteA.Pump.SP") != std::string::npos &&
                    second.status == 200 && second.body.find("SiteG.Gate.SP") != std::string::npos;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << a.stderrText();
 
     // Every mirrored device has its status, the relay's as the building

@@ -195,6 +195,47 @@ void reachProbeWhile(const DaemonFixture& a, const std::string& user, const std:
     } while (running());
 }
 
+// The other user's probes (his value, a file of the client) beside a flood
+// of the same size while the building answers: 40 reads of the meter's
+// values (the operator) and 40 events pages (demo). Their slowest answer
+// is the machine's pace under such a flood in this run (emulated, loaded
+// or not), which the probes beside a flood of a silent building are
+// judged against. A reference under 200 ms counts as 200 ms, which keeps
+// the bound at 2 s on a fast machine.
+long long reachReferenceMs(const DaemonFixture& a) {
+    std::atomic<int> running{2};
+    std::thread values([&] {
+        reachFlood("op:op", "GET",
+                   "http://127.0.0.1:" + std::to_string(a.port()) +
+                       "/services/html5Api/values.json?id=SiteA.DemoMeter",
+                   "", "", 40);
+        --running;
+    });
+    std::thread history([&] {
+        reachFlood("demo:demo", "GET", reachHistoryTarget(a), "", "", 40);
+        --running;
+    });
+    ReachProbe reference;
+    reachProbeWhile(
+        a, "op:op", [&] { return running.load() > 0 || reference.samples < 5; }, reference);
+    values.join();
+    history.join();
+    EXPECT_GE(reference.slowestValue, 0);
+    EXPECT_GE(reference.slowestFile, 0);
+    std::printf(
+        "reference flood, the building answering: slowest value %lld ms, slowest file %lld ms over %d "
+        "samples\n",
+        reference.slowestValue, reference.slowestFile, reference.samples);
+    return std::max<long long>(200, std::max(reference.slowestValue, reference.slowestFile));
+}
+
+// The probes beside the flood of a building that does not answer are
+// answered within ten times the reference: they need nothing of the
+// building, and a worker queue held by its exchanges (2 to 5 s each, forty
+// of them queued) would keep them far longer. (Natively they took up to
+// 1.4 s beside a reference of 60 ms; under qemu 2 s.)
+const long long kReachProbeRatio = 10;
+
 // 40 forcings of the meter (the operator) and 40 requests of the events
 // page (demo) at once, the other user probing meanwhile: every forcing is
 // answered as not made (but one sent before the central knew the building
@@ -204,7 +245,7 @@ void reachProbeWhile(const DaemonFixture& a, const std::string& user, const std:
 // forcing's own, 2.5 s for the events page's part of the building), with
 // a margin for slow machines; the events page is answered from the copy
 // with its note.
-void reachFloodBuilding(const DaemonFixture& a, const char* what) {
+void reachFloodBuilding(const DaemonFixture& a, const char* what, long long referenceMs) {
     SCOPED_TRACE(what);
     std::vector<ReachAnswer> forcings, pages;
     std::atomic<int> running{2};
@@ -231,9 +272,9 @@ void reachFloodBuilding(const DaemonFixture& a, const char* what) {
     std::printf("%s: slowest value %lld ms, slowest file %lld ms over %d samples\n", what, byOp.slowestValue,
                 byOp.slowestFile, byOp.samples);
     EXPECT_GE(byOp.slowestValue, 0);
-    EXPECT_LE(byOp.slowestValue, 2000);
+    EXPECT_LE(byOp.slowestValue, kReachProbeRatio * referenceMs) << "reference " << referenceMs << " ms";
     EXPECT_GE(byOp.slowestFile, 0);
-    EXPECT_LE(byOp.slowestFile, 2000);
+    EXPECT_LE(byOp.slowestFile, kReachProbeRatio * referenceMs) << "reference " << referenceMs << " ms";
     // What each answer was, for the messages: status and ms, in the order
     // they ended.
     const auto seen = [](const std::vector<ReachAnswer>& answers) {
@@ -317,7 +358,7 @@ TEST(DaemonCentralReach, AStoppedOrSilentBuildingCostsOnlyTheRequestsThatNeedIt)
             return centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter")
                        .body.find("SiteA.Meter.SP") != std::string::npos;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << a.stderrText();
     // Control: a building that answers is read and forced as ever.
     EXPECT_TRUE(waitUntil(
@@ -347,10 +388,12 @@ TEST(DaemonCentralReach, AStoppedOrSilentBuildingCostsOnlyTheRequestsThatNeedIt)
         60000))
         << page;
 
+    // The machine's pace beside such a flood, with the building answering.
+    const long long referenceMs = reachReferenceMs(a);
     // The building's daemon stopped: its connections are taken, nothing
     // is answered.
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
-    reachFloodBuilding(a, "building stopped");
+    reachFloodBuilding(a, "building stopped", referenceMs);
     // Out of reach by now: said so, its history page still from the copy.
     EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "34.000000"; }, 30000));
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
@@ -372,7 +415,7 @@ TEST(DaemonCentralReach, AStoppedOrSilentBuildingCostsOnlyTheRequestsThatNeedIt)
                         "    kept.append(c)\n",
                         std::to_string(b.port())});
     ASSERT_EQ(silent.readLine(30000), "LISTENING") << silent.errorOutput();
-    reachFloodBuilding(a, "a socket that never answers");
+    reachFloodBuilding(a, "a socket that never answers", referenceMs);
     silent.stop();
     EXPECT_EQ(a.stop(chain.centralPid), 0);
 }
@@ -416,7 +459,7 @@ TEST(DaemonCentralReach, ARefusedBuildingIsShownRefusedAndReadAgainOnceItTakesTh
             const std::string v = reachValue(a, "op:op", "SiteA.Meter.VL1");
             return info.body.find("SiteA.Meter.SP") != std::string::npos && !v.empty() && v != "-";
         },
-        90000))
+        DaemonFixture::kChainMs))
         << centralRequest(a, "op:op", "GET", "user/values.xml?var=SiteA.Meter.VL1&var=SiteA.STATUS").body
         << a.stderrText();
     EXPECT_EQ(reachValue(a, "op:op", "SiteA.STATUS"), "1.000000");
@@ -443,7 +486,7 @@ TEST(DaemonCentralReach, ABuildingThatRefusesAfterItWasReadIsReadAnewOnceItTakes
             const std::string v = reachValue(a, "op:op", "SiteA.Meter.VL1");
             return selection().find("DemoMeter") != std::string::npos && !v.empty() && v != "-";
         },
-        120000))
+        DaemonFixture::kChainMs))
         << selection() << a.stderrText();
     const std::string before = selection();
     // While the building answers, its own answers: the meter's model has no
@@ -499,7 +542,7 @@ TEST(DaemonCentralReach, ABuildingThatRefusesAfterItWasReadIsReadAnewOnceItTakes
             const std::string v = reachValue(a, "op:op", "SiteA.Meter.VL1");
             return !v.empty() && v != "-";
         },
-        90000))
+        DaemonFixture::kChainMs))
         << a.stderrText();
     std::string after;
     EXPECT_TRUE(waitUntil(
@@ -527,7 +570,7 @@ TEST(DaemonCentralReach, WhatTheCentralOffersFollowsTheBuildingsRights) {
         return std::regex_search(body, found, std::regex("\"canForce\": *\"([TF])\"")) ? found[1].str()
                                                                                        : std::string();
     };
-    ASSERT_TRUE(waitUntil([&] { return canForce() == "T"; }, 120000)) << a.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return canForce() == "T"; }, DaemonFixture::kChainMs)) << a.stderrText();
 
     // The rights' stamps the building's status announces.
     const auto rightsStamps = [&] {
@@ -628,7 +671,7 @@ TEST(DaemonCentralReach, AMirroredStatusAndLastReadingHoldFromTheFirstSecondOfAH
                                .count();
             return true;
         },
-        90000))
+        DaemonFixture::kChainMs))
         << centralRequest(a, "demo:demo", "GET", request).body;
     std::printf("out of reach after %lld ms, %d samples\n", outOfReachMs, samples);
     EXPECT_TRUE(wrong.empty()) << wrong;
@@ -705,7 +748,7 @@ TEST(DaemonCentralReach, AMirroredLastReadingIsKeptThroughAReloadAndARestartWhil
                 seen = look();
                 return seen.status == "34.000000";
             },
-            90000))
+            DaemonFixture::kChainMs))
             << seen.status;
         // The reading the central last read, still there once the building is
         // out of reach.
@@ -757,7 +800,7 @@ TEST(DaemonCentralReach, AMirroredLastReadingIsKeptThroughAReloadAndARestartWhil
                                  seen.reading + " " + seen.json + ";";
                     return seen.status == "34.000000";
                 },
-                90000))
+                DaemonFixture::kChainMs))
                 << after << " " << seen.status;
             std::printf("%s: %d looks until out of reach\n", after, samples);
         }
@@ -777,7 +820,7 @@ TEST(DaemonCentralReach, AMirroredLastReadingIsKeptThroughAReloadAndARestartWhil
                 return seen.status == "1.000000" && seen.reading != "-" && seen.reading != before.reading &&
                        seen.json != "-" && seen.json != before.json;
             },
-            90000))
+            DaemonFixture::kChainMs))
             << seen.status << " " << seen.reading << " " << seen.json << " " << a.stderrText();
         EXPECT_EQ(a.stop(chain.centralPid), 0);
         EXPECT_EQ(b.stop(chain.buildingPid), 0);
@@ -896,7 +939,8 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundInUseIsNamedAsSo
         "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
         " lists 100001 devices, more than the 1000 this server mirrors of one server: the "
         "first 1000 of its list are mirrored";
-    ASSERT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), said) == 1; }, 120000)) << a.stderrText();
+    ASSERT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), said) == 1; }, DaemonFixture::kChainMs))
+        << a.stderrText();
     const std::string log = folder.read("requests.log");
     const size_t learnt = centralCount(log, "REQ GET /services/user/varInfo.xml");
     const size_t lists = centralCount(log, "REQ GET /services/devices/devicesSelectionInfo.xml");
@@ -957,7 +1001,8 @@ TEST(DaemonCentralReach, ABuildingWhoseDeviceListNamesMoreDevicesThanTheBoundIsR
     };
     ASSERT_TRUE(waitUntil([&] { return count("devices/devices.xml") >= 1; }, 60000));
     const size_t statuses = count("system/status.xml");
-    EXPECT_TRUE(waitUntil([&] { return count("system/status.xml") >= statuses + 8; }, 120000));
+    EXPECT_TRUE(
+        waitUntil([&] { return count("system/status.xml") >= statuses + 8; }, DaemonFixture::kChainMs));
     const size_t lists = count("devices/devices.xml");
     std::printf("the device list (%zu bytes) read %zu times over %zu status checks\n", devices.size(), lists,
                 count("system/status.xml") - statuses);
@@ -1000,7 +1045,7 @@ TEST(DaemonCentralReach, AStopWhileTheBuildingHangsInAnExchangeDoesNotWaitItOut)
                 const std::string v = reachValue(a, "op:op", "SiteA.Meter.VL1");
                 return !v.empty() && v != "-";
             },
-            120000);
+            DaemonFixture::kChainMs);
     };
     const auto timedStop = [&] {
         const auto asked = std::chrono::steady_clock::now();

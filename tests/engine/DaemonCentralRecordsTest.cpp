@@ -75,7 +75,7 @@ TEST(DaemonCentralRecords, AMirroredVariablesTableKeepsTheDecimalsItsBuildingSho
                     shown = centralShownValues(here.body, json);
                     return here.status == 200 && shown.size() >= expected.size();
                 },
-                120000))
+                DaemonFixture::kChainMs))
                 << here.status << " " << here.body;
             EXPECT_EQ(shown, expected) << here.body;
         }

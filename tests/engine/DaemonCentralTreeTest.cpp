@@ -118,7 +118,7 @@ TEST(DaemonCentralTree, TheBuildingsDevicesStayListedWhileItsTreeIsReadAgainAndC
             return look.meterListed && look.meterPlaced && look.pumpListed && look.pumpPlaced &&
                    look.meterMark == "STATUS_OK" && !look.pending;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << look.body << a.stderrText();
 
     // Every answer lists and places the meter, whatever the reload.
@@ -247,7 +247,7 @@ TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
                 seen[json] = figures;
             return !seen[0].empty() && !seen[1].empty();
         },
-        120000))
+        DaemonFixture::kChainMs))
         << "xml: " << seen[0] << " json: " << seen[1] << " " << a.stderrText();
     std::printf("while copied: xml %s, json %s\n", seen[0].c_str(), seen[1].c_str());
     // Caught up: neither form says anything of a copy. Until then every
@@ -329,7 +329,7 @@ TEST(DaemonCentralTree, AfterARestartTheAnsweringBuildingsDevicesLeaveNotInitial
         return true;
     };
     std::string body;
-    ASSERT_TRUE(waitUntil([&] { return initialised(marks(body)); }, 120000)) << body;
+    ASSERT_TRUE(waitUntil([&] { return initialised(marks(body)); }, DaemonFixture::kChainMs)) << body;
     // Beside it from now on, a second building that hangs: every request
     // it is sent waits unanswered.
     ScratchFolder hung;

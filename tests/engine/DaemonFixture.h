@@ -107,6 +107,14 @@ public:
     // millisecond waited 101 s for the cores.
     static constexpr const char* kPidFile = "run/telvaro.pid";
     static constexpr int kStartMs = 180000;
+    // The ceiling of a wait for what one daemon comes to show of another
+    // (a central's mirrored value, a building told out of reach or read
+    // again, a copy caught up): each try asks sanitized daemons that
+    // themselves wait on each other's exchanges, and in two fresh 2-core
+    // roots run side by side such waits of 90 and 120 s ran out, each
+    // passing alone. Only a hang reaches it; a wait ends when it sees
+    // its state.
+    static constexpr int kChainMs = 240000;
     // Starts the daemon with the pid file and waits until it has written
     // its own pid there (replacing whatever the file held); a start that
     // fails is a test failure quoting its error output.

@@ -181,7 +181,7 @@ TEST(DaemonRemoteDownloads, ADayOfRecordsStoredBeforeTheChainArrivesWholeFromThe
             local = daemonDigestGet(a, "/services/user/records.xml?var=ENG1.DEV1.V" + day, status);
             return status == 200 && remoteDownloadsRecords(local) == expected;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << "B:\n"
         << remote << "\nA:\n"
         << local << a.stderrText();

@@ -113,8 +113,9 @@ TEST(DaemonRemoteEngine, ValuesComeOnDemandForcedValuesReachTheDeviceAndAnOutage
     // ... as listener ..."), whether or not one of a failed one (35622)
     // came first. The ceiling is far beyond the few tries a busy machine
     // needs.
-    EXPECT_TRUE(waitUntil(
-        [&] { return remoteEngineEventCount(a, 31, "ENG1 registered with 127.0.0.1:") >= 1; }, 120000))
+    EXPECT_TRUE(
+        waitUntil([&] { return remoteEngineEventCount(a, 31, "ENG1 registered with 127.0.0.1:") >= 1; },
+                  DaemonFixture::kChainMs))
         << daemonSystemEventDump(a) << a.stderrText();
 
     // The driver's status: "not read yet" until B first answers, then 1. A

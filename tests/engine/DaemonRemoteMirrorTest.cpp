@@ -181,7 +181,7 @@ TEST(DaemonRemoteMirror, BsDevicesAreMirroredAndFollowedThroughARename) {
             remoteMirrorTouch(a);
             return remoteMirrorXpath(aux, "string(/cfg/device[guid='D1']/name)") == "B2";
         },
-        90000))
+        DaemonFixture::kChainMs))
         << a.stderrText();
     EXPECT_EQ(remoteMirrorCode(a, "B2.VI1"), codeA1);
     EXPECT_EQ(remoteMirrorCode(a, "DEV2.VI1"), codeDev2);
@@ -266,7 +266,7 @@ TEST(DaemonRemoteMirror, BsEventsStateAndTheEditorsQuestionsSeenFromA) {
             info = daemonDigestGet(a, "/services/user/eventsInfo.xml", status);
             return info.find("ENG1.Never") != std::string::npos;
         },
-        90000))
+        DaemonFixture::kChainMs))
         << info << a.stderrText();
     EXPECT_TRUE(daemonWellFormed(info)) << info;
     // The local event, whose group is named by an "id" child as the event
@@ -411,7 +411,7 @@ TEST(DaemonRemoteMirror, AMirroredDevicesViewSelectionAndSetUpAreItsBuildingServ
             state = daemonDigestGet(a, "/services/devices/deviceState.xml?id=ENG1.DEV2", status);
             return status == 200 && state.find("<device>ENG1.DEV2</device>") != std::string::npos;
         },
-        90000))
+        DaemonFixture::kChainMs))
         << status << state << a.stderrText();
 
     const std::string metrics = "&cxDpi=96&cyDpi=96&fontHeight=13";
@@ -574,7 +574,7 @@ TEST(DaemonRemoteMirror, BsActiveEventIsListedOnAWithTheRightToBsEvents) {
             active = get("ana:pw", "/services/events/actived.xml", status);
             return status == 200 && active.find("<id>E1." + event + "</id>") != std::string::npos;
         },
-        120000))
+        DaemonFixture::kChainMs))
         << status << " " << active << a.stderrText();
     EXPECT_TRUE(daemonWellFormed(active)) << active;
     EXPECT_NE(active.find("<name>Line watch</name><description>DEV2 has a status</description>"),

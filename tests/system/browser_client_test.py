@@ -163,6 +163,13 @@ def check(condition, what):
     return condition
 
 
+# The ceiling of a wait for what a daemon comes to show once another or a
+# peer has acted (a start, a central's copy of its building, a value read
+# through the chain): in two fresh 2-core roots run side by side such a
+# wait of 120 s ran out, passing alone. Only a hang reaches it.
+CHAIN_CEILING = 240
+
+
 def wait_for(probe, ceiling, what):
     """Polls probe until it gives a true value; the ceiling is only reached
     by a hang."""
@@ -517,7 +524,7 @@ class Site:
                                            stdout=open(os.path.join(self.root, "daemon.out"), "w"),
                                            stderr=open(os.path.join(self.root, "daemon.err"), "w"))
             wait_for(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0 or self.daemon.poll() is not None,
-                     120, "daemon start")
+                     CHAIN_CEILING, "daemon start")
             if self.daemon.poll() is None:
                 break
             self.daemon = None
@@ -545,7 +552,7 @@ class Site:
                                        stdout=open(os.path.join(self.root, "daemon.out"), "a"),
                                        stderr=open(os.path.join(self.root, "daemon.err"), "a"))
         wait_for(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0 or self.daemon.poll() is not None,
-                 120, "daemon start again")
+                 CHAIN_CEILING, "daemon start again")
         if self.daemon.poll() is not None:
             raise AssertionError("the daemon did not start again (status %s)" % self.daemon.returncode)
 
@@ -1056,7 +1063,7 @@ def run(browser, site, api, By, views):
     # becomes active once the meter's first readings are checked (on a slow
     # run after the first drawing): the server is asked until it has it,
     # and the page is drawn again until it lists it.
-    wait_for(lambda: "Voltage present" in api.get("html5Api/eventsActived.json"), 120, "the event active")
+    wait_for(lambda: "Voltage present" in api.get("html5Api/eventsActived.json"), CHAIN_CEILING, "the event active")
     def active_event():
         found = browser.find_elements(By.CSS_SELECTOR, "#activedEvents li.event")
         if not found:
@@ -1109,7 +1116,7 @@ def run(browser, site, api, By, views):
     os.kill(site.meter.pid, signal.SIGSTOP)
     try:
         out_words = {words.get("00186"), words.get("24511")}
-        wait_for(lambda: browser.find_element(By.CSS_SELECTOR, vl1).text == "-", 120, "VL1 '-' with the meter stopped")
+        wait_for(lambda: browser.find_element(By.CSS_SELECTOR, vl1).text == "-", CHAIN_CEILING, "VL1 '-' with the meter stopped")
         badge = wait_for(lambda: (lambda s: s if s in out_words else None)(
             browser.find_element(By.CSS_SELECTOR, "#device-status .badge").text), 60, "status words")
         check(True, "with the meter stopped VL1 shows '-' and the status says %r" % badge)
@@ -1127,7 +1134,7 @@ def run(browser, site, api, By, views):
     finally:
         os.kill(site.meter.pid, signal.SIGCONT)
     try:
-        back = wait_for(lambda: number_of(browser.find_element(By.CSS_SELECTOR, vl1).text), 120, "VL1 back")
+        back = wait_for(lambda: number_of(browser.find_element(By.CSS_SELECTOR, vl1).text), CHAIN_CEILING, "VL1 back")
         check(back is not None, "VL1 comes back once the meter answers: %s" % back)
     except AssertionError as e:
         fail(str(e))
@@ -1553,7 +1560,7 @@ def central_server(browser, site, By):
         os.kill(site.daemon.pid, signal.SIGCONT)
         site_stopped = False
         try:
-            row = wait_for(lambda: browser.find_elements(By.CSS_SELECTOR, meter_row), 120,
+            row = wait_for(lambda: browser.find_elements(By.CSS_SELECTOR, meter_row), CHAIN_CEILING,
                            "the site's meter in the central server's tree")[0]
             check("Meter" in row.text and row.find_element(By.CSS_SELECTOR, ".badge").text not in ("", "-") and
                   browser.execute_script("return window.notReloaded === true"),
@@ -1582,7 +1589,7 @@ def central_server(browser, site, By):
                 go_to(browser, "#/")
             return found[0] if found else None
         try:
-            event = wait_for(building_event, 120, "the site's active event on the central server")
+            event = wait_for(building_event, CHAIN_CEILING, "the site's active event on the central server")
             marks = event.find_elements(By.CSS_SELECTOR, ".building")
             check(marks and marks[0].text == "SiteA" and "L1 above 200 V" in event.text,
                   "the central server lists the site's active event marked with its building: %r" % event.text)
@@ -1609,7 +1616,7 @@ def central_server(browser, site, By):
             seen["VL1"] = shown[0].text if shown else None
             return shown and number_of(shown[0].text) is not None and shown[0].text
         try:
-            value = wait_for(live, 120, "the site's VL1 on the central server")
+            value = wait_for(live, CHAIN_CEILING, "the site's VL1 on the central server")
         except AssertionError:
             # What the page showed last, and what the central server said.
             print("central server page: %r" % seen, flush=True)
@@ -1681,7 +1688,7 @@ def start_central(site, root, mode):
                               stdout=open(os.path.join(root, "daemon.out"), mode),
                               stderr=open(os.path.join(root, "daemon.err"), mode))
     wait_for(lambda: os.path.exists(pid_file) and os.path.getsize(pid_file) > 0 or daemon.poll() is not None,
-             120, "central daemon start")
+             CHAIN_CEILING, "central daemon start")
     return daemon
 
 
@@ -1725,7 +1732,7 @@ def central_restarted_table(browser, site, root, port, daemon):
             (document.getElementById('no-records') || {}).textContent || '', window.notReloaded === true]"""))
         return table[-1][0] > 0 and table[-1][2]
     try:
-        wait_for(rows_come, 120, "the rows of the site's yesterday on the open table")
+        wait_for(rows_come, CHAIN_CEILING, "the rows of the site's yesterday on the open table")
     except AssertionError:
         pass
     check(table and table[-1][0] > 0 and table[-1][2],
@@ -1870,7 +1877,7 @@ def central_operator(browser, port, api, By):
     # force nothing here.
     def said(device, variable, value):
         return browser.execute_async_script(FORCE_SAID, device, variable, value)
-    wait_for(lambda: "Meter.SETP" in api.get("html5Api/varInfo.json?id=SiteB.DemoMeter") or None, 120,
+    wait_for(lambda: "Meter.SETP" in api.get("html5Api/varInfo.json?id=SiteB.DemoMeter") or None, CHAIN_CEILING,
              "SiteB's meter on the central server")
     for (device, variable, value, text_id, what) in (
             ("SiteB.DemoMeter", "SiteB.Meter.SETP", 5, 64055, "a forcing the site refuses the central server"),
@@ -1982,7 +1989,7 @@ def central_operator(browser, port, api, By):
             go_to(browser, "#/events")
         return ready
     try:
-        wait_for(history, 120, "the site's occurrences and SiteC's unread history")
+        wait_for(history, CHAIN_CEILING, "the site's occurrences and SiteC's unread history")
     except AssertionError:
         pass
     site_rows = [r for r in seen.get("rows", []) if r[0].startswith("SiteA.")]
@@ -2205,7 +2212,7 @@ def building_added_device(browser, site, api, By):
             go_to(browser, "#/")
         return found
     try:
-        wait_for(linked, 120, "the building's added meter in the central server's tree")
+        wait_for(linked, CHAIN_CEILING, "the building's added meter in the central server's tree")
         check(True, "the building's added meter is in the central server's tree with its link")
     except AssertionError:
         fail("the building's added meter is not in the central server's tree with a link: %r" %
@@ -2335,14 +2342,14 @@ def building_out_of_reach(browser, site, api, By):
     # Once the building answers, the awaited view is drawn by itself.
     try:
         wait_for(lambda: browser.execute_script(
-            "return !document.getElementById('view-awaited') && document.querySelectorAll('main .w-bar').length"), 120,
+            "return !document.getElementById('view-awaited') && document.querySelectorAll('main .w-bar').length"), CHAIN_CEILING,
             "the relay's view once the building answers again")
         check(True, "the awaited mirrored view is drawn once the building answers again")
     except AssertionError:
         fail("the awaited mirrored view is not drawn once the building answers again")
     go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
     try:
-        wait_for(lambda: number_of(browser.find_element(By.CSS_SELECTOR, vl1).text) is not None, 120,
+        wait_for(lambda: number_of(browser.find_element(By.CSS_SELECTOR, vl1).text) is not None, CHAIN_CEILING,
                  "the mirrored meter's values once the building answers again")
         check(True, "the mirrored meter's values come back once the building answers again")
     except AssertionError:
@@ -3013,7 +3020,7 @@ def truthful_edges(browser, site, api, By):
     try:
         wait_for(lambda: browser.execute_script("""const s = document.getElementById('server-silent'),
             b = document.querySelector('#device-status .badge');
-            return s && s.hidden && b && b.dataset.status === '1'"""), 120, "the page back")
+            return s && s.hidden && b && b.dataset.status === '1'"""), CHAIN_CEILING, "the page back")
         check(browser.execute_script("return window.notReloaded === true"),
               "the device page comes back by itself once the server answers again")
     except AssertionError as e:
