@@ -975,9 +975,13 @@ void XCDriverVirtualEngine::registerListener() {
     const bool registered = engineSuccess(status);
     if (registered)
         takeEventsKey(key);
-    // A server that refuses our login its events has told us what we may
-    // see of them: nothing is kept (one that does not answer keeps them).
-    listenerRefused.store(status == 401 || status == 403);
+    // A server that signs our login in and refuses it its events (403) has
+    // told us what we may see of them: nothing is kept. One that does not
+    // take the login (401: a removed user, a changed password) has said
+    // nothing of its events, as one that does not answer: what we hold of
+    // them stays listed, and kept on the card, until its own full list
+    // replaces it once the login is taken again.
+    listenerRefused.store(status == 403);
     reportListenerRefusal(registered, status);
     if (registered) {
         listenerFailures = 0;
