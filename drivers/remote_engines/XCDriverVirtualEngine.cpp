@@ -293,6 +293,7 @@ void XCDriverVirtualEngine::restoreCachedDocuments() {
             if (list != nullptr && info != nullptr && !deviceInfoDoc.hasRoot()) {
                 devicesDoc.createRoot(L"devices")->copyFrom(*list);
                 deviceInfoDoc.createRoot(L"devices")->copyFrom(*info);
+                deviceInfoWhole.store(true);
             }
         }
         // The building's status tree as last read: its devices are listed
