@@ -685,10 +685,15 @@ void XCDriverVirtualEngine::refreshRemoteState() {
     // step asks: its device's values tell what holds now.
     if (!readBackUnknownOutcomes())
         return;
-    if (!refreshStatusTree())
+    // A step that ends on an exchange the remote server left unanswered
+    // counts it as the status and values requests count theirs, so that a
+    // server that hangs is out of reach after two unanswered exchanges,
+    // whichever of the step's requests met the hang.
+    if (!refreshStatusTree() || !checkRemoteConfiguration()) {
+        if (lastCallWentUnanswered())
+            ++errorCount;
         return;
-    if (!checkRemoteConfiguration())
-        return;
+    }
     // The devices are read once the remote server's rights are known (its
     // first status answer tells them; a change of them reads them again),
     // so that a start reads them once, not before and again after.
