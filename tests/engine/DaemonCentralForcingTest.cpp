@@ -425,17 +425,19 @@ TEST(DaemonCentralForcing, AForcingFromTheCentralsFirstAnswerIsJudgedByTheBuildi
                                                            forms[k].body(value));
                     seen += forms[k].request + " " + std::to_string(r.status) + " " + r.body + "\n";
                     if (r.body.find("has no variable") != std::string::npos ||
-                        r.body.find("cannot be forced") != std::string::npos)
+                        r.body.find("cannot be forced") != std::string::npos) {
                         ++untrue;
-                    else if (r.status != 204 && words != nullptr)
+                    } else if (r.status != 204 && words != nullptr) {
                         EXPECT_NE(r.body.find(words), std::string::npos) << r.status << " " << r.body;
+                    }
                     written[k] = r.status == 204;
                     // Written before the next value of the same variable
                     // goes (the building writes the last one it holds).
-                    if (written[k])
+                    if (written[k]) {
                         EXPECT_TRUE(waitUntil(
                             [&] { return centralWrites(b.root().read("slave.log"), 10, value) == 1; }, 60000))
                             << value << " " << b.root().read("slave.log");
+                    }
                 }
                 return std::find(written.begin(), written.end(), false) == written.end();
             },
