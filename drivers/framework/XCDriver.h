@@ -602,6 +602,13 @@ public:
     virtual void writeViewXml(XCString& out, const XCWString& id, std::map<XCWString, XCString>& images) {
         out = "";
     }
+    // 200 once the variables and information of the device the id names
+    // are known (a remote engine's mirrored device: its information asked
+    // of its remote server on the spot while its devices have not been read
+    // yet), or when the driver holds no such information; else the remote
+    // server's answer to that request (0: none; 503: its configuration is
+    // still being read). Always 200 here.
+    virtual int readMirroredDeviceInformation(const XCWString& id) { return 200; }
     // Writes the driver's own device groups into node (remote engines);
     // 0, writing nothing, here.
     virtual int writeGroupsXml(XmlNode* node) { return 0; }

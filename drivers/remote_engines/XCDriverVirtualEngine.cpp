@@ -293,6 +293,7 @@ void XCDriverVirtualEngine::restoreCachedDocuments() {
             if (list != nullptr && info != nullptr && !deviceInfoDoc.hasRoot()) {
                 devicesDoc.createRoot(L"devices")->copyFrom(*list);
                 deviceInfoDoc.createRoot(L"devices")->copyFrom(*info);
+                deviceInfoWhole.store(true);
             }
         }
         // The building's status tree as last read: its devices are listed
@@ -684,10 +685,15 @@ void XCDriverVirtualEngine::refreshRemoteState() {
     // step asks: its device's values tell what holds now.
     if (!readBackUnknownOutcomes())
         return;
-    if (!refreshStatusTree())
+    // A step that ends on an exchange the remote server left unanswered
+    // counts it as the status and values requests count theirs, so that a
+    // server that hangs is out of reach after two unanswered exchanges,
+    // whichever of the step's requests met the hang.
+    if (!refreshStatusTree() || !checkRemoteConfiguration()) {
+        if (lastCallWentUnanswered())
+            ++errorCount;
         return;
-    if (!checkRemoteConfiguration())
-        return;
+    }
     // The devices are read once the remote server's rights are known (its
     // first status answer tells them; a change of them reads them again),
     // so that a start reads them once, not before and again after.
@@ -975,9 +981,13 @@ void XCDriverVirtualEngine::registerListener() {
     const bool registered = engineSuccess(status);
     if (registered)
         takeEventsKey(key);
-    // A server that refuses our login its events has told us what we may
-    // see of them: nothing is kept (one that does not answer keeps them).
-    listenerRefused.store(status == 401 || status == 403);
+    // A server that signs our login in and refuses it its events (403) has
+    // told us what we may see of them: nothing is kept. One that does not
+    // take the login (401: a removed user, a changed password) has said
+    // nothing of its events, as one that does not answer: what we hold of
+    // them stays listed, and kept on the card, until its own full list
+    // replaces it once the login is taken again.
+    listenerRefused.store(status == 403);
     reportListenerRefusal(registered, status);
     if (registered) {
         listenerFailures = 0;

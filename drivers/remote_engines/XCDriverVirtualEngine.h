@@ -425,6 +425,7 @@ public:
     void prefixIdLeaves(XmlNode* element) const;
     static void collectDeviceIds(const XmlNode* element, std::vector<XCWString>& ids);
     void writeViewXml(XCString& out, const XCWString& id, std::map<XCWString, XCString>& images) override;
+    int readMirroredDeviceInformation(const XCWString& id) override;
     int writeImagesStatusXml(XCString& out) override;
     bool writeDevicesXml(XCString& out, bool byDriver) override;
     void writeImagesXml(XmlDocument& out) override;
@@ -842,6 +843,9 @@ protected:
     std::atomic<bool> listenerEnabled;
     // The last listener registration was refused (401, 403).
     std::atomic<bool> listenerRefused{false};
+    // deviceInfoDoc holds the building's whole list as it last gave it (read,
+    // or restored from the card), not only devices asked for on the spot.
+    std::atomic<bool> deviceInfoWhole{false};
     // The status with which the remote server refused the last listener
     // registration it answered (a 4xx); 0 once one is taken.
     std::atomic<int> listenerRefusal{0};

@@ -5,6 +5,7 @@
 // taken; the mutex is held only while the cached document changes.
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <set>
@@ -637,6 +638,7 @@ bool XCDriverVirtualEngine::refreshDevices() {
             return false;
         devicesDoc.createRoot(L"devices")->copyFrom(*devices.getRoot());
         deviceInfoDoc.createRoot(L"devices")->copyFrom(*infoRoot);
+        deviceInfoWhole.store(true);
         // A batch not answered keeps the reload asked for; one the remote
         // server answered without the information is its answer until its
         // devices or rights change.
@@ -652,6 +654,69 @@ bool XCDriverVirtualEngine::refreshDevices() {
         keepTreeInAux(L"devicesInfo", *infoRoot);
     }
     return complete;
+}
+
+int XCDriverVirtualEngine::readMirroredDeviceInformation(const XCWString& id) {
+    if (!automaticVars)
+        return 200;
+    // The device as the building names it: the id after this driver's id
+    // or name.
+    XCWString remote;
+    for (const XCWString& head : {getId(), getName()}) {
+        const XCWString prefix = remoteJoin(head, XCWString());
+        if (remote.isEmpty() && id.length() > prefix.length() &&
+            std::wcsncmp(id.data(), prefix.data(), static_cast<size_t>(prefix.length())) == 0)
+            remote.assignTail(id, prefix.length());
+    }
+    if (remote.isEmpty())
+        return 200;
+    // The building's variables come with its configuration, read before
+    // its devices at a first start: until then nothing of a device is known.
+    {
+        CSyncLock lock(&driverMutex);
+        if (lockOrReport(lock, L"variable") && remoteVariables.empty())
+            return getStatus() == STATUS_TIMEOUT ? 0 : 503;
+    }
+    const auto known = [&] {
+        XmlNode* root = deviceInfoDoc.getRoot();
+        return deviceInfoWhole.load() ||
+               remoteChildWith(root, L"device", L"id", remoteJoin(getId(), remote)) != nullptr ||
+               remoteChildWith(root, L"device", L"name", remote) != nullptr;
+    };
+    {
+        CSyncLock hold(&devicesMutex);
+        if (!hold.lock(CSyncObject::WAIT_FOREVER) || known())
+            return 200;
+    }
+    // Not read yet (the first start's step reads the whole list after the
+    // building's configuration): this device's information is asked now,
+    // so that what is done with it is judged by the building's answer. A
+    // building known not to answer is not asked.
+    if (getStatus() == STATUS_TIMEOUT)
+        return 0;
+    XmlDocument answer;
+    const int status = getXml(deviceInfoRequests({remote}).front(), &answer);
+    const XmlNode* device = answer.hasRoot() ? answer.getRoot()->findNode(L"device") : nullptr;
+    // A building that answers without the device has said what it holds
+    // of it, as its whole list would.
+    if (device == nullptr)
+        return status == 200 || settledRefusal(status) ? 200 : status;
+    prefixDeviceIds(answer.getRoot());
+    CSyncLock hold(&devicesMutex);
+    if (!hold.lock(CSyncObject::WAIT_FOREVER))
+        return 0;
+    if (known())
+        return 200;
+    XmlNode* root = deviceInfoDoc.hasRoot() ? deviceInfoDoc.getRoot() : deviceInfoDoc.createRoot(L"devices");
+    for (auto it = answer.getRoot()->childrenBegin(); it != answer.getRoot()->childrenEnd(); ++it) {
+        const XmlNode* child = *it;
+        if (child->getName().equals(L"device"))
+            root->addChild(L"device")->copyFrom(*child);
+        else if (child->getName().equals(L"image") &&
+                 remoteChildWith(root, L"image", L"imageId", remoteChildText(child, L"imageId")) == nullptr)
+            root->addChild(L"image")->copyFrom(*child);
+    }
+    return 200;
 }
 
 void XCDriverVirtualEngine::writeViewXml(XCString& out, const XCWString& id,

@@ -173,8 +173,15 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
         // nothing of it is written.
         const XCWString expression = buildForceVariableExpression(name, deviceName);
         if (expression.length() == 0 || !forcedVariableOfDevice(name, id, *driver)) {
-            logMessage(2, L"forceVariables.xml: %ls: not a variable of %ls", name.data(), id.data());
-            return answerNotForceable(id, name);
+            // A mirrored device whose information is not read yet is judged
+            // once its building has given it.
+            const int known = expression.length() == 0 ? 200 : driver->readMirroredDeviceInformation(id);
+            if (known != 200)
+                return answerDeviceInformationUnread(known, "forced");
+            if (expression.length() == 0 || !forcedVariableOfDevice(name, id, *driver)) {
+                logMessage(2, L"forceVariables.xml: %ls: not a variable of %ls", name.data(), id.data());
+                return answerNotForceable(id, name);
+            }
         }
         XCHttpEngineCommand command;
         command.name = L"HttpRequestPutDevices_ForceEngineDeviceVariable_Command";
@@ -204,6 +211,11 @@ int XCProcessHttpRequestPutDevices::answerForceVariables() {
             getResponse()->writeHeader(503, 0);
             return finish();
         } catch (const Domain::CoreExceptionNS::CoreException& e) {
+            // A mirrored variable not bound while its building is still
+            // being read is not a value the variable cannot take.
+            const int known = e.getCode() == 1 ? 200 : driver->readMirroredDeviceInformation(id);
+            if (known != 200)
+                return answerDeviceInformationUnread(known, "forced");
             return answerForceRefused(command, e.getCode() == 1 ? e.getMessage() : nullptr);
         } catch (const std::exception& e) {
             return answerForceRefused(command, nullptr);

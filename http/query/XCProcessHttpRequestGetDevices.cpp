@@ -483,6 +483,14 @@ int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
     const XCWString analogImage = devicesGuidText(XCGuid::makeRandom());
     const XCWString textImage = devicesGuidText(XCGuid::makeRandom());
 
+    // A mirrored device whose building has not given its information yet
+    // (a central's first seconds) is asked of the building before the
+    // answer begins, so that it is described from the first request.
+    for (const XCWString& id : devicesParams(getUriParams(), L"id")) {
+        const HeldDevice hold = findSeenDevice(id);
+        if (hold.get() != nullptr)
+            hold.get()->readMirroredDeviceInformation(id);
+    }
     const int flags =
         XCHttpResponse::FlagNoCache |
         (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);

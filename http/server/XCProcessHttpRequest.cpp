@@ -911,6 +911,23 @@ int XCProcessHttpRequest::answerNotForceable(const XCWString& id, const XCWStrin
     return answerError(400, text);
 }
 
+int XCProcessHttpRequest::answerDeviceInformationUnread(int status, const char* what) {
+    XCString text;
+    if (status == 401 || status == 403) {
+        text = "The building server refused the information of its devices (";
+        text += std::to_string(status).c_str();
+        text += "): nothing was ";
+        text += what;
+        return answerError(403, text);
+    }
+    text = status <= 0 ? "The building server did not answer: its devices are not read yet and nothing was "
+                       : "The building server's devices are being read: nothing was ";
+    text += what;
+    if (status > 0)
+        text += "; ask again in a moment";
+    return answerError(503, text);
+}
+
 void XCProcessHttpRequest::postSystemEvent(SystemEvent* event, const XCWString& text) {
     if (event == nullptr)
         throw StdRuntimeException("NULL parameter received!");

@@ -362,6 +362,10 @@ public:
     // the one refusal of a forced variable of another device, an unknown one
     // or one this user may not see.
     int answerNotForceable(const XCWString& id, const XCWString& name);
+    // A command on a mirrored device whose information its building has not
+    // given yet (XCDriver::readMirroredDeviceInformation's status): refused in the
+    // building's words, never as a variable the device lacks.
+    int answerDeviceInformationUnread(int status, const char* what);
     // Records the event (whose ownership passes here) on behalf of the
     // request. Engine and editor events (code bit 0x2000) are recorded with
     // an empty text; every other event only while access control is on,

@@ -923,6 +923,9 @@ struct ListsChain {
     pid_t aPid = -1;
     // B's user bob (password pw2) may see its device and nothing else.
     bool meterUser = false;
+    // A reaches B through a relay of its own too, that records A's requests.
+    bool relayToB = false;
+    std::unique_ptr<DaemonHttpRelay> toB;
 
     // The relay loses the first delivery holding dropOnce; A renews its
     // registration every renewalSeconds (0: its own period).
@@ -955,7 +958,14 @@ struct ListsChain {
             ADD_FAILURE() << "no relay";
             return false;
         }
-        historyWriteA(a, b.port(), true, false, toA->port);
+        if (relayToB) {
+            toB.reset(new DaemonHttpRelay(b.port()));
+            if (toB->port <= 0) {
+                ADD_FAILURE() << "no relay";
+                return false;
+            }
+        }
+        historyWriteA(a, toB ? toB->port : b.port(), true, false, toA->port);
         bPid = b.startServing();
         if (!b.waitForHttp(DaemonFixture::kStartMs)) {
             ADD_FAILURE() << b.stderrText();
@@ -979,6 +989,18 @@ struct ListsChain {
     }
     bool listsEvent(const std::string& service = "events/actived.xml") const {
         return list(service).find(std::string("<id>E1.") + kHistoryEvent + "</id>") != std::string::npos;
+    }
+    // A's kept file of its buildings' events holds B's.
+    bool keepsEvent() const {
+        return a.root().read("mnt/f1/Cfg/remote.xevl").find(std::string("E1.") + kHistoryEvent) !=
+               std::string::npos;
+    }
+    // How many registrations of A's listener B was sent through the relay.
+    size_t registrationsToB() const {
+        size_t count = 0;
+        for (const std::string& line : toB->requestLines())
+            count += line.rfind("PUT /services/events/listener.xml", 0) == 0 ? 1 : 0;
+        return count;
     }
     // A's own view of B's reach (1 answering, 34 out of reach).
     std::string reach() const {
@@ -1323,6 +1345,84 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliv
         60000))
         << chain.list() << chain.list("events/notified.xml") << chain.toA->summary();
     EXPECT_NE(chain.reach().find("<value>2050"), std::string::npos) << chain.reach();
+    EXPECT_EQ(chain.a.stop(chain.aPid), 0);
+    EXPECT_EQ(chain.b.stop(chain.bPid), 0);
+}
+
+// B has no engine user: A's login is B's user, and is removed from B's
+// users.xcfg (B reloaded), so that B refuses every request of A's, its
+// listener's registrations included. B's active occurrence stays in A's
+// lists (XML and JSON, with B's status) and in A's kept file at every look,
+// through A's registrations refused again; once B takes the login again its
+// own full list comes, and the occurrence's end on B leaves A's lists.
+TEST(DaemonCentralEventsLists, ABuildingWithoutAnEngineUserRefusingTheCentralsLoginKeepsItsEvents) {
+    ListsChain chain;
+    chain.relayToB = true;
+    ASSERT_TRUE(chain.start(std::string(), 5, false));
+    ASSERT_TRUE(waitUntil(
+        [&] { return chain.listsEvent() && chain.listsEvent("events/notified.xml") && chain.keepsEvent(); },
+        90000))
+        << chain.list() << chain.a.stderrText();
+
+    int misses = 0;
+    std::string missed;
+    const auto sampling = [&](const std::function<bool()>& done, int ceilingMs) {
+        return waitUntil(
+            [&] {
+                for (const char* service : {"events/actived.xml", "events/notified.xml"})
+                    if (!chain.listsEvent(service)) {
+                        ++misses;
+                        missed = service + std::string(": ") + chain.list(service);
+                    }
+                if (chain.list("html5Api/eventsActived.json").find(kHistoryName) == std::string::npos) {
+                    ++misses;
+                    missed = "eventsActived.json: " + chain.list("html5Api/eventsActived.json");
+                }
+                if (!chain.keepsEvent()) {
+                    ++misses;
+                    missed = "remote.xevl: " + chain.a.root().read("mnt/f1/Cfg/remote.xevl");
+                }
+                return done();
+            },
+            ceilingMs);
+    };
+    std::string users = chain.b.root().read("mnt/f1/Cfg/users.xcfg");
+    const std::string withCentral = users;
+    const size_t at = users.find(std::string("<user><id>") + kHistoryCentralUser);
+    ASSERT_NE(at, std::string::npos) << users;
+    users.erase(at, users.find("</user>", at) + 7 - at);
+    chain.b.root().write("mnt/f1/Cfg/users.xcfg", users);
+    ASSERT_EQ(0, ::kill(chain.bPid, SIGUSR1));
+    const std::string said = "Driver 'ENG1': the remote server 127.0.0.1:" + std::to_string(chain.toB->port) +
+                             " refuses its events listener (401)";
+    EXPECT_TRUE(sampling(
+        [&] {
+            return chain.reach().find("<value>2050") != std::string::npos &&
+                   chain.a.stderrText().find(said) != std::string::npos;
+        },
+        60000))
+        << chain.reach() << chain.a.stderrText();
+    // Three more registrations refused while A's lists are looked at.
+    const size_t refusedFrom = chain.registrationsToB();
+    EXPECT_TRUE(sampling([&] { return chain.registrationsToB() >= refusedFrom + 3; }, 90000))
+        << chain.toB->summary();
+    EXPECT_EQ(misses, 0) << missed;
+    EXPECT_NE(chain.list("html5Api/eventsActived.json").find("2050"), std::string::npos)
+        << chain.list("html5Api/eventsActived.json");
+    EXPECT_NE(chain.a.root().read("mnt/f1/Cfg/remote.xevl").find(std::string("E1.") + kHistoryEvent),
+              std::string::npos);
+
+    // The login is taken again: A registers, B's full list comes, and the
+    // occurrence's end on B is listed on A.
+    const int mark = chain.toA->last();
+    chain.b.root().write("mnt/f1/Cfg/users.xcfg", withCentral);
+    ASSERT_EQ(0, ::kill(chain.bPid, SIGUSR1));
+    EXPECT_TRUE(sampling([&] { return chain.toA->lastDelivery(mark, "<all>T</all>") > 0; }, 90000))
+        << chain.toA->summary() << chain.a.stderrText();
+    EXPECT_EQ(misses, 0) << missed;
+    historyForce(chain.b, 0, "ana:pw");
+    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent(); }, 60000))
+        << chain.list() << chain.toA->summary();
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);
 }

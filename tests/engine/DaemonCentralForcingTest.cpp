@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <set>
@@ -381,4 +384,95 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
             << unanswered.body;
     }
     EXPECT_EQ(a.stop(aPid), 0);
+}
+
+// The device page's forcing (by the device's id, as the client sends it)
+// in both forms, asked from the central's first answer: each answer is a
+// write or the building's words, never that the meter lacks the variable
+// it has. So too after a restart of the central whose card holds the
+// building's variables but not yet its devices' information, while the
+// building hangs: it is said not to answer, and the forcing is written once
+// it answers again.
+TEST(DaemonCentralForcing, AForcingFromTheCentralsFirstAnswerIsJudgedByTheBuilding) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    struct Form {
+        std::string request;
+        const char* type;
+        std::function<std::string(int)> body;
+    };
+    const std::vector<Form> forms = {
+        {"html5Api/forceVariables.json", "application/json",
+         [](int v) { return centralJsonForce("SiteA.DemoMeter", "SiteA.Meter.SP", v); }},
+        {"devices/forceVariables.xml?id=SiteA.DemoMeter", "text/xml",
+         [](int v) { return centralXmlForce("SiteA.Meter.SP", v); }},
+    };
+    // Each form asked in turn until each is written: the answers seen, and
+    // those that said the variable is missing.
+    std::string seen;
+    int untrue = 0;
+    const auto forceUntilWritten = [&](int first, const char* words) {
+        std::vector<bool> written(forms.size(), false);
+        return waitUntil(
+            [&] {
+                for (size_t k = 0; k < forms.size(); ++k) {
+                    if (written[k])
+                        continue;
+                    const int value = first + static_cast<int>(k);
+                    const CentralAnswer r = centralRequest(a, "op:op", "PUT", forms[k].request, forms[k].type,
+                                                           forms[k].body(value));
+                    seen += forms[k].request + " " + std::to_string(r.status) + " " + r.body + "\n";
+                    if (r.body.find("has no variable") != std::string::npos ||
+                        r.body.find("cannot be forced") != std::string::npos) {
+                        ++untrue;
+                    } else if (r.status != 204 && words != nullptr) {
+                        EXPECT_NE(r.body.find(words), std::string::npos) << r.status << " " << r.body;
+                    }
+                    written[k] = r.status == 204;
+                    // Written before the next value of the same variable
+                    // goes (the building writes the last one it holds).
+                    if (written[k]) {
+                        EXPECT_TRUE(waitUntil(
+                            [&] { return centralWrites(b.root().read("slave.log"), 10, value) == 1; }, 60000))
+                            << value << " " << b.root().read("slave.log");
+                    }
+                }
+                return std::find(written.begin(), written.end(), false) == written.end();
+            },
+            120000);
+    };
+    EXPECT_TRUE(forceUntilWritten(601, nullptr)) << seen << a.stderrText();
+    EXPECT_EQ(untrue, 0) << seen;
+    std::printf("From the central's first answer:\n%s", seen.c_str());
+
+    // The central stopped, its card without the devices' information, and
+    // the building hung before the central's start.
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    std::string card = a.root().read("mnt/f1/Cfg/SiteA.xaux");
+    for (const std::string element : {"devicesInfo", "devicesList"}) {
+        const size_t open = card.find("<" + element + ">");
+        const size_t close = card.find("</" + element + ">");
+        if (open != std::string::npos && close != std::string::npos)
+            card.erase(open, close + element.size() + 3 - open);
+    }
+    ASSERT_NE(card.find("<id>Meter.SP</id>"), std::string::npos) << card;
+    a.root().write("mnt/f1/Cfg/SiteA.xaux", card);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+    chain.centralPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    seen.clear();
+    for (const Form& form : forms) {
+        const CentralAnswer r = centralRequest(a, "op:op", "PUT", form.request, form.type, form.body(701));
+        seen += form.request + " " + std::to_string(r.status) + " " + r.body + "\n";
+        EXPECT_EQ(r.status, 503) << r.body;
+        EXPECT_NE(r.body.find("The building server did not answer"), std::string::npos) << r.body;
+    }
+    EXPECT_EQ(::kill(chain.buildingPid, SIGCONT), 0);
+    EXPECT_TRUE(forceUntilWritten(801, "The building server")) << seen << a.stderrText();
+    EXPECT_EQ(untrue, 0) << seen;
+    EXPECT_EQ(centralWrites(b.root().read("slave.log"), 10, 701), 0);
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }

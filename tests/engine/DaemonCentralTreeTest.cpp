@@ -422,3 +422,42 @@ TEST(DaemonCentralTree, AfterARestartTheAnsweringBuildingsDevicesLeaveNotInitial
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
 }
+
+// A building (the scripted peer) that answers its status and then refuses
+// the central's request of its tree itself (401): the building's meter
+// stays listed and placed in the central's tree in every answer, both
+// forms, and is marked refused.
+TEST(DaemonCentralTree, ABuildingThatRefusesItsTreeKeepsItsDevicesListedAndIsMarkedRefused) {
+    ScratchFolder building;
+    building.write(
+        "serve/statusTree.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><statusTree><id>T1</id><type>BYCONNECTION</type>"
+        "<devices><device><id>DemoMeter</id><type>GMODBUS</type><name>Meter</name><visible>T"
+        "</visible><enabled>T</enabled><canMonitor>T</canMonitor></device></devices><root>"
+        "<device><id>DemoMeter</id><imageId>STATUS_OK</imageId></device></root></statusTree>");
+    PeerProcess peer({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py", "--log",
+                      building.at("requests.log"), "--user", "demo", "--password", "demo", "--serve",
+                      building.at("serve")});
+    const std::string ready = peer.readLine(DaemonFixture::kStartMs);
+    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << peer.errorOutput();
+    DaemonFixture a;
+    centralWriteCentral(a, std::stoi(ready.substr(5)));
+    const pid_t aPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    treeLoop(
+        a, [](const TreeLook& look) { return look.meterMark == "STATUS_OK"; },
+        [](const TreeLook&) { return true; });
+
+    // The tree refused from now on; its status still answered.
+    building.write("serve/statusTree.xml.status", "401");
+    int refused = 0;
+    treeLoop(
+        a,
+        [&](const TreeLook& look) {
+            refused += look.meterMark == "STATUS_REFUSED" ? 1 : 0;
+            return refused >= 10;
+        },
+        [](const TreeLook& look) { return look.meterListed && look.meterPlaced; });
+    EXPECT_NE(building.read("requests.log").find("GET /services/devices/statusTree.xml"), std::string::npos);
+    EXPECT_EQ(a.stop(aPid), 0);
+}
