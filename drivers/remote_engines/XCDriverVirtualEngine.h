@@ -457,8 +457,11 @@ public:
     // The view of the remote device the local id ("<driver>.<device>")
     // names, rewritten to local names; false for an id without "." or a
     // device not mirrored, and when the remote server gave no document.
+    // Where the building does not answer it (silent, refusing, failing),
+    // the view kept for these parameters, else for any; without one,
+    // false with awaited set: the view comes when the building answers.
     bool forwardVarsViewer(XmlDocument* answer, const XCWString& type, int cxDpi, int cyDpi, int fontHeight,
-                           const XCWString& deviceId, const XmlDocument* parameters);
+                           const XCWString& deviceId, const XmlDocument* parameters, bool* awaited = nullptr);
     // The variable selection of a remote device, rewritten to local names;
     // false while automaticVars is off. Out of reach, the one it answered
     // last (a kept view), with "buildingStatus" (the driver's status, 34
@@ -825,6 +828,8 @@ protected:
     std::map<std::string, std::string> keptViews;
     void keepView(const XCString& path, const XmlDocument& view);
     bool keptView(const XCString& path, XmlDocument& view);
+    // The first kept view whose request path starts with prefix.
+    bool keptViewLike(const XCString& prefix, XmlDocument& view);
     // Readers waiting for a first value, woken after every values request.
     std::mutex valuesRoundMutex;
     std::condition_variable valuesRound;
