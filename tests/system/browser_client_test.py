@@ -1657,6 +1657,7 @@ def central_server(browser, site, By):
         # Last: they start the central server again.
         daemon = central_restarted_copy(browser, site, root, port, daemon, central_api)
         daemon = central_restarted_table(browser, site, root, port, daemon)
+        daemon = central_restarted_refused(browser, site, root, port, daemon, By)
     finally:
         if site_stopped:
             os.kill(site.daemon.pid, signal.SIGCONT)
@@ -1704,6 +1705,82 @@ def central_restarted(browser, site, root, port, daemon, page):
         browser.execute_script("window.notReloaded = true;")
     finally:
         os.kill(site.daemon.pid, signal.SIGCONT)
+    return daemon
+
+
+def central_restarted_refused(browser, site, root, port, daemon, By):
+    """The central server started again while the site refuses its login,
+    its card of the site holding no view of the meter: the meter's page,
+    opened at once, says its view comes when the site answers (never that
+    the server knows no such device), and draws the view by itself, with
+    its values, once the site takes the login again. Gives the central
+    server's new daemon."""
+    users_file = os.path.join(site.root, "mnt/f1/Cfg/users.xcfg")
+    with open(users_file, encoding="utf-8") as f:
+        users = f.read()
+    with open(users_file, "w", encoding="utf-8") as f:
+        f.write(users.replace("<name>demo</name>", "<name>someone</name>", 1))
+    os.kill(site.daemon.pid, signal.SIGUSR1)
+    refusing = Api(site.base, "demo", "demo")
+
+    def refuses():
+        try:
+            refusing.get("html5Api/status.json")
+            return False
+        except urllib.error.HTTPError as e:
+            return e.code == 401
+    try:
+        wait_for(refuses, 60, "the site's refusal of the central server's login")
+        # Away from the meter's page, so that it is drawn anew below.
+        go_to(browser, "#/")
+        daemon.terminate()
+        daemon.wait(60)
+        card = os.path.join(root, "mnt/f1/Cfg/SiteA.xaux")
+        with open(card, encoding="utf-8") as f:
+            text = f.read()
+        with open(card, "w", encoding="utf-8") as f:
+            f.write(re.sub(r"<views>.*?</views>", "", text, flags=re.S))
+        daemon = start_central(site, root, "a")
+        if daemon.poll() is not None:
+            fail("the central daemon did not start again")
+            return None
+        go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
+        browser.execute_script("window.notReloaded = true;")
+        pages = []
+
+        def page():
+            text = browser.find_element(By.ID, "main").text
+            if not pages or pages[-1] != text:
+                pages.append(text)
+            return text
+        # Until the central server has taken the refusal in (the site's
+        # status says it refuses, 2050), and the page still waits for the
+        # view.
+        central_api = Api("http://127.0.0.1:%d" % port, "demo", "demo")
+        wait_for(lambda: page() and "<value>2050.000000</value>" in central_api.get("user/values.xml?var=SiteA.STATUS"),
+                 120, "the central server's status of the refusing site")
+        awaiting = browser.find_elements(By.ID, "view-awaited")
+        check(awaiting and awaiting[0].text != "",
+              "the meter's page, opened at the central server's start while the site refuses it and its card "
+              "lacks the view, says the view comes: %r" % pages[-1:])
+    finally:
+        with open(users_file, "w", encoding="utf-8") as f:
+            f.write(users)
+        os.kill(site.daemon.pid, signal.SIGUSR1)
+    vl1 = '.w-value[data-variable="SiteA.Meter.VL1"]'
+
+    def drawn():
+        page()
+        shown = browser.find_elements(By.CSS_SELECTOR, vl1)
+        return shown and number_of(shown[0].text) is not None and shown[0].text
+    try:
+        value = wait_for(drawn, 120, "the meter's view drawn once the site takes the central server's login")
+        check(value.endswith(" V") and browser.execute_script("return window.notReloaded === true"),
+              "the page drew the meter's view by itself once the site answered: %r" % value)
+    except AssertionError as e:
+        fail("%s: %r" % (e, pages[-3:]))
+    unknown = [p for p in pages if "knows no such device" in p]
+    check(not unknown, "the meter's page never said the server knows no such device: %r" % unknown[:1])
     return daemon
 
 
