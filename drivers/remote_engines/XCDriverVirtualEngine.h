@@ -61,6 +61,11 @@ struct DownloadItem {
     // Its last download failed (refused, or no usable answer): nothing is
     // being copied until one works again.
     bool failing = false;
+    // Up to when the downloads of this run have copied every record of it
+    // (invalid until one was answered), and whether the last one answered
+    // reached the present.
+    XCDateTime copiedUntil;
+    bool caughtUp = false;
     XCWString device;
     std::map<XCWString, std::vector<XCVSVariableRemote*>> variables;
     int kind = 0;
@@ -590,6 +595,12 @@ public:
     // started (its first synchronisation) or since it fell behind, and its
     // last download did not fail.
     bool isHistoryBehind(const XCWString& remoteDevice);
+    // Whether a table or graph of the mirrored variable (its local name)
+    // up to the instant may lack records the remote server holds: its
+    // records have a download item, and the copy of this run has not
+    // reached that instant, unless it has caught up with the present and
+    // the remote server still answers.
+    bool recordsNotCopiedBefore(const XCWString& variable, const XCDateTime& until) override;
     // The progress of the history copy: how many remote devices with
     // records to copy are still behind the present (isHistoryBehind), out
     // of how many have records to copy; none behind while the remote server
@@ -730,6 +741,14 @@ protected:
     std::vector<XCWString> historyBehind;
     // The remote devices with records items, written with historyBehind.
     std::vector<XCWString> historyDevices;
+    // Each of them, how far its copy reached (the earliest of its items'
+    // copiedUntil, invalid while one was never answered) and whether all
+    // its items caught up; written with historyBehind.
+    struct HistoryReach {
+        XCDateTime copiedUntil;
+        bool caughtUp = true;
+    };
+    std::map<XCWString, HistoryReach> historyReach;
     // Whether the last download check downloaded an item.
     bool lastCheckDownloaded = false;
     void updateHistoryBehind();

@@ -1808,6 +1808,11 @@ def central_restarted_table(browser, site, root, port, daemon):
     check(table and table[-1][0] > 0 and table[-1][2],
           "the hourly table of the site's yesterday, open while the site was stopped, takes its records once they "
           "are copied: %r" % (table[:1] + table[-1:]))
+    # Until its records came, the table said they were not copied yet,
+    # never that the period holds none.
+    said = sorted(set(x[1] for x in table if x[1]))
+    check(not [w for w in said if "No records were stored" in w],
+          "the table of the site's yesterday, before its records were copied, never says none were stored: %r" % said)
     return started
 
 

@@ -65,9 +65,15 @@ export async function loggerPage(kind, params) {
     // Where the table or graph holds no record, a building's device whose
     // copy has not reached this far, or whose building does not answer, is
     // said so: its records may be on the building, not copied here yet.
+    // The table's own answer says when its period may hold records the
+    // server has not copied yet: said from its first drawing on, before
+    // the device's state is asked.
     let away = false;
+    let coming = false;
+    const notCopied = () => kind === 'table' && doc && doc.documentElement &&
+        kidText(doc.documentElement, 'notCopied') === 'T';
     const sayEmpty = () => {
-        const words = coming ? t(W.notCopiedYet) : away ? t(W.buildingUnread) : '';
+        const words = coming ? t(W.notCopiedYet) : away ? t(W.buildingUnread) : notCopied() ? t(W.notCopiedYet) : '';
         if (!words) return;
         for (const none of body.querySelectorAll('#no-records, .no-records')) none.textContent = words;
     };
@@ -80,9 +86,10 @@ export async function loggerPage(kind, params) {
         for (const device of owners) if (!copying.length && await buildingAway(device)) away = true;
         return copying.length > 0;
     };
-    main.replaceChildren(toolbar, notice, body);
-    let coming = await checkHistory();
     await loadTexts([W.notCopiedYet, W.buildingUnread]);
+    sayEmpty();
+    main.replaceChildren(toolbar, notice, body);
+    coming = await checkHistory();
     sayEmpty();
 
     // A building's device whose table or graph holds no record is asked
@@ -101,7 +108,7 @@ export async function loggerPage(kind, params) {
     const pace = Math.max(5000, Math.min(300000, Number.isFinite(storing) ? storing * 1000 : 60000));
     // While a building's records are awaited (copied, or its building away),
     // every 5 s, whatever the records' own period.
-    const waiting = () => coming || away || awaited();
+    const waiting = () => coming || away || notCopied() || awaited();
     const nextRound = () => (waiting() ? 5000 : pace);
     const refresh = async () => {
         try {
@@ -114,6 +121,7 @@ export async function loggerPage(kind, params) {
             const next = kind === 'table' ? drawTable(doc) : drawGraph(doc, width, state);
             body.replaceWith(next);
             body = next;
+            sayEmpty();
             const again = body.querySelector('.scroll');
             if (again) again.scrollTop = top;
             body.dataset.refreshed = String(Date.now());
