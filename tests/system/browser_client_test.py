@@ -2624,6 +2624,18 @@ def site_dates(browser, site, api, By):
                   time.strftime("%B %d", time.localtime(b)), (e - b) // 3600, len(hours), hours[:1], hours[-1:]))
     else:
         print("no change of summer time in the seeded days", flush=True)
+    # Three days typed in the address of a weekly table: named as typed,
+    # and its rows are of those days, not of the week that holds them.
+    first, after = site_midnight(-5), site_midnight(-2)
+    typed = "%s to %s" % tuple(time.strftime("%B ", time.localtime(x)) + str(time.localtime(x).tm_mday) +
+                                time.strftime(", %Y", time.localtime(x)) for x in (first, after - 1))
+    go_to(browser, "#/table?var=Meter.VL1&groupBy=WEEK&period=3600&begin=%s&end=%s" % (stamp_of(first), stamp_of(after)))
+    named = browser.execute_script(period_text)
+    typed_rows = browser.execute_script("return [...document.querySelectorAll('table.data tbody tr')].map(r => r.dataset.row)")
+    check(named == typed and browser.title.find(typed) >= 0,
+          "a weekly table of three typed days is named as typed: %r, titled %r (%r)" % (named, browser.title, typed))
+    check(typed_rows and all(first <= instant_of(r[:14]) < after for r in typed_rows),
+          "the weekly table of three typed days shows the rows of those days: %s to %s" % (typed_rows[:1], typed_rows[-1:]))
     # The same day's graph: its title, its axis from midnight to midnight.
     go_to(browser, "#/graph?var=Meter.VL1&groupBy=DAY&begin=%s&end=%s" % (stamp_of(begin), stamp_of(end)))
     check(browser.execute_script(period_text) == title, "the day's graph is titled with its day: %r (%r)" % (

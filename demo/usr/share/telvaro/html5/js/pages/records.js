@@ -3,7 +3,7 @@
 // asks for its document again at the storing period of its records.
 import { getJson, getText, getXml, query, list, kidText, HttpError } from '../api.js';
 import { loadTexts, textIdsOf, t, W, readNumber } from '../lang.js';
-import { drawToolbar, drawTable, drawGraph, drawDateChoice, periodOf, periodWords, readGraph } from '../logger.js';
+import { drawToolbar, drawTable, drawGraph, drawDateChoice, periodOf, periodWords, readGraph, askedPeriod } from '../logger.js';
 import { el, link, failure } from '../kit.js';
 import { main, setCrumbs, setTitle, go, shownNames, historyBeingCopied, answersStatus } from '../shell.js';
 
@@ -40,7 +40,10 @@ export async function loggerPage(kind, params) {
     const shown = await shownNames(owners);
     const devices = [...shown.values()];
     setCrumbs(link('#/', t(W.site)), ...devices, what);
-    setTitle(what, devices.join(', '), periodWords(periodOf(doc)));
+    // A period typed in the address is named as typed, not as the
+    // grouping's period that holds it.
+    const asked = askedPeriod(pairs);
+    setTitle(what, devices.join(', '), periodWords(asked || periodOf(doc)));
     // The page's own choices stay in its address: the toolbar and the date
     // input lead to a new address, so Back, a reload and a bookmark keep them.
     const toolbar = drawToolbar(doc, (next) => go(kind, next));
@@ -55,7 +58,7 @@ export async function loggerPage(kind, params) {
     }
     const state = { hidden: new Set(), windows: new Map() };
     const width = Math.max(320, Math.min(main.clientWidth || 1000, 1200));
-    let body = kind === 'table' ? drawTable(doc) : drawGraph(doc, width, state);
+    let body = kind === 'table' ? drawTable(doc, asked) : drawGraph(doc, width, state, asked);
     // A device whose records are still being copied from its building says
     // so above the table or graph: what it shows may lack the newest ones.
     const notice = el('p', 'message history-coming');
@@ -118,7 +121,7 @@ export async function loggerPage(kind, params) {
             doc = fresh;
             const scroll = body.querySelector('.scroll');
             const top = scroll ? scroll.scrollTop : 0;
-            const next = kind === 'table' ? drawTable(doc) : drawGraph(doc, width, state);
+            const next = kind === 'table' ? drawTable(doc, asked) : drawGraph(doc, width, state, asked);
             body.replaceWith(next);
             body = next;
             sayEmpty();
