@@ -1760,6 +1760,12 @@ def central_restarted_refused(browser, site, root, port, daemon, By):
         wait_for(lambda: page() and "<value>2050.000000</value>" in central_api.get("user/values.xml?var=SiteA.STATUS"),
                  120, "the central server's status of the refusing site")
         awaiting = browser.find_elements(By.ID, "view-awaited")
+        if SHOTS:
+            for width, height, mobile in ((1280, 800, False), (390, 844, True)):
+                browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                        {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+                browser.save_screenshot(os.path.join(SHOTS, "central-view-awaited-%dx%d.png" % (width, height)))
+            browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         check(awaiting and awaiting[0].text != "",
               "the meter's page, opened at the central server's start while the site refuses it and its card "
               "lacks the view, says the view comes: %r" % pages[-1:])
