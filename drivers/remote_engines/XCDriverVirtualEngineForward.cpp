@@ -328,9 +328,12 @@ bool XCDriverVirtualEngine::forwardVarsSelection(const XCWString& remoteName, Xm
     } else if (status == 400 || status == 404 || !keptView(path, *answer)) {
         return false;
     } else if (XmlNode* root = answer->getRoot()) {
+        // The building's status; a refusal of this request is the
+        // building refusing, before its status says so.
         const int own = getStatus();
+        const int refused = status == 401 || status == 403 ? STATUS_REFUSED : STATUS_TIMEOUT;
         root->setChildText(L"buildingStatus",
-                           XCWString(std::to_wstring(isAnsweringStatus(own) ? STATUS_TIMEOUT : own).c_str()));
+                           XCWString(std::to_wstring(isAnsweringStatus(own) ? refused : own).c_str()));
     }
     const XCWString prefix = getName();
     forwardWalk(answer->getRoot(), [&](XmlNode* node) {

@@ -264,6 +264,8 @@ TEST(DaemonCentralCard, TheCardsViewsAreServedFromTheFirstAnswerWhileTheBuilding
     const std::string bare = "devices/varsViewer.xml?id=SiteA.DemoMeter&type=TEXT";
     const std::string never =
         "devices/varsViewer.xml?id=SiteA.DemoMeter&type=ANALOG&cxDpi=96&cyDpi=96&fontHeight=13";
+    // The choice of the meter's variables for a synoptic.
+    const std::string selection = "devices/varsSelection.xml?id=SiteA.DemoMeter&type=SCADA";
     // The client's view of the meter, once drawn by the building.
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -272,6 +274,13 @@ TEST(DaemonCentralCard, TheCardsViewsAreServedFromTheFirstAnswerWhileTheBuilding
         },
         120000))
         << centralRequest(a, "op:op", "GET", client).body << a.stderrText();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const CentralAnswer chosen = centralRequest(a, "op:op", "GET", selection);
+            return chosen.status == 200 && chosen.body.find("SiteA.Meter.VL1") != std::string::npos;
+        },
+        60000))
+        << centralRequest(a, "op:op", "GET", selection).body;
 
     const std::string users = b.root().read("mnt/f1/Cfg/users.xcfg");
     std::string other = users;
@@ -298,6 +307,9 @@ TEST(DaemonCentralCard, TheCardsViewsAreServedFromTheFirstAnswerWhileTheBuilding
                 if (view.status != 200 || view.body.find("<id>SiteA.Meter.VL1</id>") == std::string::npos)
                     faults += request + ": " + std::to_string(view.status) + " " + view.body + "\n";
             }
+            const CentralAnswer chosen = centralRequest(a, "op:op", "GET", selection);
+            if (chosen.status != 200 || chosen.body.find("SiteA.Meter.VL1") == std::string::npos)
+                faults += selection + ": " + std::to_string(chosen.status) + " " + chosen.body + "\n";
             const CentralAnswer awaited = centralRequest(a, "op:op", "GET", never);
             if (awaited.status != 503 ||
                 awaited.body.find("comes when the building server answers") == std::string::npos)
