@@ -105,6 +105,8 @@ bool XCXmlCreatorTable::writeXml(const XCHttpRequestHeader& request, XCHttpRespo
     response.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><table>");
     response.writeText(tableTypeElement(m_table->getTableType()));
     writeInfoElements(response, m_infoFlags);
+    if (m_notCopied)
+        response.writeText("<notCopied>T</notCopied>");
     m_table->writeTable(request, response);
     response.writeText("</table>");
     logMessage(LogEmerg, L"XCXmlCreatorTable: XML GENERADO");

@@ -38,6 +38,10 @@ public:
     // The request's contract, tariff and tag choices, after setPeriod: the
     // kinds that filter by them keep them.
     void setFilters(const XCString& contract, const XCString& tariff, const XCString& tag);
+    // The period may hold records the server does not have yet (a copy
+    // from another server under way): the answer says so, so that an
+    // empty table is not read as a period without records.
+    void setNotCopied(bool notCopied) { m_notCopied = notCopied; }
     // The table, or null before the first accepted variable.
     XCXmlTable* getTable() { return m_table.get(); }
     // False while the table's kind is not part of this build: it holds its
@@ -57,4 +61,5 @@ private:
     const XCXmlTableKind* m_kind;
     bool m_built;
     const XCGUserGroup* m_chargeUser;
+    bool m_notCopied = false;
 };

@@ -294,6 +294,10 @@ public:
     // server this driver mirrors refuses its login now, so that what only
     // that server can give is said refused, not missing; 0 here.
     virtual int remoteRefusedStatus() { return 0; }
+    // Whether the records of the variable (its local name) up to the
+    // instant may not all be here yet: a remote server's records still
+    // being copied. A driver's own records are all here.
+    virtual bool recordsNotCopiedBefore(const XCWString& variable, const XCDateTime& until) { return false; }
     // Remote-engine drivers: events deliveries naming this driver come from
     // its server only, proven each by itself (EventsDeliveryProof).
     virtual bool isRemoteEventsProducer() const { return false; }

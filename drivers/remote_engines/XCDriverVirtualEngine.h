@@ -61,6 +61,11 @@ struct DownloadItem {
     // Its last download failed (refused, or no usable answer): nothing is
     // being copied until one works again.
     bool failing = false;
+    // Up to when the downloads of this run have copied every record of it
+    // (invalid until one was answered), and whether the last one answered
+    // reached the present.
+    XCDateTime copiedUntil;
+    bool caughtUp = false;
     XCWString device;
     std::map<XCWString, std::vector<XCVSVariableRemote*>> variables;
     int kind = 0;
@@ -458,8 +463,11 @@ public:
     // The view of the remote device the local id ("<driver>.<device>")
     // names, rewritten to local names; false for an id without "." or a
     // device not mirrored, and when the remote server gave no document.
+    // Where the building does not answer it (silent, refusing, failing),
+    // the view kept for these parameters, else for any; without one,
+    // false with awaited set: the view comes when the building answers.
     bool forwardVarsViewer(XmlDocument* answer, const XCWString& type, int cxDpi, int cyDpi, int fontHeight,
-                           const XCWString& deviceId, const XmlDocument* parameters);
+                           const XCWString& deviceId, const XmlDocument* parameters, bool* awaited = nullptr);
     // The variable selection of a remote device, rewritten to local names;
     // false while automaticVars is off. Out of reach, the one it answered
     // last (a kept view), with "buildingStatus" (the driver's status, 34
@@ -588,6 +596,12 @@ public:
     // started (its first synchronisation) or since it fell behind, and its
     // last download did not fail.
     bool isHistoryBehind(const XCWString& remoteDevice);
+    // Whether a table or graph of the mirrored variable (its local name)
+    // up to the instant may lack records the remote server holds: its
+    // records have a download item, and the copy of this run has not
+    // reached that instant, unless it has caught up with the present and
+    // the remote server still answers.
+    bool recordsNotCopiedBefore(const XCWString& variable, const XCDateTime& until) override;
     // The progress of the history copy: how many remote devices with
     // records to copy are still behind the present (isHistoryBehind), out
     // of how many have records to copy; none behind while the remote server
@@ -728,6 +742,14 @@ protected:
     std::vector<XCWString> historyBehind;
     // The remote devices with records items, written with historyBehind.
     std::vector<XCWString> historyDevices;
+    // Each of them, how far its copy reached (the earliest of its items'
+    // copiedUntil, invalid while one was never answered) and whether all
+    // its items caught up; written with historyBehind.
+    struct HistoryReach {
+        XCDateTime copiedUntil;
+        bool caughtUp = true;
+    };
+    std::map<XCWString, HistoryReach> historyReach;
     // Whether the last download check downloaded an item.
     bool lastCheckDownloaded = false;
     void updateHistoryBehind();
@@ -826,6 +848,8 @@ protected:
     std::map<std::string, std::string> keptViews;
     void keepView(const XCString& path, const XmlDocument& view);
     bool keptView(const XCString& path, XmlDocument& view);
+    // The first kept view whose request path starts with prefix.
+    bool keptViewLike(const XCString& prefix, XmlDocument& view);
     // Readers waiting for a first value, woken after every values request.
     std::mutex valuesRoundMutex;
     std::condition_variable valuesRound;

@@ -279,6 +279,7 @@ void XCDriverVirtualEngine::endDownloadFailures() {
 void XCDriverVirtualEngine::updateHistoryBehind() {
     std::vector<XCWString> behind;
     std::vector<XCWString> devices;
+    std::map<XCWString, HistoryReach> reach;
     for (const DownloadItem& item : downloadItems) {
         if (!isRecordsDownloadKind(item.kind))
             continue;
@@ -286,12 +287,53 @@ void XCDriverVirtualEngine::updateHistoryBehind() {
             devices.push_back(item.device);
         if (item.copying && !item.failing && !remoteListed(behind, item.device))
             behind.push_back(item.device);
+        const auto known = reach.find(item.device);
+        HistoryReach& of = reach[item.device];
+        // The earliest of its items; one never answered leaves it unknown.
+        if (known == reach.end() || !item.copiedUntil.isValid() ||
+            (of.copiedUntil.isValid() && item.copiedUntil < of.copiedUntil))
+            of.copiedUntil = item.copiedUntil;
+        of.caughtUp = of.caughtUp && item.caughtUp && !item.failing;
     }
     CSyncLock lock(&driverMutex);
     if (lockOrReport(lock, L"variable")) {
         historyBehind.swap(behind);
         historyDevices.swap(devices);
+        historyReach.swap(reach);
     }
+}
+
+bool XCDriverVirtualEngine::recordsNotCopiedBefore(const XCWString& variable, const XCDateTime& until) {
+    // "<driver>.<device>.<variable>": the remote device is the part after
+    // the driver's name.
+    XCWString remote;
+    const int32_t dot = variable.find(L".");
+    if (dot < 0)
+        return false;
+    remote.assignTail(variable, dot + 1);
+    XCWString device;
+    {
+        CSyncLock lock(&driverMutex);
+        if (!lockOrReport(lock, L"variable"))
+            return true;
+        const auto found = remoteVariables.find(remote);
+        if (found == remoteVariables.end() || found->second.empty())
+            return false;
+        device = found->second.front()->getDevice();
+    }
+    const bool answering = isRemoteAnswering() && !isRemoteServerSilent();
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return true;
+    if (!remoteListed(historyDevices, device))
+        return false;
+    const auto reach = historyReach.find(device);
+    // Not looked at yet in this run: nothing says how far its copy is.
+    if (reach == historyReach.end() || !reach->second.copiedUntil.isValid())
+        return true;
+    if (reach->second.caughtUp && answering)
+        return false;
+    return until > reach->second.copiedUntil;
 }
 
 void XCDriverVirtualEngine::getHistoryCopyProgress(size_t& behind, size_t& devices) {
@@ -590,6 +632,8 @@ int XCDriverVirtualEngine::downloadRecords(DownloadItem& item) {
         }
         if (reached)
             item.copying = false;
+        item.copiedUntil = item.emptyUntil;
+        item.caughtUp = reached;
         return reached ? DownloadCaughtUp : DownloadBehind;
     }
     CSyncLock lock(&driverMutex);
@@ -665,6 +709,10 @@ int XCDriverVirtualEngine::downloadRecords(DownloadItem& item) {
     if (failed)
         return DownloadNoAnswer;
     item.copying = !(request.end > request.nowAligned);
+    // Caught up, the present's last span may still get a record stamped
+    // at its begin: the copy is sure of what lies before it.
+    item.caughtUp = !item.copying;
+    item.copiedUntil = item.caughtUp ? request.nowAligned - item.span : request.end;
     return item.copying ? DownloadBehind : DownloadCaughtUp;
 }
 

@@ -168,7 +168,9 @@ void XCDriverVirtualEngine::appendSelectionTypes(XCString& path, uint64_t mask,
 
 bool XCDriverVirtualEngine::forwardVarsViewer(XmlDocument* answer, const XCWString& type, int cxDpi,
                                               int cyDpi, int fontHeight, const XCWString& deviceId,
-                                              const XmlDocument* parameters) {
+                                              const XmlDocument* parameters, bool* awaited) {
+    if (awaited != nullptr)
+        *awaited = false;
     XCWString remote;
     if (answer == nullptr || !forwardRemoteName(deviceId, remote) || !isForwardableDevice(remote))
         return false;
@@ -176,6 +178,10 @@ bool XCDriverVirtualEngine::forwardVarsViewer(XmlDocument* answer, const XCWStri
     appendEncoded(path, remote);
     path += "&type=";
     appendEncoded(path, type);
+    // The same view of the same device drawn for any metrics and display
+    // parameters: what the card gives where it holds no answer to these.
+    XCString anyMetrics = path;
+    anyMetrics += "&cxDpi=";
     forwardAppendInt(path, "&cxDpi=", cxDpi);
     forwardAppendInt(path, "&cyDpi=", cyDpi);
     forwardAppendInt(path, "&fontHeight=", fontHeight);
@@ -186,12 +192,21 @@ bool XCDriverVirtualEngine::forwardVarsViewer(XmlDocument* answer, const XCWStri
                 forwardAppendParam(path, remoteChildText(*it, L"name"), remoteChildText(*it, L"value"));
     }
     // Out of reach, the remote server is not asked: the view it gave last
-    // is drawn, with the driver's status and no values.
+    // is drawn, with the driver's status and no values. A building that
+    // refuses the central or fails is no answer either: only its own word
+    // that the device has no such view (400, 404) says there is none.
     const int status = isRemoteAnswering() ? getXml(path, answer) : 0;
-    if (status == 200)
+    if (status == 200) {
         keepView(path, *answer);
-    else if (status != 0 || !keptView(path, *answer))
+    } else if (status == 400 || status == 404) {
         return false;
+    } else if (!keptView(path, *answer) && !keptViewLike(anyMetrics, *answer)) {
+        // Known to the card but never drawn by the building: the view comes
+        // once the building answers.
+        if (awaited != nullptr)
+            *awaited = true;
+        return false;
+    }
     const XCWString prefix = getName();
     forwardWalk(answer->getRoot(), [&](XmlNode* node) {
         const XCWString& name = node->getName();
@@ -282,6 +297,19 @@ bool XCDriverVirtualEngine::keptView(const XCString& path, XmlDocument& view) {
     return view.parse(text.c_str()) && view.getRoot() != nullptr;
 }
 
+bool XCDriverVirtualEngine::keptViewLike(const XCString& prefix, XmlDocument& view) {
+    std::string text;
+    {
+        const std::string head(prefix.data());
+        std::lock_guard<std::mutex> hold(keptViewsMutex);
+        const auto found = keptViews.lower_bound(head);
+        if (found == keptViews.end() || found->first.compare(0, head.size(), head) != 0)
+            return false;
+        text = found->second;
+    }
+    return view.parse(text.c_str()) && view.getRoot() != nullptr;
+}
+
 bool XCDriverVirtualEngine::forwardVarsSelection(const XCWString& remoteName, XmlDocument* answer,
                                                  uint64_t mask, const SelectionCategoryMasks& categories) {
     if (!automaticVars || answer == nullptr || !isForwardableDevice(remoteName))
@@ -297,12 +325,15 @@ bool XCDriverVirtualEngine::forwardVarsSelection(const XCWString& remoteName, Xm
     const int status = isRemoteAnswering() ? getXml(path, answer) : 0;
     if (status == 200) {
         keepView(path, *answer);
-    } else if (status != 0 || !keptView(path, *answer)) {
+    } else if (status == 400 || status == 404 || !keptView(path, *answer)) {
         return false;
     } else if (XmlNode* root = answer->getRoot()) {
+        // The building's status; a refusal of this request is the
+        // building refusing, before its status says so.
         const int own = getStatus();
+        const int refused = status == 401 || status == 403 ? STATUS_REFUSED : STATUS_TIMEOUT;
         root->setChildText(L"buildingStatus",
-                           XCWString(std::to_wstring(isAnsweringStatus(own) ? STATUS_TIMEOUT : own).c_str()));
+                           XCWString(std::to_wstring(isAnsweringStatus(own) ? refused : own).c_str()));
     }
     const XCWString prefix = getName();
     forwardWalk(answer->getRoot(), [&](XmlNode* node) {

@@ -679,6 +679,8 @@ int XCProcessHttpRequestGetDevices::answerVarsViewer() {
     // its head ends the connection.
     if (streamed)
         return status == 200 ? 1 : 0;
+    if (status == 503)
+        return answerError(503, "This view comes when the building server answers");
     if (status != 200 || view.getRoot() == nullptr)
         return answerError(status == 200 ? 404 : status,
                            status == 400 ? "The parameters cxDpi, cyDpi and fontHeight give no usable view"

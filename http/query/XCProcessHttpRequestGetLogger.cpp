@@ -5,6 +5,7 @@
 
 #include "drivers/framework/XCChargeUserSelection.h"
 #include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverVariable.h"
 #include "formulas/virtual/XCDriverVirtualGUSERS.h"
 #include "foundation/text/RegionalSettings.h"
 #include "foundation/text/TextEncoding.h"
@@ -218,6 +219,33 @@ int XCProcessHttpRequestGetLogger::answerNotAvailable(const char* what) {
     return getResponse()->finish();
 }
 
+bool XCProcessHttpRequestGetLogger::periodNotCopied(const Request& request) {
+    XCDateTime until;
+    until.setToNowUtc();
+    if (request.end.isValid() && request.end < until)
+        until = request.end;
+    for (size_t i = 0; i < request.variables.size(); ++i) {
+        const std::unique_ptr<XCDriverVariable> seen = findSeenVariable(request.variables[i]);
+        if (!seen || seen->getDriver() == nullptr)
+            continue;
+        XCWString scope, qualifier, goBack, count, device, variable, joined;
+        splitGoBackVariableName(request.variables[i], scope, qualifier, goBack, count, device, variable);
+        joinDotted(device, variable, joined);
+        // The end of the variable's own period (a go-back one's lies
+        // earlier), at most the present.
+        XCDateTime end = until;
+        if (i < request.periodIndexes.size()) {
+            const size_t pair = static_cast<size_t>(request.periodIndexes[i]);
+            if (pair < request.periodEnds.size() && request.periodEnds[pair].isValid() &&
+                request.periodEnds[pair] < end)
+                end = request.periodEnds[pair];
+        }
+        if (seen->getDriver()->recordsNotCopiedBefore(joined, end))
+            return true;
+    }
+    return false;
+}
+
 int XCProcessHttpRequestGetLogger::answerGraph() {
     if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
@@ -338,6 +366,7 @@ int XCProcessHttpRequestGetLogger::writeTable(const Request& request, const XCGU
     creator.setPeriod(request.begin, request.end, request.periodBegins, request.periodEnds,
                       request.periodSeconds, request.info, request.groupBy, request.params.getRoot());
     creator.setFilters(request.contract, request.tariff, request.tag);
+    creator.setNotCopied(periodNotCopied(request));
     XCString refusal;
     if (!creator.prepare(refusal))
         return answerError(413, refusal);

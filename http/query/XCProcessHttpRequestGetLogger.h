@@ -77,6 +77,10 @@ public:
 
 private:
     int answerNotAvailable(const char* what);
+    // Whether a variable the user sees may lack records of the period the
+    // server does not hold yet (a remote server's copy that has not reached
+    // its end, or the present where it ends later).
+    bool periodNotCopied(const Request& request);
     // The table document of the read request for the chosen charging user.
     int writeTable(const Request& request, const XCGUserGroup* user);
 };

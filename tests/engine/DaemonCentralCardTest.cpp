@@ -249,3 +249,90 @@ TEST(DaemonCentralCard, ACardFirstWrittenAfterTheBuildingAnsweredLateHoldsItsDev
     ::kill(chain.buildingPid, SIGCONT);
     EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
 }
+
+// A central restarted while its building refuses the central's login: the
+// views its card holds are served from its first answer, for the client's
+// display parameters and for none, and a view the card never held is
+// answered as one that comes when the building answers, until it does.
+TEST(DaemonCentralCard, TheCardsViewsAreServedFromTheFirstAnswerWhileTheBuildingRefuses) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& a = chain.central;
+    DaemonFixture& b = chain.building;
+    const std::string client =
+        "devices/varsViewer.xml?id=SiteA.DemoMeter&type=TEXT&cxDpi=96&cyDpi=96&fontHeight=13";
+    const std::string bare = "devices/varsViewer.xml?id=SiteA.DemoMeter&type=TEXT";
+    const std::string never =
+        "devices/varsViewer.xml?id=SiteA.DemoMeter&type=ANALOG&cxDpi=96&cyDpi=96&fontHeight=13";
+    // The choice of the meter's variables for a synoptic.
+    const std::string selection = "devices/varsSelection.xml?id=SiteA.DemoMeter&type=SCADA";
+    // The client's view of the meter, once drawn by the building.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const CentralAnswer view = centralRequest(a, "op:op", "GET", client);
+            return view.status == 200 && view.body.find("<id>SiteA.Meter.VL1</id>") != std::string::npos;
+        },
+        120000))
+        << centralRequest(a, "op:op", "GET", client).body << a.stderrText();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const CentralAnswer chosen = centralRequest(a, "op:op", "GET", selection);
+            return chosen.status == 200 && chosen.body.find("SiteA.Meter.VL1") != std::string::npos;
+        },
+        60000))
+        << centralRequest(a, "op:op", "GET", selection).body;
+
+    const std::string users = b.root().read("mnt/f1/Cfg/users.xcfg");
+    std::string other = users;
+    centralReplace(other, "<name>demo</name>", "<name>someone</name>");
+    b.root().write("mnt/f1/Cfg/users.xcfg", other);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    ASSERT_TRUE(waitUntil(
+        [&] { return centralRequest(b, "demo:demo", "GET", "devices/statusTree.xml").status == 401; },
+        60000));
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    chain.centralPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    // From the first answer until well after the central has taken the
+    // refusal in.
+    std::string faults;
+    int samples = 0;
+    int refusedSamples = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            ++samples;
+            for (const std::string& request : {client, bare}) {
+                const CentralAnswer view = centralRequest(a, "op:op", "GET", request);
+                if (view.status != 200 || view.body.find("<id>SiteA.Meter.VL1</id>") == std::string::npos)
+                    faults += request + ": " + std::to_string(view.status) + " " + view.body + "\n";
+            }
+            const CentralAnswer chosen = centralRequest(a, "op:op", "GET", selection);
+            if (chosen.status != 200 || chosen.body.find("SiteA.Meter.VL1") == std::string::npos)
+                faults += selection + ": " + std::to_string(chosen.status) + " " + chosen.body + "\n";
+            const CentralAnswer awaited = centralRequest(a, "op:op", "GET", never);
+            if (awaited.status != 503 ||
+                awaited.body.find("comes when the building server answers") == std::string::npos)
+                faults += never + ": " + std::to_string(awaited.status) + " " + awaited.body + "\n";
+            if (cardValue(a, "SiteA.STATUS") == "2050.000000")
+                ++refusedSamples;
+            return refusedSamples >= 5;
+        },
+        90000))
+        << cardValue(a, "SiteA.STATUS") << a.stderrText();
+    EXPECT_GT(samples, 5);
+    EXPECT_EQ(faults, "");
+
+    // The building takes the login again: the view the card lacked comes.
+    b.root().write("mnt/f1/Cfg/users.xcfg", users);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const CentralAnswer view = centralRequest(a, "op:op", "GET", never);
+            return view.status == 200 && view.body.find("SiteA.Meter.VL1") != std::string::npos;
+        },
+        90000))
+        << centralRequest(a, "op:op", "GET", never).body << a.stderrText();
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -86,5 +89,104 @@ TEST(DaemonCentralRecords, AMirroredVariablesTableKeepsTheDecimalsItsBuildingSho
     EXPECT_NE(info.body.find("<decimals>2</decimals><displayDecimals>0</displayDecimals>"), std::string::npos)
         << info.body;
     EXPECT_EQ(chain.central.stop(chain.centralPid), 0);
+    EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
+}
+
+// A central restarted without its copy of the building's meter while the
+// building hangs: a table of the meter's records is never answered as a
+// period without records while the copy has not reached its end (from the
+// central's first answer, while the building hangs, and while the copy
+// runs); a period the copy went past that holds no record is one.
+TEST(DaemonCentralRecords, ATableOfASpanTheCopyHasNotReachedSaysSo) {
+    CentralChain chain;
+    chain.building.runOnClock(kMidMonthClock);
+    chain.central.runOnClock(kMidMonthClock);
+    XCDateTime last = chain.building.clockNow();
+    last.truncateToPeriod(XCTimeSpan(0, 1, 0, 0, 0, 0));
+    last -= XCTimeSpan(0, 2, 0, 0, 0, 0);
+    const XCDateTime first = last - XCTimeSpan(2, 0, 0, 0, 0, 0);
+    std::vector<XCDateTime> times;
+    for (XCDateTime t = first; !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
+        times.push_back(t);
+    chain.changeBuilding = [&](const DaemonFixture& b) {
+        centralRecordsChangeBuilding(b);
+        centralRecordsStore(b, times);
+    };
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& a = chain.central;
+    const std::string table = "logger/table.xml?var=SiteA.Meter.VL1&begin=" +
+                              formatDateTimeCompactStd(first - XCTimeSpan(0, 0, 15, 0, 0, 0)) +
+                              "&end=" + formatDateTimeCompactStd(last + XCTimeSpan(0, 0, 15, 0, 0, 0));
+    // A day without records, ten days before the first.
+    const XCDateTime before = first - XCTimeSpan(10, 0, 0, 0, 0, 0);
+    const std::string empty =
+        "logger/table.xml?var=SiteA.Meter.VL1&begin=" + formatDateTimeCompactStd(before) +
+        "&end=" + formatDateTimeCompactStd(before + XCTimeSpan(1, 0, 0, 0, 0, 0));
+    const CentralAnswer there = centralRequest(
+        chain.building, "demo:demo", "GET", "logger/table.xml?var=Meter.VL1" + table.substr(table.find('&')));
+    ASSERT_EQ(there.status, 200) << there.body;
+    const size_t expected = centralShownValues(there.body, false).size();
+    ASSERT_GT(expected, 0u) << there.body;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return centralShownValues(centralRequest(a, "demo:demo", "GET", table).body, false).size() >=
+                   expected;
+        },
+        120000))
+        << a.stderrText();
+
+    // Restarted without its copy of the meter while the building hangs.
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(a.root().at("mnt/f1/Data")))
+        if (entry.path().filename().string().rfind("SiteA.Meter ", 0) == 0)
+            std::filesystem::remove(entry.path());
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+    chain.centralPid = a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    std::string faults;
+    int samples = 0;
+    size_t shown = 0;
+    // Each answer that holds fewer records than the building's says that
+    // its period is not copied yet.
+    const auto sample = [&] {
+        const CentralAnswer here = centralRequest(a, "demo:demo", "GET", table);
+        ++samples;
+        shown = centralShownValues(here.body, false).size();
+        if (here.status != 200 ||
+            (shown < expected && here.body.find("<notCopied>T</notCopied>") == std::string::npos))
+            faults += std::to_string(here.status) + " " + std::to_string(shown) + " of " +
+                      std::to_string(expected) + ": " + here.body.substr(0, 300) + "\n";
+    };
+    // Through the hang until the central tells the building out of reach.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            sample();
+            return centralRequest(a, "demo:demo", "GET", "user/values.xml?var=SiteA.STATUS")
+                       .body.find("<value>34.000000</value>") != std::string::npos;
+        },
+        90000));
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            sample();
+            return shown >= expected;
+        },
+        120000))
+        << shown << " of " << expected << a.stderrText();
+    std::printf("%d samples of the table while its copy ran\n", samples);
+    EXPECT_GT(samples, 1);
+    EXPECT_EQ(faults, "");
+    // Caught up: a period the copy went past without a record is one
+    // without records.
+    CentralAnswer none;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            none = centralRequest(a, "demo:demo", "GET", empty);
+            return none.status == 200 && none.body.find("<notCopied>") == std::string::npos;
+        },
+        60000))
+        << none.body.substr(0, 400);
+    EXPECT_EQ(centralShownValues(none.body, false).size(), 0u);
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
 }

@@ -395,6 +395,73 @@ TEST(DaemonRemoteDownloads, ASparseHistoryAtAShortRecordPeriodIsCopiedFromItsFir
     EXPECT_GE(eventRequests, 1u) << relay.summary();
 }
 
+// A building whose meter stored nothing for five weeks between two short
+// spells of records: the central copies the empty weeks in a handful of
+// requests (each empty look twice as long as the one before it, up to its
+// bound), not one window longer each time.
+TEST(DaemonRemoteDownloads, WeeksWithoutRecordsAreCopiedInAHandfulOfRequests) {
+    DaemonFixture b;
+    DaemonFixture a;
+    a.runOnClock(kMidMonthClock);
+    b.runOnClock(kMidMonthClock);
+    const XCTimeSpan quarter(0, 0, 15, 0, 0, 0);
+    XCDateTime now = a.clockNow();
+    now.truncateToPeriod(quarter);
+    // Two hours of records from the first instant the copy asks for, then
+    // none until the last six hours.
+    const XCDateTime first = now - XCTimeSpan(36, 0, 0, 0, 0, 0) + quarter;
+    const XCDateTime last = now - XCTimeSpan(0, 1, 0, 0, 0, 0);
+    std::vector<XCDateTime> times;
+    for (XCDateTime t = first; !(first + XCTimeSpan(0, 2, 0, 0, 0, 0) < t); t += quarter)
+        times.push_back(t);
+    for (XCDateTime t = last - XCTimeSpan(0, 6, 0, 0, 0, 0); !(last < t); t += quarter)
+        times.push_back(t);
+    remoteDownloadsStore(b, times);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    remoteDownloadsWriteB(b);
+    b.startServing();
+    ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+    DaemonHttpRelay relay(b.port());
+    ASSERT_GT(relay.port, 0);
+    // Ten records a window: 2.5 hours at the meter's period, so that the
+    // empty weeks are over 300 windows.
+    remoteDownloadsWriteA(a, relay.port, 36, false, std::string(),
+                          "<maxDownloadRegisters>10</maxDownloadRegisters>");
+
+    const std::string span = "&begin=" + formatDateTimeCompactStd(first - quarter) +
+                             "&end=" + formatDateTimeCompactStd(last + XCTimeSpan(0, 0, 0, 1, 0, 0)) +
+                             "&period=FILE";
+    int status = 0;
+    const std::string remote = daemonDigestGet(b, "/services/user/records.xml?var=DEV1.V" + span, status);
+    ASSERT_EQ(status, 200) << remote.substr(0, 400);
+    const std::vector<std::string> expected = remoteDownloadsRecords(remote);
+    ASSERT_EQ(expected.size(), times.size()) << remote.substr(0, 400);
+
+    a.startServing();
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    std::vector<std::string> local;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            local = remoteDownloadsRecords(
+                daemonDigestGet(a, "/services/user/records.xml?var=ENG1.DEV1.V" + span, status));
+            return status == 200 && local == expected;
+        },
+        120000))
+        << local.size() << " of " << expected.size() << " records copied" << a.stderrText();
+    size_t requests = 0;
+    for (const std::string& line : relay.requestLines())
+        if (line.rfind("GET /services/user/records.xml?", 0) == 0 &&
+            line.find("&var=DEV1.V ") != std::string::npos)
+            ++requests;
+    std::printf("%zu downloads of DEV1's records copied its %zu records over five weeks\n", requests,
+                expected.size());
+    // Windows doubling while they stay empty cover the 330 windows of the
+    // gap in about a dozen looks (7 up to the bound of 64 windows, then 4
+    // of 64), with the two spells of records and the looks at the present
+    // besides; one window longer each time needs 26 for the gap alone.
+    EXPECT_LE(requests, 20u) << relay.summary();
+}
+
 // A device's first record is stored once its first period is over,
 // stamped with the period's begin: a central whose first walk found B's
 // device without records up to the present (A asks while B's device has

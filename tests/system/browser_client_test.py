@@ -1664,6 +1664,7 @@ def central_server(browser, site, By):
         # Last: they start the central server again.
         daemon = central_restarted_copy(browser, site, root, port, daemon, central_api)
         daemon = central_restarted_table(browser, site, root, port, daemon)
+        daemon = central_restarted_refused(browser, site, root, port, daemon, By)
     finally:
         if site_stopped:
             os.kill(site.daemon.pid, signal.SIGCONT)
@@ -1714,6 +1715,88 @@ def central_restarted(browser, site, root, port, daemon, page):
     return daemon
 
 
+def central_restarted_refused(browser, site, root, port, daemon, By):
+    """The central server started again while the site refuses its login,
+    its card of the site holding no view of the meter: the meter's page,
+    opened at once, says its view comes when the site answers (never that
+    the server knows no such device), and draws the view by itself, with
+    its values, once the site takes the login again. Gives the central
+    server's new daemon."""
+    users_file = os.path.join(site.root, "mnt/f1/Cfg/users.xcfg")
+    with open(users_file, encoding="utf-8") as f:
+        users = f.read()
+    with open(users_file, "w", encoding="utf-8") as f:
+        f.write(users.replace("<name>demo</name>", "<name>someone</name>", 1))
+    os.kill(site.daemon.pid, signal.SIGUSR1)
+    refusing = Api(site.base, "demo", "demo")
+
+    def refuses():
+        try:
+            refusing.get("html5Api/status.json")
+            return False
+        except urllib.error.HTTPError as e:
+            return e.code == 401
+    try:
+        wait_for(refuses, 60, "the site's refusal of the central server's login")
+        # Away from the meter's page, so that it is drawn anew below.
+        go_to(browser, "#/")
+        daemon.terminate()
+        daemon.wait(60)
+        card = os.path.join(root, "mnt/f1/Cfg/SiteA.xaux")
+        with open(card, encoding="utf-8") as f:
+            text = f.read()
+        with open(card, "w", encoding="utf-8") as f:
+            f.write(re.sub(r"<views>.*?</views>", "", text, flags=re.S))
+        daemon = start_central(site, root, "a")
+        if daemon.poll() is not None:
+            fail("the central daemon did not start again")
+            return None
+        go_to(browser, "#/device/SiteA.DemoMeter?view=TEXT")
+        browser.execute_script("window.notReloaded = true;")
+        pages = []
+
+        def page():
+            text = browser.find_element(By.ID, "main").text
+            if not pages or pages[-1] != text:
+                pages.append(text)
+            return text
+        # Until the central server has taken the refusal in (the site's
+        # status says it refuses, 2050), and the page still waits for the
+        # view.
+        central_api = Api("http://127.0.0.1:%d" % port, "demo", "demo")
+        wait_for(lambda: page() and "<value>2050.000000</value>" in central_api.get("user/values.xml?var=SiteA.STATUS"),
+                 120, "the central server's status of the refusing site")
+        awaiting = browser.find_elements(By.ID, "view-awaited")
+        if SHOTS:
+            for width, height, mobile in ((1280, 800, False), (390, 844, True)):
+                browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                        {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+                browser.save_screenshot(os.path.join(SHOTS, "central-view-awaited-%dx%d.png" % (width, height)))
+            browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        check(awaiting and awaiting[0].text != "",
+              "the meter's page, opened at the central server's start while the site refuses it and its card "
+              "lacks the view, says the view comes: %r" % pages[-1:])
+    finally:
+        with open(users_file, "w", encoding="utf-8") as f:
+            f.write(users)
+        os.kill(site.daemon.pid, signal.SIGUSR1)
+    vl1 = '.w-value[data-variable="SiteA.Meter.VL1"]'
+
+    def drawn():
+        page()
+        shown = browser.find_elements(By.CSS_SELECTOR, vl1)
+        return shown and number_of(shown[0].text) is not None and shown[0].text
+    try:
+        value = wait_for(drawn, 120, "the meter's view drawn once the site takes the central server's login")
+        check(value.endswith(" V") and browser.execute_script("return window.notReloaded === true"),
+              "the page drew the meter's view by itself once the site answered: %r" % value)
+    except AssertionError as e:
+        fail("%s: %r" % (e, pages[-3:]))
+    unknown = [p for p in pages if "knows no such device" in p]
+    check(not unknown, "the meter's page never said the server knows no such device: %r" % unknown[:1])
+    return daemon
+
+
 def central_restarted_table(browser, site, root, port, daemon):
     """An hourly table of the site's yesterday, shown by the central server
     started again while the site is stopped: once the site answers, the
@@ -1738,6 +1821,11 @@ def central_restarted_table(browser, site, root, port, daemon):
     check(table and table[-1][0] > 0 and table[-1][2],
           "the hourly table of the site's yesterday, open while the site was stopped, takes its records once they "
           "are copied: %r" % (table[:1] + table[-1:]))
+    # Until its records came, the table said they were not copied yet,
+    # never that the period holds none.
+    said = sorted(set(x[1] for x in table if x[1]))
+    check(not [w for w in said if "No records were stored" in w],
+          "the table of the site's yesterday, before its records were copied, never says none were stored: %r" % said)
     return started
 
 
@@ -2549,6 +2637,18 @@ def site_dates(browser, site, api, By):
                   time.strftime("%B %d", time.localtime(b)), (e - b) // 3600, len(hours), hours[:1], hours[-1:]))
     else:
         print("no change of summer time in the seeded days", flush=True)
+    # Three days typed in the address of a weekly table: named as typed,
+    # and its rows are of those days, not of the week that holds them.
+    first, after = site_midnight(-5), site_midnight(-2)
+    typed = "%s to %s" % tuple(time.strftime("%B ", time.localtime(x)) + str(time.localtime(x).tm_mday) +
+                                time.strftime(", %Y", time.localtime(x)) for x in (first, after - 1))
+    go_to(browser, "#/table?var=Meter.VL1&groupBy=WEEK&period=3600&begin=%s&end=%s" % (stamp_of(first), stamp_of(after)))
+    named = browser.execute_script(period_text)
+    typed_rows = browser.execute_script("return [...document.querySelectorAll('table.data tbody tr')].map(r => r.dataset.row)")
+    check(named == typed and browser.title.find(typed) >= 0,
+          "a weekly table of three typed days is named as typed: %r, titled %r (%r)" % (named, browser.title, typed))
+    check(typed_rows and all(first <= instant_of(r[:14]) < after for r in typed_rows),
+          "the weekly table of three typed days shows the rows of those days: %s to %s" % (typed_rows[:1], typed_rows[-1:]))
     # The same day's graph: its title, its axis from midnight to midnight.
     go_to(browser, "#/graph?var=Meter.VL1&groupBy=DAY&begin=%s&end=%s" % (stamp_of(begin), stamp_of(end)))
     check(browser.execute_script(period_text) == title, "the day's graph is titled with its day: %r (%r)" % (

@@ -184,7 +184,8 @@ TEST_F(FuhusViews, RemoteDeviceDocumentsGoToTheRemoteEngine) {
 
     // The remote engine gone, within the client's time-out: the view it gave
     // last is drawn again (its device's values then say it is out of
-    // reach), and a view it never gave is no document.
+    // reach), and a view it never gave is no document yet: it comes when
+    // the remote engine answers.
     peer.process.reset();
     XmlDocument kept;
     const auto begin = std::chrono::steady_clock::now();
@@ -192,8 +193,8 @@ TEST_F(FuhusViews, RemoteDeviceDocumentsGoToTheRemoteEngine) {
                                       params));
     EXPECT_EQ("ENG1.DEV7.VI1", fuhusString(viewDocumentText(kept), "//variable/id"));
     XmlDocument gone;
-    EXPECT_EQ(0, FUHUSViewXmlCallback(&engine, gone, XCWString(L"ANALOG"), &metrics, XCWString(L"ENG1.DEV7"),
-                                      params));
+    EXPECT_EQ(kViewCallbackAwaited, FUHUSViewXmlCallback(&engine, gone, XCWString(L"ANALOG"), &metrics,
+                                                         XCWString(L"ENG1.DEV7"), params));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
     EXPECT_FALSE(gone.hasRoot());
 }

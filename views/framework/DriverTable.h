@@ -96,6 +96,10 @@ const DriverTableEntry& getDriverTableEntry(const XCDriver& driver);
 // logged at ERR with the device's name, and the caller answers the request
 // with an error (500) instead of a document.
 enum : int { kViewCallbackFailed = -1 };
+// What a view callback of a mirrored device answers for a view its central
+// server has never been given while the building does not answer: the
+// request is answered 503, the view comes once the building answers.
+enum : int { kViewCallbackAwaited = -2 };
 
 // Call-throughs: 0 without calling anything when the driver's slot is
 // empty, else the callback's result (kViewCallbackFailed for a failure of

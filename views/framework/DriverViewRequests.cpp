@@ -70,6 +70,8 @@ int answerViewRequest(XCDriver* driver, XmlDocument& out, XCHttpResponse* respon
     const int built = callViewCallback(driver, out, type, &metrics, id, params);
     if (built == kViewCallbackFailed)
         return 500;
+    if (built == kViewCallbackAwaited)
+        return 503;
     return built ? 200 : 404;
 }
 

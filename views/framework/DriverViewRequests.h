@@ -25,7 +25,8 @@ int setupRequestMetrics(XCDriverLayoutMetrics& metrics, const wchar_t* cxDpi, co
 
 // "varsViewer": 400 when the metrics are not valid; the streaming view
 // first (when a response is given), and when it wrote the answer 200 with
-// streamed set; else the view document: 200 with out filled, or 404. When
+// streamed set; else the view document: 200 with out filled, 503 for a
+// mirrored device's view that comes once its building answers, or 404. When
 // the streaming view wrote its head but did not end the answer whole
 // (its finish failed or said the connection ends, or it failed), streamed
 // is set and the result is 0: the answer is over and the connection must

@@ -102,11 +102,12 @@ int FUHUSViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWString& ty
     XCDriverVirtualEngine* engine = fuhusEngine(driver);
     if (engine == nullptr || metrics == nullptr)
         return 0;
+    bool awaited = false;
     if (engine->forwardVarsViewer(&out, type, metrics->cxDpi, metrics->cyDpi, metrics->fontHeight, id,
-                                  &params))
+                                  &params, &awaited))
         return 1;
     out.clear();
-    return 0;
+    return awaited ? kViewCallbackAwaited : 0;
 }
 
 int FUHUSReadSetupCallback(XCDriver* driver, const std::vector<XCWString>& params, XCString& out,
@@ -197,11 +198,12 @@ int remoteEngineViewXmlCallback(XCDriver* driver, XmlDocument& out, const XCWStr
     XCDriverVirtualEngine* engine = fuhusEngine(driver);
     if (engine == nullptr || metrics == nullptr || id.find(L".") < 0)
         return 0;
+    bool awaited = false;
     if (engine->forwardVarsViewer(&out, type, metrics->cxDpi, metrics->cyDpi, metrics->fontHeight, id,
-                                  &params))
+                                  &params, &awaited))
         return 1;
     out.clear();
-    return 0;
+    return awaited ? kViewCallbackAwaited : 0;
 }
 
 int remoteEngineVarsSelectionCallback(XCDriver* driver, XmlDocument& out, const SelectionTypeSet& selection,

@@ -36,6 +36,14 @@ export function periodOf(root) {
     return null;
 }
 
+// The period a page's address asks by its begin and end, as typed; null
+// where it names none (the grouping's period is then the document's).
+export function askedPeriod(pairs) {
+    const begin = parseStamp(pairs.begin || '');
+    const end = parseStamp(pairs.end || '');
+    return begin && end && end > begin ? { begin, end, groupBy: pairs.groupBy || '' } : null;
+}
+
 // The period a toolbar element's parameters name, or null.
 function periodIn(params) {
     const begin = parseStamp(kidText(params, 'begin'));
@@ -238,11 +246,11 @@ function inOwnPrefix(x, d, unit) {
 // of a power or energy column are drawn in the prefix of its largest
 // value, which its header names; the total in the prefix of its own
 // magnitude. A period without records says so in words.
-export function drawTable(root) {
+export function drawTable(root, asked = null) {
     const box = el('div', 'tablebox');
     const title = kid(root, 'title');
     const heading = title ? textOf(kid(title, 'text')) : '';
-    const period = periodWords(periodOf(root));
+    const period = periodWords(asked || periodOf(root));
     // A heading made only of the period's dates says what the period's
     // words say: the table is titled once.
     const onlyDates = title && [...kid(title, 'text').children].every((c) => c.tagName === 'textDate');
@@ -984,12 +992,12 @@ function drawZone(zone, index, width, info, state) {
 
 // The graph: a title where the document asks for one (the period in
 // words), then one picture per zone.
-export function drawGraph(root, width, state = { hidden: new Set(), windows: new Map() }) {
+export function drawGraph(root, width, state = { hidden: new Set(), windows: new Map() }, asked = null) {
     const box = el('div', 'graphbox');
     const gi = kid(root, 'graphInfo');
     const flag = (name) => kidText(gi, name) === 'T';
     const info = { zoom: flag('hasZoom'), pan: flag('hasPan'), tooltip: flag('hasTooltip') };
-    const words = el(flag('hasTitle') ? 'h3' : 'p', 'period', periodWords(periodOf(root)));
+    const words = el(flag('hasTitle') ? 'h3' : 'p', 'period', periodWords(asked || periodOf(root)));
     words.id = 'period-words';
     box.appendChild(words);
     kids(root, 'zone').forEach((z, i) => box.appendChild(drawZone(z, i, width, info, state)));

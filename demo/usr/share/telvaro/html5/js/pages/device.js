@@ -87,15 +87,17 @@ export async function devicePage(id, params) {
 
     // The view document; its millimetres are drawn as CSS millimetres.
     let doc;
+    const viewPath = 'devices/varsViewer.xml?' + query({ id, type: chosen, cxDpi: 96, cyDpi: 96, fontHeight: 13 });
     try {
-        doc = await getXml('devices/varsViewer.xml?' + query({ id, type: chosen, cxDpi: 96, cyDpi: 96, fontHeight: 13 }));
+        doc = await getXml(viewPath);
     } catch (e) {
-        // A device the server describes but whose view it cannot give now:
-        // a mirrored device whose building does not answer, before the
-        // building gave this view once. The page says so with the device's
-        // status, and draws the view once the device answers.
-        const awaited = e instanceof HttpError && e.status === 404 && described
-            ? await viewAwaited(id, head, badge) : null;
+        // A view the server cannot give now: a mirrored device's view its
+        // central server was never given, while the building does not
+        // answer (said so in words), or a described device's missing view
+        // while the device does not answer. The page says so with the
+        // device's status, and draws the view once it comes.
+        const awaited = e instanceof HttpError && (viewComes(e) || (e.status === 404 && described))
+            ? await viewAwaited(id, head, badge, viewPath, viewComes(e)) : null;
         if (!awaited) throw e;
         return awaited;
     }
@@ -298,15 +300,24 @@ const answers = answersStatus;
 // The status of a running download (129).
 const HISTORY_COPIED = 129;
 
-// The pictures of the status tree that say a device does not answer.
-const UNANSWERED = new Set(['STATUS_TIMEOUT', 'STATUS_BADCONNECTION']);
+// The pictures of the status tree that say a device does not answer: out
+// of reach, its server refusing the central's login, or not reached yet
+// since the central started.
+const UNANSWERED = new Set(['STATUS_TIMEOUT', 'STATUS_BADCONNECTION', 'STATUS_REFUSED', 'STATUS_NOINIT']);
+
+// A central server's answer for a view of a building's device it was never
+// given while the building does not answer.
+const VIEW_COMES = /^This view comes when the building server answers/;
+const viewComes = (e) => e instanceof HttpError && e.status === 503 && VIEW_COMES.test(e.words);
 
 // The page of a device whose view cannot be had while it does not answer:
 // its head, its status as the status tree gives it (a mirrored device need
 // not list a status variable of its own) and words that say the view comes
-// once it answers; the page is drawn again when it does. Null where the
-// device answers (the view is then truly missing).
-async function viewAwaited(id, head, badge) {
+// once it answers. The view is asked again every 2 s, whatever the state
+// the device is in, and the page drawn again once it comes (or once the
+// device answers without it: the view is then truly missing). Null where
+// the server did not say the view comes and the device answers.
+async function viewAwaited(id, head, badge, viewPath, comes) {
     const pictureNow = async () => {
         const tree = await getJson('html5Api/devicesStatus.json').catch(() => null);
         const find = (nodes) => {
@@ -322,9 +333,9 @@ async function viewAwaited(id, head, badge) {
         return node && typeof node.imageId === 'string' ? node.imageId : '';
     };
     const picture = await pictureNow();
-    if (!UNANSWERED.has(picture)) return null;
+    if (!comes && !UNANSWERED.has(picture)) return null;
     await loadTexts([W.viewAwaited]);
-    badge.replaceChildren(treeBadge(picture));
+    if (picture) badge.replaceChildren(treeBadge(picture));
     const note = el('div', 'message');
     note.id = 'view-awaited';
     note.setAttribute('role', 'status');
@@ -333,9 +344,13 @@ async function viewAwaited(id, head, badge) {
     let stopped = false;
     let timer = null;
     const look = async () => {
-        const now = await pictureNow();
+        const [view, now] = await Promise.all([getXml(viewPath).then(() => null, (e) => e), pictureNow()]);
         if (stopped) return;
-        if (now && !UNANSWERED.has(now)) {
+        // Drawn anew once the view comes, or once the server no longer
+        // says it comes while the device answers (its own answer holds).
+        const waits = view && (viewComes(view) || !(view instanceof HttpError) || view.status === 0 ||
+            (view.status === 404 && (!now || UNANSWERED.has(now))));
+        if (!waits) {
             window.dispatchEvent(new HashChangeEvent('hashchange'));
             return;
         }

@@ -3,7 +3,7 @@
 // asks for its document again at the storing period of its records.
 import { getJson, getText, getXml, query, list, kidText, HttpError } from '../api.js';
 import { loadTexts, textIdsOf, t, W, readNumber } from '../lang.js';
-import { drawToolbar, drawTable, drawGraph, drawDateChoice, periodOf, periodWords, readGraph } from '../logger.js';
+import { drawToolbar, drawTable, drawGraph, drawDateChoice, periodOf, periodWords, readGraph, askedPeriod } from '../logger.js';
 import { el, link, failure } from '../kit.js';
 import { main, setCrumbs, setTitle, go, shownNames, historyBeingCopied, answersStatus } from '../shell.js';
 
@@ -40,7 +40,10 @@ export async function loggerPage(kind, params) {
     const shown = await shownNames(owners);
     const devices = [...shown.values()];
     setCrumbs(link('#/', t(W.site)), ...devices, what);
-    setTitle(what, devices.join(', '), periodWords(periodOf(doc)));
+    // A period typed in the address is named as typed, not as the
+    // grouping's period that holds it.
+    const asked = askedPeriod(pairs);
+    setTitle(what, devices.join(', '), periodWords(asked || periodOf(doc)));
     // The page's own choices stay in its address: the toolbar and the date
     // input lead to a new address, so Back, a reload and a bookmark keep them.
     const toolbar = drawToolbar(doc, (next) => go(kind, next));
@@ -55,7 +58,7 @@ export async function loggerPage(kind, params) {
     }
     const state = { hidden: new Set(), windows: new Map() };
     const width = Math.max(320, Math.min(main.clientWidth || 1000, 1200));
-    let body = kind === 'table' ? drawTable(doc) : drawGraph(doc, width, state);
+    let body = kind === 'table' ? drawTable(doc, asked) : drawGraph(doc, width, state, asked);
     // A device whose records are still being copied from its building says
     // so above the table or graph: what it shows may lack the newest ones.
     const notice = el('p', 'message history-coming');
@@ -65,9 +68,15 @@ export async function loggerPage(kind, params) {
     // Where the table or graph holds no record, a building's device whose
     // copy has not reached this far, or whose building does not answer, is
     // said so: its records may be on the building, not copied here yet.
+    // The table's own answer says when its period may hold records the
+    // server has not copied yet: said from its first drawing on, before
+    // the device's state is asked.
     let away = false;
+    let coming = false;
+    const notCopied = () => kind === 'table' && doc && doc.documentElement &&
+        kidText(doc.documentElement, 'notCopied') === 'T';
     const sayEmpty = () => {
-        const words = coming ? t(W.notCopiedYet) : away ? t(W.buildingUnread) : '';
+        const words = coming ? t(W.notCopiedYet) : away ? t(W.buildingUnread) : notCopied() ? t(W.notCopiedYet) : '';
         if (!words) return;
         for (const none of body.querySelectorAll('#no-records, .no-records')) none.textContent = words;
     };
@@ -80,9 +89,10 @@ export async function loggerPage(kind, params) {
         for (const device of owners) if (!copying.length && await buildingAway(device)) away = true;
         return copying.length > 0;
     };
-    main.replaceChildren(toolbar, notice, body);
-    let coming = await checkHistory();
     await loadTexts([W.notCopiedYet, W.buildingUnread]);
+    sayEmpty();
+    main.replaceChildren(toolbar, notice, body);
+    coming = await checkHistory();
     sayEmpty();
 
     // A building's device whose table or graph holds no record is asked
@@ -101,7 +111,7 @@ export async function loggerPage(kind, params) {
     const pace = Math.max(5000, Math.min(300000, Number.isFinite(storing) ? storing * 1000 : 60000));
     // While a building's records are awaited (copied, or its building away),
     // every 5 s, whatever the records' own period.
-    const waiting = () => coming || away || awaited();
+    const waiting = () => coming || away || notCopied() || awaited();
     const nextRound = () => (waiting() ? 5000 : pace);
     const refresh = async () => {
         try {
@@ -111,9 +121,10 @@ export async function loggerPage(kind, params) {
             doc = fresh;
             const scroll = body.querySelector('.scroll');
             const top = scroll ? scroll.scrollTop : 0;
-            const next = kind === 'table' ? drawTable(doc) : drawGraph(doc, width, state);
+            const next = kind === 'table' ? drawTable(doc, asked) : drawGraph(doc, width, state, asked);
             body.replaceWith(next);
             body = next;
+            sayEmpty();
             const again = body.querySelector('.scroll');
             if (again) again.scrollTop = top;
             body.dataset.refreshed = String(Date.now());
