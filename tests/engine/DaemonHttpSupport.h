@@ -138,6 +138,20 @@ inline std::string daemonDigestGet(const DaemonFixture& d, const std::string& re
     return cut == std::string::npos ? std::string() : r.output.substr(0, cut);
 }
 
+// A PUT of the body (text/xml) as the engine's HTTP user: the body of the
+// answer, and the status.
+inline std::string daemonDigestPut(const DaemonFixture& d, const std::string& request,
+                                   const std::string& body, int& status) {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "-g", "--max-time", "60", "--digest", "-u", "admin:secret", "-X",
+                    "PUT", "--data-binary", "@-", "-H", "Content-Type: text/xml", "-o", "-", "-w",
+                    "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + request},
+                   body, 90000);
+    const size_t cut = r.output.rfind('\n');
+    status = cut == std::string::npos ? 0 : std::atoi(r.output.c_str() + cut + 1);
+    return cut == std::string::npos ? std::string() : r.output.substr(0, cut);
+}
+
 // The XML document of the last part of a multipart answer (the progress
 // parts come before it); the body itself when it has no parts.
 inline std::string daemonLastPart(const std::string& body) {
