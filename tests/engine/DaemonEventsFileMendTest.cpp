@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
 
 #include "engine/BrokenConfigFiles.h"
@@ -40,22 +39,6 @@ void writeListenerApplication(const DaemonFixture& d, int closedPort) {
                    "<condition>[R$SYS.NEVE]&lt;0</condition></event></events></main>\n");
 }
 
-// SIGUSR1, and what the daemon said of the reload.
-std::string reload(const DaemonFixture& d, pid_t pid) {
-    const size_t before = d.stderrText().size();
-    EXPECT_EQ(0, ::kill(pid, SIGUSR1));
-    std::string said;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            said = d.stderrText().substr(before);
-            return said.find("Configuration reloaded: ") != std::string::npos ||
-                   said.find("Reload refused") != std::string::npos;
-        },
-        kMendCeilingMs))
-        << d.stderrText();
-    return said;
-}
-
 std::string deviceEvent(const std::string& text) {
     return "<event><type>1</type><text>" + text + "</text></event>";
 }
@@ -83,7 +66,7 @@ TEST(DaemonEventsFileMend, DeviceEventsHeldWhileTheFileDidNotReadAreSavedOnceItI
     // Half typed: the reload is refused, the next event waits in memory
     // and the file is left as it is.
     const std::string broken = breakFile(d, kEvents, false);
-    EXPECT_NE(std::string::npos, reload(d, pid).find("Reload refused")) << d.stderrText();
+    EXPECT_NE(std::string::npos, daemonReload(d, pid).find("Reload refused")) << d.stderrText();
     daemonDigestPut(d, "/services/devicesEvents/event.xml", deviceEvent("second"), status);
     ASSERT_EQ(200, status);
     ASSERT_TRUE(
@@ -95,8 +78,8 @@ TEST(DaemonEventsFileMend, DeviceEventsHeldWhileTheFileDidNotReadAreSavedOnceItI
     // Mended to the bytes it had: the held event is written by the reload,
     // after the file's own, and the next one after both.
     d.root().write(kEvents, saved);
-    const std::string said = reload(d, pid);
-    EXPECT_EQ(std::string::npos, said.find("Reload refused")) << said;
+    const std::string said = daemonReload(d, pid);
+    EXPECT_NE(std::string::npos, said.find("Configuration reloaded: ")) << said << d.stderrText();
     std::string stored = d.root().read(kEvents);
     EXPECT_NE(std::string::npos, stored.find("<text>second</text>")) << stored;
     daemonDigestPut(d, "/services/devicesEvents/event.xml", deviceEvent("third"), status);
