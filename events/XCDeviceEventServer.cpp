@@ -52,14 +52,37 @@ bool XCDeviceEventServer::load() {
     // A file that does not read keeps the events held in memory.
     if (!unusableFileReason(storePath()).isEmpty())
         return false;
-    m_store->clear();
-    XmlNode* root = m_store->createRoot(L"eventsLost");
+    std::unique_ptr<XmlDocument> loaded(new XmlDocument());
+    XmlNode* root = loaded->createRoot(L"eventsLost");
     if (file.load(storePath().data()) && file.hasRoot()) {
         const XmlNode* lost = file.getRoot()->findNode(L"eventsLost");
         if (lost != nullptr)
             root->copyFrom(*lost);
     }
+    // Entries stored while the file could not be written are in memory
+    // only: they join the file's list (those it holds already once), in
+    // the order they were stored, and are written now, so that mending the
+    // file loses none of them.
+    bool merged = false;
+    if (m_unsaved) {
+        const XmlNode* held = m_store->getRoot();
+        for (auto it = held->childrenBegin(); it != held->childrenEnd(); ++it) {
+            bool known = false;
+            for (auto at = root->childrenBegin(); at != root->childrenEnd() && !known; ++at)
+                known = (*at)->equals(**it);
+            if (!known) {
+                root->addChild((*it)->getName().data())->copyFrom(**it);
+                merged = true;
+            }
+        }
+    }
+    m_store = std::move(loaded);
+    ++m_generation;
     m_freePlaces = kStoreSize - root->childCount();
+    if (merged)
+        saveStore();
+    else
+        m_unsaved = false;
     return true;
 }
 
@@ -80,6 +103,7 @@ bool XCDeviceEventServer::saveStore() {
     const XCWString cause(L"lost device events\t");
     const XCString refusal = unusableFileReason(path);
     if (!refusal.isEmpty()) {
+        m_unsaved = true;
         XCWString why;
         utf8ToWide(why, refusal);
         raiseDataStop(
@@ -99,9 +123,11 @@ bool XCDeviceEventServer::saveStore() {
     if (m_store->getRoot()->hasChildren())
         root->addChild(L"eventsLost")->copyFrom(*m_store->getRoot());
     if (file.save()) {
+        m_unsaved = false;
         clearDataStop(cause, XCWString(), XCWString(L"Lost device events saved again in ") + path);
         return true;
     }
+    m_unsaved = true;
     logMessage(LogErr, L"The lost device events could not be saved");
     return false;
 }

@@ -94,9 +94,13 @@ private:
     // Root "eventsLost"; guarded by m_storeMutex.
     std::unique_ptr<XmlDocument> m_store;
     std::mutex m_storeMutex;
-    // Counts the clearings, so that a pass that began before one removes
-    // nothing after it.
+    // Counts the clearings and loads, so that a pass that began before one
+    // removes nothing after it.
     uint64_t m_generation = 0;
+    // The store holds entries the file has not taken (its last save did not
+    // hold): a load merges them with the file's own list instead of taking
+    // the file's alone. Guarded by m_storeMutex.
+    bool m_unsaved = false;
     std::atomic<int> m_state{4};
     std::atomic<uint32_t> m_resendPeriodMs{kResendPeriodMs};
     std::mutex m_threadMutex;

@@ -55,7 +55,7 @@ bool loadGatewayChildren(const XCWString& path) {
         wideToUtf8(utf8, path);
         const std::string message =
             std::string("File '") + utf8.data() + "' is missing or has incorrect format!";
-        throw UnusableFileError(utf8.data(), UnusableFileError::jsonFileReason(utf8.data()), message.c_str());
+        throw UnusableFileError(utf8.data(), JsonDocument::fileRefusal(utf8.data()), message.c_str());
     }
     const JsonValue* root = document.getRoot();
     const JsonValue* names = nullptr;
@@ -106,7 +106,7 @@ std::string XCDriverTypeTable::unreadableGatewayChildrenFile() {
         return std::string();
     XCString utf8;
     wideToUtf8(utf8, path);
-    return std::string(utf8.data()) + ": " + UnusableFileError::jsonFileReason(utf8.data());
+    return std::string(utf8.data()) + ": " + JsonDocument::fileRefusal(utf8.data());
 }
 
 void XCDriverTypeTable::setParkingVariant(bool parking) {

@@ -54,8 +54,13 @@ void XCSystemEventsServer::SaveSystemEvent(int code, const XCWString& text) {
         m_buffer.push_back(BufferedSystemEvent{now, code, text});
         return;
     }
-    logMessage(LogErr,
-               L"SaveSystemEvent: limit of buffer has been reached! This system event will be lost!!!");
+    // Said once while the buffer stays full: with saving off for good (as
+    // in the demo) every later event would repeat it, a few at each reload.
+    if (m_limitSaid)
+        return;
+    m_limitSaid = true;
+    logMessage(LogErr, L"SaveSystemEvent: limit of buffer has been reached! This system event and the "
+                       L"later ones will be lost until system events are saved!!!");
 }
 
 void XCSystemEventsServer::setDataPath(const XCWString& dataPath) {
@@ -96,6 +101,7 @@ void XCSystemEventsServer::flushLocked() {
         writeLocked(event.date, event.code, utf8);
     }
     m_buffer.clear();
+    m_limitSaid = false;
 }
 
 bool XCSystemEventsServer::writeSystemEvent(const XCDateTime& date, int code, const XCString& utf8Text) {

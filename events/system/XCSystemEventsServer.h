@@ -16,7 +16,8 @@ class XmlNode;
 // annotation file, to the system-event file of that month under the data
 // folder ("<data>YYYY/MM/systemEvents MM-YYYY.eve"). Until the
 // application's preferences say that system events are saved, posted
-// events wait in a buffer of at most 101 (later ones are logged and lost);
+// events wait in a buffer of at most 101 (later ones are lost, said once
+// until the buffer is emptied);
 // once saving starts they reach the files of their own months, oldest
 // first.
 //
@@ -79,6 +80,8 @@ private:
     std::atomic<bool> m_saving{false};
     std::atomic<unsigned long> m_posts{0};
     std::deque<BufferedSystemEvent> m_buffer;
+    // The buffer's limit was said since it was last emptied.
+    bool m_limitSaid = false;
     XCWString m_dataPath;
 };
 

@@ -2,10 +2,8 @@
 
 #include <cwchar>
 
-#include "foundation/cfgfile/ConfigFileCheck.h"
 #include "foundation/sys/XCFileFind.h"
 #include "foundation/text/FileLookup.h"
-#include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "formulas/virtual/CalculatedGroupText.h"
@@ -105,13 +103,11 @@ DiscriminatorGate DiscriminatorGate::fromSetting(const XCWString& setting, XCWSt
     }
     XmlDocument document;
     if (!document.load(path.data()) || document.getRoot() == nullptr) {
-        XCString reason = unusableFileReason(path);
-        if (reason.isEmpty())
-            reason = XCString("it cannot be read");
-        why = XCWString(L"its discriminator's file cannot be read: ");
-        XCWString wide;
-        utf8ToWide(wide, reason);
-        why.append(wide);
+        // The file, where and why it breaks, is named once by the load of
+        // the discriminators; each gate over it says only which it is.
+        why = XCWString(L"the discriminator '");
+        why.append(file);
+        why.append(L"' is not loaded: its file does not read");
         return DiscriminatorGate();
     }
     return gateInDefinition(*document.getRoot(), file, id, why);

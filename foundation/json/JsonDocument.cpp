@@ -3,6 +3,7 @@
 #include "foundation/json/JsonValue.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/StdRuntimeException.h"
+#include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/WidePath.h"
 #include "foundation/sys/XCAtomicFile.h"
 #include "foundation/text/NumericTextConversions.h"
@@ -31,6 +32,8 @@ wchar_t* copyJsonPath(const wchar_t* path) {
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
+
+const char* const kUnexpectedCharacter = "a character that cannot stand there";
 
 } // namespace
 
@@ -67,11 +70,17 @@ void JsonDocument::toString(XCString& out) const {
 }
 
 bool JsonDocument::parse(const char* text) {
-    return parseRoot(text) != nullptr;
+    if (parseRoot(text) != nullptr)
+        return true;
+    placeFailure(text);
+    return false;
 }
 
 const char* JsonDocument::parseRoot(const char* text) {
     clear();
+    m_failPlace = nullptr;
+    m_failWhy = nullptr;
+    m_failure.clear();
     if (!text)
         return nullptr;
     JsonValue* root = new JsonValue(JsonValue::KindObject);
@@ -82,6 +91,38 @@ const char* JsonDocument::parseRoot(const char* text) {
     }
     m_root = root;
     return end;
+}
+
+const char* JsonDocument::failAt(const char* at, const char* why) {
+    if (m_failPlace == nullptr) {
+        m_failPlace = at;
+        m_failWhy = why;
+    }
+    return nullptr;
+}
+
+void JsonDocument::placeFailure(const char* text) {
+    if (m_failPlace == nullptr || m_failPlace < text)
+        return;
+    // Columns count characters as an editor shows them: the bytes that do
+    // not continue a UTF-8 sequence, but for a byte-order mark.
+    unsigned long line = 1;
+    unsigned long column = 1;
+    for (const char* p = text; p < m_failPlace; ++p) {
+        if (*p == '\n') {
+            ++line;
+            column = 1;
+        } else if (m_failPlace - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+            p += 2;
+        } else if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    const char* why = m_failWhy;
+    if (*m_failPlace == '\0' && why == kUnexpectedCharacter)
+        why = "the document ends too soon";
+    m_failure = "at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + why;
+    m_failPlace = nullptr;
 }
 
 const char* JsonDocument::skipSpaces(const char* p) {
@@ -116,20 +157,21 @@ const char* JsonDocument::parseValue(JsonValue* value, const char* p, int32_t de
     default:
         if (*p == '-' || isDigit(*p))
             return parseNumber(value, p);
-        return nullptr;
+        return failAt(p, kUnexpectedCharacter);
     }
 }
 
 const char* JsonDocument::parseString(JsonValue* value, const char* p) {
     p = skipSpaces(p);
     if (*p != '"')
-        return nullptr;
+        return failAt(p, kUnexpectedCharacter);
+    const char* open = p;
     ++p;
     std::string bytes;
     for (;;) {
         const char c = *p++;
         if (c == '\0')
-            return nullptr;
+            return failAt(open, "a string that is not closed");
         if (c == '"')
             break;
         if (c != '\\') {
@@ -139,7 +181,7 @@ const char* JsonDocument::parseString(JsonValue* value, const char* p) {
         const char e = *p++;
         switch (e) {
         case '\0':
-            return nullptr;
+            return failAt(open, "a string that is not closed");
         case 'b':
             bytes += '\b';
             break;
@@ -160,7 +202,7 @@ const char* JsonDocument::parseString(JsonValue* value, const char* p) {
             for (int i = 0; i < 4; ++i) {
                 const int d = hexDigitValue(p[i]);
                 if (d < 0)
-                    return nullptr;
+                    return failAt(p + i, "a \\u escape without four hexadecimal digits");
                 code = code * 16 + static_cast<unsigned>(d);
             }
             p += 4;
@@ -253,8 +295,10 @@ const char* JsonDocument::parseContainer(JsonValue* value, const char* p, int32_
     const char open = object ? '{' : '[';
     const char close = object ? '}' : ']';
     p = skipSpaces(p);
-    if (*p != open || depth >= MaxDepth)
-        return nullptr;
+    if (*p != open)
+        return failAt(p, kUnexpectedCharacter);
+    if (depth >= MaxDepth)
+        return failAt(p, "arrays and objects nested too deeply");
     p = skipSpaces(p + 1);
     value->setKind(object ? JsonValue::KindObject : JsonValue::KindArray);
     if (*p == close)
@@ -273,7 +317,7 @@ const char* JsonDocument::parseContainer(JsonValue* value, const char* p, int32_
             child->setString(L"");
             p = skipSpaces(p);
             if (*p != ':')
-                return nullptr;
+                return failAt(p, kUnexpectedCharacter);
             ++p;
         }
         p = parseValue(child, p, depth + 1);
@@ -283,7 +327,7 @@ const char* JsonDocument::parseContainer(JsonValue* value, const char* p, int32_
         if (*p == close)
             return p + 1;
         if (*p != ',')
-            return nullptr;
+            return failAt(p, kUnexpectedCharacter);
     }
 }
 
@@ -303,6 +347,7 @@ bool JsonDocument::loadWhole(const wchar_t* path) {
 }
 
 bool JsonDocument::readFile() {
+    m_failure.clear();
     std::FILE* file = fopenW(XCWString(m_path), XCWString(L"r"));
     if (!file)
         return false;
@@ -321,15 +366,37 @@ bool JsonDocument::readFile() {
     const size_t got = std::fread(buffer, 1, size, file);
     std::fclose(file);
     buffer[got] = '\0';
-    // Leading bytes below 32 or above 127 (a byte-order mark) are skipped.
+    // Leading bytes below 32 and a byte-order mark are skipped.
     size_t start = 0;
-    while (start < got && static_cast<signed char>(buffer[start]) < 32)
-        ++start;
-    // A file holds one document: text after it (a second copy's tail, a
-    // pasted fragment) is not JSON, and taking the first value alone would
-    // hide the edit.
-    const char* end = parseRoot(buffer + start);
-    const bool ok = end != nullptr && skipSpaces(end) == buffer + got;
+    for (;;) {
+        if (start < got && static_cast<unsigned char>(buffer[start]) < 32)
+            ++start;
+        else if (got - start >= 3 && std::memcmp(buffer + start, "\xEF\xBB\xBF", 3) == 0)
+            start += 3;
+        else
+            break;
+    }
+    // A file holds one document of UTF-8 text, as the XML files do: a byte
+    // that is not (a Latin-1 edit, a cut character) is refused at its place
+    // rather than read as something the technician did not write. Text
+    // after the document (a second copy's tail, a pasted fragment) is not
+    // JSON either, and taking the first value alone would hide the edit.
+    const long invalid = firstInvalidUtf8(buffer + start, got - start);
+    bool ok = false;
+    if (invalid >= 0) {
+        clear();
+        m_failPlace = nullptr;
+        failAt(buffer + start + invalid, "a byte that is not UTF-8 text");
+    } else {
+        const char* end = parseRoot(buffer + start);
+        ok = end != nullptr && skipSpaces(end) == buffer + got;
+        if (end != nullptr && !ok) {
+            const char* rest = skipSpaces(end);
+            failAt(rest, *rest == '\0' ? "a NUL byte in the text" : "text after the document");
+        }
+    }
+    if (!ok)
+        placeFailure(buffer);
     delete[] buffer;
     if (!ok)
         clear();
@@ -357,4 +424,16 @@ bool JsonDocument::save() {
 bool JsonDocument::saveAs(const wchar_t* path) {
     setPath(path);
     return save();
+}
+
+std::string JsonDocument::fileRefusal(const std::string& file) {
+    JsonDocument document;
+    XCWString path;
+    utf8ToWide(path, XCString(file.c_str()));
+    if (document.loadWhole(path.data()))
+        return std::string();
+    const std::string why = UnusableFileError::fileReason(file, "not a well-formed JSON document");
+    if (why != "not a well-formed JSON document" || document.failure().empty())
+        return why;
+    return why + " " + document.failure();
 }

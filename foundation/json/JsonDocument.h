@@ -3,6 +3,7 @@
 #include "foundation/text/XCStringT.h"
 
 #include <cstdint>
+#include <string>
 
 class JsonValue;
 
@@ -53,9 +54,20 @@ public:
     // whether the file is there and reads as one JSON document.
     bool loadWhole(const wchar_t* path);
     // Reads and parses the file at the document's path. Leading bytes below
-    // 32 or above 127 (a byte-order mark) are skipped; anything but white
-    // space after the document (or a NUL byte inside it) fails the read.
+    // 32 and a UTF-8 byte-order mark are skipped; a file that is not UTF-8
+    // text, anything but white space after the document (or a NUL byte
+    // inside it) fails the read.
     bool readFile();
+    // Where and why the last parse or read of a text failed, as "at line 3,
+    // column 7: <why>" (lines and columns counted from 1, a column in
+    // characters); empty when it did not fail in the text (no file, or a
+    // success).
+    const std::string& failure() const { return m_failure; }
+    // Why the JSON file at the system path cannot be used, as a refusal
+    // says it: "missing", "not a regular file", the system's reason when it
+    // cannot be read, else "not a well-formed JSON document at line 3,
+    // column 7: <why>"; empty when it reads as one JSON document.
+    static std::string fileRefusal(const std::string& file);
     // Writes the root's JSON text to the path: into a temporary file beside
     // it, checked and synced, then renamed over the old file, so that the
     // old file stays whole when anything fails. Creates missing folders.
@@ -67,14 +79,22 @@ private:
     static const char* skipSpaces(const char* p);
     // parse, giving where the root value ends (null on failure).
     const char* parseRoot(const char* text);
-    static const char* parseValue(JsonValue* value, const char* p, int32_t depth);
-    static const char* parseString(JsonValue* value, const char* p);
+    const char* parseValue(JsonValue* value, const char* p, int32_t depth);
+    const char* parseString(JsonValue* value, const char* p);
     static const char* parseNumber(JsonValue* value, const char* p);
-    static const char* parseArray(JsonValue* value, const char* p, int32_t depth);
-    static const char* parseObject(JsonValue* value, const char* p, int32_t depth);
-    static const char* parseContainer(JsonValue* value, const char* p, int32_t depth, bool object);
+    const char* parseArray(JsonValue* value, const char* p, int32_t depth);
+    const char* parseObject(JsonValue* value, const char* p, int32_t depth);
+    const char* parseContainer(JsonValue* value, const char* p, int32_t depth, bool object);
+    // Keeps the first place a parse failed at (the innermost) and why;
+    // null, for the caller to return.
+    const char* failAt(const char* at, const char* why);
+    // Turns the kept place into m_failure, counted in the text.
+    void placeFailure(const char* text);
 
     JsonValue* m_root;
     wchar_t* m_path;
     bool m_modified;
+    const char* m_failPlace = nullptr;
+    const char* m_failWhy = nullptr;
+    std::string m_failure;
 };

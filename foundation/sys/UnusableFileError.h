@@ -21,12 +21,9 @@ public:
     // Why the file at the system path cannot be used, as a line says it:
     // "missing" when it is not there, "not a regular file", the system's
     // reason when it cannot be read, else `unparsed` (what it is not: "not a
-    // well-formed JSON document").
+    // well-formed JSON document"). A JSON file's reason, with where it
+    // breaks, is JsonDocument::fileRefusal's.
     static std::string fileReason(const std::string& file, const char* unparsed);
-    // fileReason for a JSON file.
-    static std::string jsonFileReason(const std::string& file) {
-        return fileReason(file, "not a well-formed JSON document");
-    }
 
 private:
     std::string m_file;

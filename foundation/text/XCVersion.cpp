@@ -117,9 +117,6 @@ int XCVersion::compareVersions(const wchar_t* engine, const wchar_t* editor) {
     parse(engine);
     const XCVersion engineVersion(*this);
     parse(editor);
-    warn("Version del motor:%d.%d.%d\n", engineVersion.m_major, engineVersion.m_minor,
-         engineVersion.m_revision);
-    warn("Version del editor:%d.%d.%d\n", m_major, m_minor, m_revision);
     if (engineVersion.m_major != m_major)
         return 5;
     if (engineVersion.m_minor < m_minor)
@@ -130,7 +127,13 @@ int XCVersion::compareVersions(const wchar_t* engine, const wchar_t* editor) {
 }
 
 void XCVersion::explainCompatibility(const wchar_t* engine, const wchar_t* editor) {
-    warn("%s", verdictText(compareVersions(engine, editor)));
+    const int verdict = compareVersions(engine, editor);
+    XCVersion engineVersion;
+    engineVersion.parse(engine);
+    warn("Version del motor:%d.%d.%d\n", engineVersion.m_major, engineVersion.m_minor,
+         engineVersion.m_revision);
+    warn("Version del editor:%d.%d.%d\n", m_major, m_minor, m_revision);
+    warn("%s", verdictText(verdict));
 }
 
 void XCVersion::print(const wchar_t* text) {

@@ -38,13 +38,16 @@ public:
     // True when a and b have the same major.
     bool isSameMajor(const wchar_t* a, const wchar_t* b);
 
-    // Compatibility of an engine and an editor version, after writing both
-    // versions to standard error:
+    // Compatibility of an engine and an editor version:
     //   1 equal; 2 only the revisions differ; 3 equal majors, the engine's
     //   minor smaller; 4 equal majors, the engine's minor greater;
     //   5 different majors.
+    // It writes nothing: the services that take a lock or answer the
+    // editor compare at every request, and their answers say the verdict.
     int compareVersions(const wchar_t* engine, const wchar_t* editor);
-    // compareVersions, then its verdict as a message on standard error.
+    // Where the compatibility is asked for its explanation: both versions
+    // ("Version del motor:4.29.0", "Version del editor:4.30.1", a line
+    // each) and the verdict as a message on standard error.
     void explainCompatibility(const wchar_t* engine, const wchar_t* editor);
     // Parses the text and writes its three numbers to standard output.
     void print(const wchar_t* text);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "events/XCEventServer.h"
+#include "foundation/cfgfile/ConfigFileCheck.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
@@ -128,6 +129,21 @@ int XCProcessHttpRequestGetEvents::answerConfigDocument(const char* rootName, in
                                                         const wchar_t* fileName,
                                                         const std::vector<const wchar_t*>& sections) {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
+    // The file is read before the answer begins: one that is present but
+    // does not read is refused with its place (the events it held stay in
+    // force, and an empty list would tell the editor there are none). An
+    // absent file is answered as holding nothing.
+    XmlDocument document;
+    XCWString path = hooks != nullptr ? hooks->getCfgPath() : XCWString();
+    if (!path.isEmpty()) {
+        path += fileName;
+        XCString refusal = unusableFileReason(path);
+        // A file broken between the check and the read is refused as well.
+        if (refusal.isEmpty() && !document.load(path.data()))
+            refusal = unusableFileReason(path);
+        if (!refusal.isEmpty())
+            return answerError(500, XCString(kUnusableConfigFileText) + refusal);
+    }
     getResponse()->writeHeader(200, XCHttpResponse::FlagNoCache |
                                         (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate
                                                                               : XCHttpResponse::FlagChunked));
@@ -136,15 +152,10 @@ int XCProcessHttpRequestGetEvents::answerConfigDocument(const char* rootName, in
     const XCString guid = hooks != nullptr ? hooks->getResourceGuid(guidKind) : XCString();
     writeElement("id", guid);
     writeElement("idEngine", guid);
-    XmlDocument document;
-    XCWString path = hooks != nullptr ? hooks->getCfgPath() : XCWString();
-    if (!path.isEmpty()) {
-        path += fileName;
-        if (document.load(path.data()) && document.getRoot() != nullptr) {
-            for (const wchar_t* section : sections) {
-                if (const XmlNode* node = document.getRoot()->findNode(section))
-                    writeXmlNodeLowerFirst(node);
-            }
+    if (document.getRoot() != nullptr) {
+        for (const wchar_t* section : sections) {
+            if (const XmlNode* node = document.getRoot()->findNode(section))
+                writeXmlNodeLowerFirst(node);
         }
     }
     XCString endTag("/");

@@ -113,7 +113,7 @@ std::string unreadableDriverDescription() {
         const XCWString path = driverJsonPath(type);
         JsonDocument document;
         if (!document.loadWhole(path.data()))
-            return utf8(path) + ": " + UnusableFileError::jsonFileReason(utf8(path));
+            return utf8(path) + ": " + JsonDocument::fileRefusal(utf8(path));
     }
     return std::string();
 }
@@ -133,7 +133,7 @@ DriverConfigRecord loadDriverConfigFromJson(const XCWString& type, bool mandator
     JsonDocument document;
     if (!document.loadWhole(path.data())) {
         const std::string message = "File '" + utf8(path) + "' is missing or bad formatted!";
-        throw UnusableFileError(utf8(path), UnusableFileError::jsonFileReason(utf8(path)), message.c_str());
+        throw UnusableFileError(utf8(path), JsonDocument::fileRefusal(utf8(path)), message.c_str());
     }
 
     DriverConfigFromJsonCreator creator(document, mandatoryInfo);

@@ -33,9 +33,8 @@ DriverConfigRecord loadDriverConfigFromJson(const XCWString& type, bool mandator
 void forgetDriverDescriptions();
 
 // Why a description the cache holds no longer reads as it did ("<file>:
-// <reason>", the first such, as UnusableFileError::jsonFileReason gives
-// it); empty when each still reads. A reload that would keep descriptions
-// its start could not take again is refused on it, as the start was.
+// <reason>", the first such, as JsonDocument::fileRefusal gives it); empty when each still reads. A reload
+// that would keep descriptions its start could not take again is refused on it, as the start was.
 std::string unreadableDriverDescription();
 
 // True when the name can only name a file inside "driverJson/": not empty,

@@ -32,10 +32,16 @@ const char* const kApplication = "mnt/f1/Cfg/default.xcfg";
 const char* const kEvents = "mnt/f1/Cfg/default.xeve";
 const char* const kTimeTables = "mnt/f1/Cfg/default.xtmt";
 const char* const kGateways = "usr/share/telvaro/driverJson/GatewaysAllowedSons.json";
+const char* const kLineNotu = "usr/share/telvaro/driverJson/LINENOTU.json";
 const char* const kTariff = "mnt/f1/Cfg/TF.Hours.xdct";
 const char* const kParking = "mnt/f1/Cfg/default.xpark";
 
-const char* const kNotJson = "not a well-formed JSON document";
+const char* const kNotJson = "not a well-formed JSON document at ";
+// A Latin-1 letter where the shipped descriptions hold UTF-8 text: inside a
+// key of the gateways' list, inside a value of a line's description.
+const char* const kLatinKey = "\"allowed\xe9";
+const char* const kLatinValue = "\"LINENOTU\xff";
+const char* const kNotUtf8 = "a byte that is not UTF-8 text";
 
 // A Modbus TCP line with no device (nothing answers on port 9).
 std::string application(const std::string& lineDriver, const std::string& children) {
@@ -91,7 +97,11 @@ TEST(DaemonConfigFileLoad, AStartRefusesEveryFileItCannotRead) {
     const struct {
         const char* file;
         const char* tail; // put after the document, else the file cut
-        const char* reason;
+        std::string reason;
+        // In place of the tail: the first of these texts in the file
+        // written as the second.
+        const char* from = nullptr;
+        const char* to = nullptr;
     } cases[] = {
         {kEvents, nullptr, "not a well-formed XML document at line 2, column 55: no element found"},
         {kEvents, kTextAfterRoot,
@@ -102,14 +112,26 @@ TEST(DaemonConfigFileLoad, AStartRefusesEveryFileItCannotRead) {
         {kParking, nullptr, "not a well-formed XML document at line 2, column 40: unclosed token"},
         {kParking, kTextAfterRoot,
          "not a well-formed XML document at line 4, column 2: not well-formed (invalid token)"},
-        {kGateways, "\n] left over from an edit\n", kNotJson},
+        {kGateways, "\n] left over from an edit\n",
+         kNotJson + std::string("line 16, column 1: text after the document")},
+        {kGateways, nullptr, kNotJson + std::string("line 2, column 11: ") + kNotUtf8, "\"allowed",
+         kLatinKey},
+        // A line's description is read by the start once the application
+        // names the line.
+        {kLineNotu, nullptr, kNotJson + std::string("line 3, column 28: ") + kNotUtf8, "\"LINENOTU",
+         kLatinValue},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + (c.tail != nullptr ? " with a tail" : " cut"));
+        SCOPED_TRACE(std::string(c.file) + (c.to != nullptr     ? " edited"
+                                            : c.tail != nullptr ? " with a tail"
+                                                                : " cut"));
         DaemonFixture d;
         writeEventFiles(d);
-        const std::string broken =
-            c.tail != nullptr ? appendAfterRoot(d, c.file, c.tail) : breakFile(d, c.file, false);
+        d.root().write(kApplication, application("LINENOTU", ""));
+        const std::string broken = c.to != nullptr     ? replaced(d.root().read(c.file), c.from, c.to)
+                                   : c.tail != nullptr ? appendAfterRoot(d, c.file, c.tail)
+                                                       : breakFile(d, c.file, false);
+        d.root().write(c.file, broken);
         EXPECT_EQ(kUnreadableConfigurationStatus, d.runToEnd({}, DaemonFixture::kStartMs)) << d.stderrText();
         EXPECT_EQ(std::string("Cannot use the configuration file /") + c.file + ": " + c.reason + "\n",
                   d.stderrText());
@@ -123,7 +145,7 @@ TEST(DaemonConfigFileLoad, AStartRefusesEveryFileItCannotRead) {
 TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad) {
     DaemonFixture d;
     writeEventFiles(d);
-    d.root().write(kApplication, application("COM_MBTCP", ""));
+    d.root().write(kApplication, application("LINENOTU", ""));
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     ASSERT_TRUE(holdsOneEvent(d));
@@ -143,7 +165,7 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
         Edit edit;
         std::string text; // the tail, or the file's new text
         // Refused: why; else the line the reload says, once.
-        const char* reason;
+        std::string reason;
         std::string line;
     } cases[] = {
         {kEvents, Cut, "", "not a well-formed XML document at line 2, column 55: no element found", ""},
@@ -157,45 +179,50 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
          "not a well-formed XML document at line 4, column 1: junk after document element", ""},
         // The descriptions are read at the start only: one broken since
         // would be missing at the next start.
-        {kGateways, Cut, "", kNotJson, ""},
-        {kGateways, Tail, "\n] left over from an edit\n", kNotJson, ""},
+        {kGateways, Cut, "", kNotJson + std::string("line 7, column 50: a string that is not closed"), ""},
+        {kGateways, Tail, "\n] left over from an edit\n",
+         kNotJson + std::string("line 16, column 1: text after the document"), ""},
+        {kGateways, Text, replaced(d.root().read(kGateways), "\"allowed", kLatinKey),
+         kNotJson + std::string("line 2, column 11: ") + kNotUtf8, ""},
+        {kLineNotu, Text, replaced(d.root().read(kLineNotu), "\"LINENOTU", kLatinValue),
+         kNotJson + std::string("line 3, column 28: ") + kNotUtf8, ""},
         // A technician's notes are XML: taken, the event kept, the file
         // left as written (they used to stand for an empty events file).
-        {kEvents, Text, replaced(events, "<main>", "<main>\n  " + note + "\n"), nullptr, reloaded},
-        {kEvents, Text, replaced(events, "<events>", "<events><![CDATA[ ]]>"), nullptr, reloaded},
-        {kTimeTables, Text, note + "\n" + replaced(timeTables, "<days/>", "<days>" + note + "</days>"),
-         nullptr, reloaded},
-        {kEngine, Text, replaced(engine, "<engine>", note + "\n<engine >"), nullptr, reloaded},
+        {kEvents, Text, replaced(events, "<main>", "<main>\n  " + note + "\n"), "", reloaded},
+        {kEvents, Text, replaced(events, "<events>", "<events><![CDATA[ ]]>"), "", reloaded},
+        {kTimeTables, Text, note + "\n" + replaced(timeTables, "<days/>", "<days>" + note + "</days>"), "",
+         reloaded},
+        {kEngine, Text, replaced(engine, "<engine>", note + "\n<engine >"), "", reloaded},
         {kParking, Text,
-         replaced(replaced(parking, "<main>", note + "\n<main>"), "<counters>", "<counters>" + note), nullptr,
+         replaced(replaced(parking, "<main>", note + "\n<main>"), "<counters>", "<counters>" + note), "",
          reloaded},
         {kApplication, Text,
          application("COM_MBTCP", "<childDevice><id>M2</id><driver>GMODBUSX</driver><name>Meter2</name>"
                                   "<stNum>2</stNum></childDevice>"),
-         nullptr,
+         "",
          "Child driver 'GMODBUSX' not supported! Device 'Meter2' (M2) of line 'Line' in "
          "/mnt/f1/Cfg/default.xcfg is not loaded: no model of this build has that name\n"},
-        {kApplication, Text, application("COM_MBTCPX", ""), nullptr,
+        {kApplication, Text, application("COM_MBTCPX", ""), "",
          "Driver 'COM_MBTCPX' not found! Not supported in this code release! Line 'Line' (L1) in "
          "/mnt/f1/Cfg/default.xcfg is not loaded, nor its devices\n"},
-        {kTariff, Text, "<discriminator><name>Hours</name></discriminator>\n", nullptr,
+        {kTariff, Text, "<discriminator><name>Hours</name></discriminator>\n", "",
          "Discriminator '/mnt/f1/Cfg/TF.Hours.xdct' lacks its sections; skipped!\n"},
-        {kEngine, Text, replaced(engine, "<port>[0-9]+</port>", "<port>8080abc</port>"), nullptr,
+        {kEngine, Text, replaced(engine, "<port>[0-9]+</port>", "<port>8080abc</port>"), "",
          "port \"8080abc\" of /mnt/f1/engine.xml is not a port number from 1 to 65535: the server keeps "
          "listening on port " +
              port + " until a restart\n"},
         {kEngine, Text,
-         replaced(engine, "<port>[0-9]+</port>", "<port>" + std::to_string(otherPort) + "</port>"), nullptr,
+         replaced(engine, "<port>[0-9]+</port>", "<port>" + std::to_string(otherPort) + "</port>"), "",
          "port " + std::to_string(otherPort) +
              " of /mnt/f1/engine.xml is not applied by a reload: the server keeps listening on port " + port +
              " until a restart\n"},
-        {kEngine, Text, replaced(engine, "<language>en</language>", "<language>es</language>"), nullptr,
+        {kEngine, Text, replaced(engine, "<language>en</language>", "<language>es</language>"), "",
          "language \"es\" of /mnt/f1/engine.xml is not applied by a reload: the server's texts stay in "
          "\"en\" "
          "until a restart\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + ": " + (c.reason != nullptr ? c.reason : c.line));
+        SCOPED_TRACE(std::string(c.file) + ": " + (!c.reason.empty() ? c.reason : c.line));
         const bool present = d.root().exists(c.file);
         const std::string good = present ? d.root().read(c.file) : std::string();
         const std::string edited = c.edit == Cut    ? breakFile(d, c.file, false)
@@ -213,7 +240,7 @@ TEST(DaemonConfigFileLoad, AReloadRefusesWhatItCannotReadAndSaysWhatItCannotLoad
             },
             60000))
             << d.stderrText();
-        if (c.reason != nullptr) {
+        if (!c.reason.empty()) {
             EXPECT_EQ(1u,
                       occurrences(said, std::string("Reload refused, the configuration in force is kept: /") +
                                             c.file + ": " + c.reason + "\n"))

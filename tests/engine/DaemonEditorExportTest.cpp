@@ -201,6 +201,9 @@ TEST_F(DaemonEditorExport, TheLockAnswersItsIdAndStampsOnceWithinItsTime) {
     EXPECT_NE(std::string::npos, second.body.find("<textId>IDS_34921</textId><textStr>\r\n</textStr>"
                                                   "<textId>IDS_34922</textId>"))
         << second.body;
+    // The versions are compared at each lock and said in its answer, not
+    // on the daemon's error output.
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Version del ")) << d.stderrText();
     lockId = id;
     EXPECT_SAME_TEXT(
         validPart("systemEvents"),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "engine/SecurityFiles.h"
 #include "support/PeerProcess.h"
 #include "support/HttpProbe.h"
@@ -222,7 +223,8 @@ TEST(DaemonGenericModbusGroupedView, PolledDeviceWithMetadata) {
     // Named once on the error output, with what goes without it.
     const std::string named =
         std::string("Generic Modbus families file /") + kGroupedFamiliesPath +
-        " cannot be used (not a well-formed JSON document): the text view by families of "
+        " cannot be used (not a well-formed JSON document at line 1, column 29: the document ends too soon): "
+        "the text view by families of "
         "a Generic Modbus device whose variables name families is refused; its other "
         "views are made without it\n";
     const std::string errors = d.stderrText();
@@ -237,63 +239,69 @@ TEST(DaemonGenericModbusGroupedView, PolledDeviceWithMetadata) {
     EXPECT_EQ(d.stop(pid), 0) << d.stderrText();
 }
 
-// A families file cut short while the application has a device whose
-// variables name families: the start names it once, before any view is
-// asked (it used to be named at the first text view only), and that view
-// adds no second line; a reload names it again, once. With only devices that name no families the file
-// is not needed, and a start and a stop say nothing of it. Nothing answers
-// on the line here.
+// A families file cut short, or holding a byte that is not UTF-8 text,
+// while the application has a device whose variables name families: the
+// start names it once with where it breaks, before any view is asked (it
+// used to be named at the first text view only, and the byte was taken in
+// silence), and that view adds no second line; a reload names it again,
+// once. With only devices that name no families the file is not needed,
+// and a start and a stop say nothing of it. Nothing answers on the line
+// here.
 TEST(DaemonGenericModbusGroupedView, ACutFamiliesFileTheDevicesNeedIsNamedAtTheStart) {
-    for (const bool needed : {true, false}) {
-        SCOPED_TRACE(needed ? "a device names families" : "no device names families");
-        DaemonFixture d;
-        groupedSecurity(d, {"GROUPED", "PLAIN"});
-        std::string application = groupedApplication(DaemonFixture::freePort());
-        if (!needed) {
-            const size_t first = application.find("<childDevice><id>GROUPED</id>");
-            const size_t second = application.find("<childDevice><id>PLAIN</id>");
-            ASSERT_NE(std::string::npos, first);
-            ASSERT_NE(std::string::npos, second);
-            application.erase(first, second - first);
+    const std::string whole = kGroupedDaemonFamilies;
+    std::string latin = whole;
+    latin.replace(latin.find("\"MAXIMUM\""), 9, "\"M\xc1XIMO\"");
+    const struct {
+        std::string text;
+        const char* where;
+    } edits[] = {
+        {whole.substr(0, whole.size() / 2), "line 10, column 46: a string that is not closed"},
+        {latin, "line 4, column 16: a byte that is not UTF-8 text"},
+    };
+    for (const auto& edit : edits)
+        for (const bool needed : {true, false}) {
+            SCOPED_TRACE(std::string(edit.where) +
+                         (needed ? ", a device names families" : ", no device names families"));
+            DaemonFixture d;
+            groupedSecurity(d, {"GROUPED", "PLAIN"});
+            std::string application = groupedApplication(DaemonFixture::freePort());
+            if (!needed) {
+                const size_t first = application.find("<childDevice><id>GROUPED</id>");
+                const size_t second = application.find("<childDevice><id>PLAIN</id>");
+                ASSERT_NE(std::string::npos, first);
+                ASSERT_NE(std::string::npos, second);
+                application.erase(first, second - first);
+            }
+            d.root().write("mnt/f1/Cfg/default.xcfg", application);
+            d.root().write(kGroupedFamiliesPath, edit.text);
+            const pid_t pid = d.startServing();
+            ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+            const std::string named =
+                std::string("Generic Modbus families file /") + kGroupedFamiliesPath +
+                " cannot be used (not a well-formed JSON document at " + edit.where +
+                "): the text view by families of "
+                "a Generic Modbus device whose variables name families is refused; its other "
+                "views are made without it\n";
+            const std::string atStart = d.stderrText();
+            EXPECT_EQ(needed ? 1u : 0u, occurrences(atStart, named)) << atStart;
+            if (needed) {
+                EXPECT_LT(atStart.find(named), atStart.find("Listening on "))
+                    << "named before the server listens: " << atStart;
+                EXPECT_EQ(500, groupedGet(d, "varsViewer.xml?id=GROUPED&type=TEXT").status);
+                EXPECT_EQ(200, groupedGet(d, "varsViewer.xml?id=PLAIN&type=TEXT").status);
+            }
+            // A reload says it again, once, before its own line, as the start
+            // did (it used to be said once for the process).
+            const std::string said = daemonReload(d, pid);
+            ASSERT_NE(std::string::npos, said.find("Configuration reloaded: ")) << d.stderrText();
+            EXPECT_EQ(needed ? 1u : 0u, occurrences(said, named)) << said;
+            if (needed) {
+                EXPECT_EQ(500, groupedGet(d, "varsViewer.xml?id=GROUPED&type=TEXT").status);
+            }
+            EXPECT_EQ(d.stop(pid), 0) << d.stderrText();
+            EXPECT_EQ(needed ? 2u : 0u, occurrences(d.stderrText(), "Generic Modbus families file"))
+                << d.stderrText();
         }
-        d.root().write("mnt/f1/Cfg/default.xcfg", application);
-        const std::string whole = kGroupedDaemonFamilies;
-        d.root().write(kGroupedFamiliesPath, whole.substr(0, whole.size() / 2));
-        const pid_t pid = d.startServing();
-        ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-        const std::string named =
-            std::string("Generic Modbus families file /") + kGroupedFamiliesPath +
-            " cannot be used (not a well-formed JSON document): the text view by families of "
-            "a Generic Modbus device whose variables name families is refused; its other "
-            "views are made without it\n";
-        const std::string atStart = d.stderrText();
-        EXPECT_EQ(needed ? 1u : 0u, occurrences(atStart, named)) << atStart;
-        if (needed) {
-            EXPECT_LT(atStart.find(named), atStart.find("Listening on "))
-                << "named before the server listens: " << atStart;
-            EXPECT_EQ(500, groupedGet(d, "varsViewer.xml?id=GROUPED&type=TEXT").status);
-            EXPECT_EQ(200, groupedGet(d, "varsViewer.xml?id=PLAIN&type=TEXT").status);
-        }
-        // A reload says it again, once, before its own line, as the start
-        // did (it used to be said once for the process).
-        const size_t before = d.stderrText().size();
-        ASSERT_EQ(0, ::kill(pid, SIGUSR1));
-        std::string said;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                said = d.stderrText().substr(before);
-                return said.find("Configuration reloaded: ") != std::string::npos;
-            },
-            60000))
-            << d.stderrText();
-        EXPECT_EQ(needed ? 1u : 0u, occurrences(said, named)) << said;
-        if (needed) {
-            EXPECT_EQ(500, groupedGet(d, "varsViewer.xml?id=GROUPED&type=TEXT").status);
-        }
-        EXPECT_EQ(d.stop(pid), 0) << d.stderrText();
-        EXPECT_EQ(needed ? 2u : 0u, occurrences(d.stderrText(), "Generic Modbus families file"))
-            << d.stderrText();
-    }
 }
 
 // The demo as shipped: its families file and its meter's metadata give the

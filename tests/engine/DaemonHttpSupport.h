@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,38 @@ inline std::string daemonDigestGet(const DaemonFixture& d, const std::string& re
     const size_t cut = r.output.rfind('\n');
     status = cut == std::string::npos ? 0 : std::atoi(r.output.c_str() + cut + 1);
     return cut == std::string::npos ? std::string() : r.output.substr(0, cut);
+}
+
+// A PUT of the body (text/xml) as the engine's HTTP user: the body of the
+// answer, and the status.
+inline std::string daemonDigestPut(const DaemonFixture& d, const std::string& request,
+                                   const std::string& body, int& status) {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "-g", "--max-time", "60", "--digest", "-u", "admin:secret", "-X",
+                    "PUT", "--data-binary", "@-", "-H", "Content-Type: text/xml", "-o", "-", "-w",
+                    "\n%{http_code}", "http://127.0.0.1:" + std::to_string(d.port()) + request},
+                   body, 90000);
+    const size_t cut = r.output.rfind('\n');
+    status = cut == std::string::npos ? 0 : std::atoi(r.output.c_str() + cut + 1);
+    return cut == std::string::npos ? std::string() : r.output.substr(0, cut);
+}
+
+// A reload (SIGUSR1) of the running daemon, waited for until its line
+// ("Configuration reloaded: " or "Reload refused"); what the daemon said
+// since the signal, empty when it said neither within a hang's ceiling.
+inline std::string daemonReload(const DaemonFixture& d, pid_t pid) {
+    const size_t before = d.stderrText().size();
+    if (::kill(pid, SIGUSR1) != 0)
+        return std::string();
+    std::string said;
+    const bool ended = waitUntil(
+        [&] {
+            said = d.stderrText().substr(before);
+            return said.find("Configuration reloaded: ") != std::string::npos ||
+                   said.find("Reload refused") != std::string::npos;
+        },
+        90000);
+    return ended ? said : std::string();
 }
 
 // The XML document of the last part of a multipart answer (the progress

@@ -101,6 +101,33 @@ TEST(DaemonStartLines, TheWorkedSiteStartsWithTheLinesAUserNeedsOnly) {
     }
 }
 
+// A tariff file cut by a hand edit: the start names it once, with where it
+// breaks, and each variable gated by it once without naming the file again
+// (the file and its place used to come three times before the start's
+// line).
+TEST(DaemonStartLines, ABrokenTariffFileIsNamedOnce) {
+    DaemonFixture d;
+    installWorkedSite(d);
+    const std::string tariff = "mnt/f1/Cfg/TF.Hours.xdct";
+    const std::string whole = d.root().read(tariff);
+    d.root().write(tariff, whole.substr(0, whole.size() / 2));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    const std::string errors = d.stderrText();
+    const size_t named = errors.find("Discriminator not loaded, the file is kept: /" + tariff +
+                                     ": not a well-formed XML document at line ");
+    EXPECT_NE(std::string::npos, named) << errors;
+    EXPECT_EQ(errors.find(tariff), errors.rfind(tariff)) << errors;
+    EXPECT_LT(named, errors.find("STARTING TELVARO embedded")) << errors;
+    for (const char* gate : {"'PEAK': discriminator 'TF:P'", "'OFFPEAK': discriminator 'TF:O'"})
+        EXPECT_NE(std::string::npos,
+                  errors.find(std::string("calculated variables group 'R$CAL_Split', variable ") + gate +
+                              " cannot work: the discriminator 'TF' is not loaded: its file does not read; "
+                              "the variable has no value until its gate can work\n"))
+            << gate << ": " << errors;
+}
+
 // The lines of a start, a reload and a stop are the README's, in order, each
 // on a line of its own, and nothing else: the stop's first line ("SALIENDO
 // DE TELVARO embedded") used to end in no line end, and a start that ended

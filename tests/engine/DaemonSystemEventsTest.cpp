@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "foundation/time/XCDateTime.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -112,4 +113,31 @@ TEST(DaemonSystemEvents, StartReloadAndStopAreRecordedInTheMonthFile) {
     for (int c : codes)
         EXPECT_NE(c, -1) << "a header or record fails its check: " << dump;
     EXPECT_EQ(dump.find("entry"), std::string::npos) << "these events carry no text: " << dump;
+}
+
+// With system events not saved (as in the demo) they wait in a buffer that
+// is never emptied: once it is full, that is said once, not again at each
+// of the reloads that follow (each used to repeat it for every event it
+// posted).
+TEST(DaemonSystemEvents, AFullBufferOfUnsavedEventsIsSaidOnce) {
+    DaemonFixture d;
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string full = "SaveSystemEvent: limit of buffer has been reached!";
+    const auto reload = [&] {
+        ASSERT_NE(std::string::npos, daemonReload(d, pid).find("Configuration reloaded: ")) << d.stderrText();
+    };
+    // Each reload posts a few events: the buffer of 101 fills within a
+    // few dozen.
+    for (int i = 0; i < 100 && d.stderrText().find(full) == std::string::npos; ++i)
+        reload();
+    ASSERT_NE(std::string::npos, d.stderrText().find(full)) << d.stderrText();
+    for (int i = 0; i < 5; ++i)
+        reload();
+    EXPECT_EQ(d.stop(pid), 0);
+    const std::string log = d.stderrText();
+    EXPECT_EQ(log.find(full), log.rfind(full)) << log;
+    EXPECT_NE(std::string::npos, log.find(full + " This system event and the later ones will be lost until "
+                                                 "system events are saved!!!"))
+        << log;
 }

@@ -754,7 +754,8 @@ TEST(Daemon, StartWithAnUnreadableFileEndsAndLeavesTheFileAsItIs) {
         {"mnt/f1/Cfg/users.xcfg", AfterRoot, "not a well-formed XML document at line "},
         {"mnt/f1/engine.xml", SecondElement, "not a well-formed XML document at line "},
         {"mnt/f1/Cfg/users.xcfg", SecondElement, "not a well-formed XML document at line "},
-        {"usr/share/telvaro/driverJson/GatewaysAllowedSons.json", Half, "not a well-formed JSON document"},
+        {"usr/share/telvaro/driverJson/GatewaysAllowedSons.json", Half,
+         "not a well-formed JSON document at line 7, column 50: a string that is not closed"},
         {"usr/share/telvaro/driverJson/GatewaysAllowedSons.json", Folder, "not a regular file"},
     };
     for (const auto& c : cases) {

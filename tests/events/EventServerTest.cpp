@@ -216,6 +216,58 @@ TEST_F(EventServerTest, OneWorkerPerGroupEventsByNameAndTheCountPublished) {
     EXPECT_EQ(0, server->eventCount());
 }
 
+// A load over an events, time-table or car-park file that does not read
+// (a hand edit half typed) keeps what is in force as the last load took it:
+// every event with its occurrence and its time table, every group, and the
+// load says it did not take the file, which is left as it is. Taken as an
+// empty document, the events would all be gone (or run without their time
+// table) until the file is mended.
+TEST_F(EventServerTest, AFileThatDoesNotReadLeavesTheEventsInForce) {
+    static_cast<EventTestSettings&>(*settings).m_parkingProduct = 1;
+    std::string events = kEventsFile;
+    events.replace(events.find("<condition>"), 0, "<timeTable>Service</timeTable>");
+    scratch.write("cfg/default.xeve", events);
+    scratch.write("cfg/default.xtmt",
+                  "<main><days><day><id>d1</id><name>Service</name><slot><from>23:58</from>"
+                  "<to>23:59</to></slot></day></days><weeks/><calendars/></main>");
+    scratch.write("cfg/default.xpark", "<zelpark><events/></zelpark>");
+    setX(5.0);
+    ASSERT_TRUE(server->load());
+    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(waitUntil([&] { return serverEvent(L"Alarm")->isActive(); }, kCeilingMs));
+    const auto inForce = [&] {
+        std::string seen;
+        for (XCEventDriver* e : server->eventSystem().events()) {
+            const std::wstring name = w(e->name());
+            seen += std::string(name.begin(), name.end()) + (e->timeTable() != nullptr ? "+table" : "") + " ";
+        }
+        return seen + std::to_string(server->eventSystem().groups().size()) + " groups";
+    };
+    const std::string before = inForce();
+    ASSERT_EQ(0u, before.rfind("Alarm+table Hidden Middle ", 0)) << before;
+    const XCDateTime begin = serverEvent(L"Alarm")->activationDate();
+
+    for (const char* file : {"cfg/default.xeve", "cfg/default.xtmt", "cfg/default.xpark"}) {
+        SCOPED_TRACE(file);
+        const std::string whole = scratch.read(file);
+        const std::string half = whole.substr(0, whole.size() / 2);
+        scratch.write(file, half);
+        server->stop();
+        EXPECT_FALSE(server->load());
+        EXPECT_EQ(before, inForce());
+        ASSERT_TRUE(server->start());
+        XCEventDriver* alarm = serverEvent(L"Alarm");
+        ASSERT_NE(nullptr, alarm);
+        EXPECT_TRUE(alarm->isActive());
+        EXPECT_EQ(begin, alarm->activationDate());
+        EXPECT_EQ(half, scratch.read(file));
+        scratch.write(file, whole);
+    }
+    server->stop();
+    EXPECT_TRUE(server->load());
+    EXPECT_EQ(before, inForce());
+}
+
 TEST_F(EventServerTest, NoEventsStartsNoWorkerAndPublishesZero) {
     scratch.write("cfg/default.xeve", "<main/>");
     ASSERT_TRUE(server->load());

@@ -53,7 +53,7 @@ class EventTestSettings : public DriverSettings {
 public:
     XCWString getCfgPath() const override { return m_cfg; }
     XCWString getDataPath() const override { return m_data; }
-    int isParkingProduct() const override { return 0; }
+    int isParkingProduct() const override { return m_parkingProduct; }
     bool isLocalProduct() const override { return false; }
     ParkingSettings getParkingSettings() const override { return m_parking; }
     void setParkingSettings(const ParkingSettings& settings) override { m_parking = settings; }
@@ -63,6 +63,7 @@ public:
     XCWString m_cfg{L"/cfg/"};
     XCWString m_data{L"/data/"};
     ParkingSettings m_parking;
+    int m_parkingProduct = 0;
 };
 
 // The fake clocks of the check step: a monotonic clock the test moves and a

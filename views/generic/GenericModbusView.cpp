@@ -5,9 +5,9 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "drivers/generic/modbus_model/GenericModbusConstants.h"
+#include "foundation/json/JsonDocument.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/sys/DataStopReport.h"
-#include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "views/generic/ApplicationGenericModbus.h"
@@ -35,9 +35,8 @@ void nameUnusableFamilies(const Domain::CoreExceptionNS::CoreException& e) {
     const std::string message(e.getMessage() != nullptr ? e.getMessage() : "");
     // Its own message names a file that does not load as "missing"; the
     // file's state says which it is.
-    const std::string why = message.empty() || message.rfind("File '", 0) == 0
-                                ? UnusableFileError::jsonFileReason(file)
-                                : message;
+    const std::string why =
+        message.empty() || message.rfind("File '", 0) == 0 ? JsonDocument::fileRefusal(file) : message;
     const std::string line = "Generic Modbus families file " + file + " cannot be used (" + why +
                              "): the text view by families of a Generic Modbus device whose variables name "
                              "families is refused; its other views are made without it";

@@ -1055,8 +1055,8 @@ TEST_F(CalculatedVariablesTest, AGateThatCannotWorkIsNamedAtEachLoadAndLeftOut) 
                    "folder)"},
         {"Tariff:9", "the discriminator 'Tariff' has no hour type with the id '9'"},
         {"Plant:99", "the discriminator 'Plant' has no condition with the id '99'"},
-        {"Broken:1", "its discriminator's file cannot be read: /cfg/Broken.0.xdct: not a well-formed XML "
-                     "document at line 1, column 46: no element found"},
+        // The file's place is said by the discriminators' own load, once.
+        {"Broken:1", "the discriminator 'Broken' is not loaded: its file does not read"},
         {"Tariff", "it is not written as '<discriminator id>:<hour type or condition id>'"},
         {"../x:1", "its discriminator id may not hold '/', '\\', '..', a wildcard or a control character"},
     };

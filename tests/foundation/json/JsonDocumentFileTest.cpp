@@ -75,6 +75,61 @@ TEST_F(JsonDocumentFile, LoadSkipsLeadingMarksAndReportsWhatFails) {
     EXPECT_EQ(text(doc), "[1,2]");
 }
 
+// A file that does not read is refused with the place it breaks at, in
+// lines and characters, as the XML files are; bytes that are not UTF-8
+// text are refused wherever they stand (they used to be taken as
+// characters the technician never wrote, a key included).
+TEST_F(JsonDocumentFile, ARefusalSaysWhereTheFileBreaksAndWhy) {
+    const std::string notJson = "not a well-formed JSON document at ";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string refusal;
+    } cases[] = {
+        {"whole", "{\"a\": [1, \"\xC3\xA9\"]}\n", ""},
+        {"Latin-1 in a value",
+         "{\n  \"name\": \"Contador el\xe9"
+         "ctrico\"\n}\n",
+         notJson + "line 2, column 23: a byte that is not UTF-8 text"},
+        {"Latin-1 in a key", "{\"allowedDrivers\": [\"A\"],\n \"n\xfam\": 1}",
+         notJson + "line 2, column 4: a byte that is not UTF-8 text"},
+        {"a character cut short", "[\"\xC3\xA9\xE2\x82\"]",
+         notJson + "line 1, column 4: a byte that is not UTF-8 text"},
+        {"an overlong slash", "[\"\xC0\xAF\"]", notJson + "line 1, column 3: a byte that is not UTF-8 text"},
+        {"a surrogate", "[\"\xED\xA0\x80\"]", notJson + "line 1, column 3: a byte that is not UTF-8 text"},
+        {"after a byte-order mark and blank lines", "\xEF\xBB\xBF\n\n[1,\xff]",
+         notJson + "line 3, column 4: a byte that is not UTF-8 text"},
+        {"a missing comma after characters", "{\"\xC3\xA9t\xC3\xA9\": 1 \"b\": 2}",
+         notJson + "line 1, column 11: a character that cannot stand there"},
+        {"a string left open", "{\n\"a\": \"text\n}",
+         notJson + "line 2, column 6: a string that is not closed"},
+        {"cut", "{\"a\": [1,\n", notJson + "line 2, column 1: the document ends too soon"},
+        {"a bad escape", "[\"\\u00g1\"]",
+         notJson + "line 1, column 7: a \\u escape without four hexadecimal digits"},
+        {"a tail after the document", "{\"a\": 1}\n] left over\n",
+         notJson + "line 2, column 1: text after the document"},
+        {"a NUL byte", std::string("[1]\0[2]", 7), notJson + "line 1, column 4: a NUL byte in the text"},
+        {"too deep", std::string(300, '['),
+         notJson + "line 1, column 257: arrays and objects nested too deeply"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("mnt/f1/json/file.json", c.bytes);
+        EXPECT_EQ(c.refusal, JsonDocument::fileRefusal("/mnt/f1/json/file.json"));
+        JsonDocument doc;
+        EXPECT_EQ(c.refusal.empty(), doc.load(L"/mnt/f1/json/file.json"));
+        EXPECT_EQ(c.refusal.empty() ? std::string() : c.refusal.substr(notJson.size() - 3), doc.failure());
+    }
+    EXPECT_EQ("missing", JsonDocument::fileRefusal("/mnt/f1/json/none.json"));
+    EXPECT_EQ("not a regular file", JsonDocument::fileRefusal("/mnt/f1/json"));
+    // A text parsed from memory says its place as well.
+    JsonDocument doc;
+    EXPECT_FALSE(doc.parse("{\"a\":\n 1,, }"));
+    EXPECT_EQ("at line 2, column 4: a character that cannot stand there", doc.failure());
+    EXPECT_TRUE(doc.parse("[1]"));
+    EXPECT_EQ("", doc.failure());
+}
+
 TEST_F(JsonDocumentFile, SaveReplacesTheFileWholeAndCreatesFolders) {
     JsonDocument doc;
     doc.reset(JsonValue::KindObject);

@@ -90,7 +90,7 @@ TEST(XCVersion, IsSameMajor) {
     EXPECT_FALSE(v.isSameMajor(L"4.29.0", L"5.0.0"));
 }
 
-TEST(XCVersion, CompareVersionsWritesBothVersions) {
+TEST(XCVersion, TheComparisonWritesNothingAndTheExplanationBothVersionsAndTheVerdict) {
     struct Case {
         const wchar_t* engine;
         const wchar_t* editor;
@@ -110,6 +110,8 @@ TEST(XCVersion, CompareVersionsWritesBothVersions) {
         const int verdict = v.compareVersions(c.engine, c.editor);
         const std::string written = testing::internal::GetCapturedStderr();
         EXPECT_EQ(verdict, c.verdict) << c.engine << " / " << c.editor;
+        // The comparison a service makes at each request writes nothing.
+        EXPECT_EQ("", written);
 
         XCVersion engine, editor;
         engine.parse(c.engine);
@@ -119,7 +121,6 @@ TEST(XCVersion, CompareVersionsWritesBothVersions) {
             std::to_string(engine.getMinor()) + "." + std::to_string(engine.getRevision()) +
             "\nVersion del editor:" + std::to_string(editor.getMajor()) + "." +
             std::to_string(editor.getMinor()) + "." + std::to_string(editor.getRevision()) + "\n";
-        EXPECT_EQ(written, expected);
 
         testing::internal::CaptureStderr();
         v.explainCompatibility(c.engine, c.editor);
