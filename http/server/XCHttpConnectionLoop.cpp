@@ -227,8 +227,11 @@ int XCHttpConnectionLoop::rankOf(const XCHttpClientConnection* c) const {
         kind = Spoken;
         again = c->answers > 1 || (c->answers == 1 && !c->spokenLogin);
     } else if (c->answers > 0) {
-        kind = Idle;
+        // Between its requests: a client asking again goes with the first;
+        // another one is silent since its last answer, in the order of
+        // silence with those that have sent nothing since their accept.
         again = c->answers > 1;
+        kind = again ? Idle : Silent;
     } else if (c->justAccepted) {
         kind = JustAccepted;
     }
@@ -524,10 +527,11 @@ void XCHttpConnectionLoop::noteShares() {
 // head its client has sent, whatever its age.
 //   1. one holding a refusal for its pause (a refusal lost costs its client
 //      nothing it could use), the one paused longest first;
-//   2. a connection that has sent no byte since its accept (the one
-//      accepted first first, however young, whatever its address);
-//   3. one idle between its requests (idle longest first: a Digest client
-//      between its challenge and its login gives way after the refusals);
+//   2. a connection that has sent no byte since its accept or since its
+//      last answer (a Digest client between its challenge and its login,
+//      or idle between its requests: it gives way after the refusals), the
+//      one silent longest first, however young, whatever its address;
+//   3. (between its requests, a client asking again: of the first tier);
 //   4. one whose client has taken nothing of its answer for longest;
 //   5. one whose head has been coming longest (a client that dribbles its
 //      head keeps no one out);

@@ -172,10 +172,11 @@ struct XCHttpClientConnection {
 // refusal, idle between its requests, its next head queued, or come and
 // unread: a flood asking back to back), or one answered once whose next
 // head brings no login, goes, then the one holding a paused
-// refusal longest, then silence: the connection that has sent nothing since
-// its accept, the one accepted first first, whatever its age or its address
-// (bytes waiting unread in its socket count as sent), then the one idle
-// longest between its requests, the one whose client has taken nothing of its answer longest, the one
+// refusal longest, then silence: the connection that has sent nothing for
+// longest, since its accept or since its last answer (a client between its
+// challenge and its login, or idle between its requests), however young,
+// whatever its address (bytes waiting unread in its socket count as sent),
+// then the one whose client has taken nothing of its answer longest, the one
 // whose head has been coming longest, the body waiting longest for room,
 // the body being gathered longest, the head (not a long one) waiting
 // longest in the ready queue for a worker, then a connection accepted since
