@@ -68,3 +68,15 @@ echo "bench: long answers (a month at the record period)" >&2
 echo
 /usr/bin/python3 bench/long_answers.py "$BUILD_DIR/telvaro" demo ||
     echo "bench: the long answers benchmark failed" >&2
+
+# An operator's Digest login past the open limit, at the limits of 597 and of
+# 4,096, beside a silent churn, half-open logins and clients asking back to
+# back without a login (about 3 minutes): making room for a new connection
+# costs the same at any limit, so the ratio of the medians stays near 1.
+open_limit_figures() {
+    echo "bench: an operator's login past the open limit (597 and 4,096)" >&2
+    echo
+    /usr/bin/python3 bench/open_limit.py "$BUILD_DIR/telvaro" demo ||
+        echo "bench: the open limit benchmark failed" >&2
+}
+open_limit_figures

@@ -168,6 +168,7 @@ void XCHttpConnectionLoop::wake() {
 void XCHttpConnectionLoop::link(XCHttpClientConnection* c, int listId) {
     List& list = listOf(listId);
     c->list = listId;
+    c->listSeq = ++m_linkSeq;
     c->next = nullptr;
     c->prev = list.last;
     if (list.last)
@@ -176,6 +177,7 @@ void XCHttpConnectionLoop::link(XCHttpClientConnection* c, int listId) {
         list.first = c;
     list.last = c;
     ++list.count;
+    placeInOrder(c);
 }
 
 void XCHttpConnectionLoop::unlink(XCHttpClientConnection* c) {
@@ -193,6 +195,146 @@ void XCHttpConnectionLoop::unlink(XCHttpClientConnection* c) {
     --list.count;
     c->prev = c->next = nullptr;
     c->list = NoList;
+    c->queuedShort = false;
+    placeInOrder(c);
+}
+
+int XCHttpConnectionLoop::rankOf(const XCHttpClientConnection* c) const {
+    if (c->dead || c->list == NoList)
+        return -1;
+    // A queued head keeps the rank it was queued with: what it holds may be
+    // its worker's by now.
+    if (c->list == WorkingList)
+        return c->queuedShort ? c->queuedRank : -1;
+    if (c->loggedIn)
+        return -1;
+    int kind = Silent;
+    bool again = false;
+    if (c->list == PausedList) {
+        kind = Paused;
+        again = c->answers > 1;
+    } else if (c->list == SendingList) {
+        kind = Unread;
+    } else if (c->reading == XCHttpClientConnection::ReadingBody) {
+        kind = BodyComing;
+    } else if (c->reading == XCHttpClientConnection::WaitingForRoom) {
+        kind = BodyWaiting;
+    } else if (!c->head.empty()) {
+        kind = HeadComing;
+    } else if (c->spoken) {
+        // Bytes wait unread: a head its client has sent, whatever its age;
+        // after one answer, a next head without a login asks again.
+        kind = Spoken;
+        again = c->answers > 1 || (c->answers == 1 && !c->spokenLogin);
+    } else if (c->answers > 0) {
+        // Between its requests: a client asking again goes with the first;
+        // another one is silent since its last answer, in the order of
+        // silence with those that have sent nothing since their accept.
+        again = c->answers > 1;
+        kind = again ? Idle : Silent;
+    } else if (c->justAccepted) {
+        kind = JustAccepted;
+    }
+    return (again ? 0 : static_cast<int>(KindCount)) + kind;
+}
+
+void XCHttpConnectionLoop::placeInOrder(XCHttpClientConnection* c) {
+    const int rank = rankOf(c);
+    const bool inShare = rank >= 0 && c->inShare && c->list != WorkingList;
+    if (rank == c->orderRank && c->listSeq == c->orderSeq && inShare == c->inShareOrder)
+        return;
+    if (c->orderRank >= 0) {
+        const Place was = {c->peer, c->orderRank, c->orderSeq, c};
+        m_order.erase(was);
+        if (c->inShareOrder)
+            m_shareOrder.erase(was);
+    }
+    c->orderRank = rank;
+    c->orderSeq = c->listSeq;
+    c->inShareOrder = inShare;
+    if (rank < 0)
+        return;
+    const Place now = {c->peer, rank, c->listSeq, c};
+    m_order.insert(now);
+    if (inShare)
+        m_shareOrder.insert(now);
+}
+
+// The events are those the next wait would return: each connection is told
+// once until it is watched again, so every socket is looked at once for
+// what it has sent, however many connections are made room for meanwhile.
+void XCHttpConnectionLoop::takeWaitingEvents() {
+    struct epoll_event events[kEventBatch];
+    for (;;) {
+        const int n = ::epoll_wait(m_epoll, events, kEventBatch, 0);
+        int connections = 0;
+        for (int i = 0; i < n; ++i) {
+            void* tag = events[i].data.ptr;
+            if (tag == &m_listenTag || tag == &m_wakeTag)
+                continue; // both stay readable for the next wait
+            ++connections;
+            XCHttpClientConnection* c = static_cast<XCHttpClientConnection*>(tag);
+            if (c->dead || c->eventWaits)
+                continue;
+            c->eventWaits = true;
+            m_eventsWaiting.push_back(c);
+            if (c->list != WaitingList || c->reading != XCHttpClientConnection::ReadingHead ||
+                !c->head.empty())
+                continue;
+            // After one answer the next head is looked at for a login: a
+            // client signing in after its challenge is no client asking again.
+            const bool once = c->answers == 1;
+            const ssize_t got =
+                ::recv(c->socket.getHandle(), m_scratch, once ? kLoginPeekBytes : 1, MSG_PEEK | MSG_DONTWAIT);
+            if (got > 0) {
+                c->spoken = true;
+                c->spokenLogin = once && bringsLogin(m_scratch, static_cast<size_t>(got));
+                placeInOrder(c);
+            }
+        }
+        if (n < kEventBatch || connections == 0)
+            return;
+    }
+}
+
+// Given-back connections are taken in first, as at the start of a pass: an
+// event may be one of a connection its worker has just given back.
+void XCHttpConnectionLoop::handleWaitingEvents(uint64_t now) {
+    if (m_eventsWaiting.empty())
+        return;
+    takeGivenBack();
+    std::vector<XCHttpClientConnection*> waiting;
+    waiting.swap(m_eventsWaiting);
+    for (XCHttpClientConnection* c : waiting) {
+        c->eventWaits = false;
+        if (c->dead)
+            continue;
+        if (c->spoken) {
+            c->spoken = false;
+            c->spokenLogin = false;
+            placeInOrder(c);
+        }
+        handleEvent(c, now);
+    }
+}
+
+void XCHttpConnectionLoop::handleEvent(XCHttpClientConnection* c, uint64_t now) {
+    if (c->list == SendingList)
+        sendRest(c, now);
+    else if (c->reading == XCHttpClientConnection::ReadingBody)
+        readBody(c, now);
+    else if (c->reading == XCHttpClientConnection::ReadingHead)
+        readHead(c, now);
+}
+
+void XCHttpConnectionLoop::endPass() {
+    for (XCHttpClientConnection* c : m_acceptedInPass) {
+        if (c->dead)
+            continue;
+        c->justAccepted = false;
+        placeInOrder(c);
+    }
+    m_acceptedInPass.clear();
 }
 
 void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
@@ -210,7 +352,6 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
         if (dueMs >= 0 && (waitMs < 0 || dueMs < waitMs))
             waitMs = dueMs;
         const int n = ::epoll_wait(m_epoll, events, kEventBatch, waitMs);
-        ++m_pass;
         if (n < 0 && errno != EINTR) {
             if (!waitFailed)
                 logMessage(LogErr, L"HTTP server: waiting for connections failed: %hs", std::strerror(errno));
@@ -236,22 +377,19 @@ void XCHttpConnectionLoop::run(const std::atomic<int>& state, int stopValue) {
                 (void)got;
             } else {
                 XCHttpClientConnection* c = static_cast<XCHttpClientConnection*>(tag);
-                if (c->dead)
-                    continue;
-                if (c->list == SendingList)
-                    sendRest(c, now);
-                else if (c->reading == XCHttpClientConnection::ReadingBody)
-                    readBody(c, now);
-                else if (c->reading == XCHttpClientConnection::ReadingHead)
-                    readHead(c, now);
+                if (!c->dead)
+                    handleEvent(c, now);
             }
         }
         if (accepting)
             acceptAll();
+        // Events taken while making room for new connections.
+        handleWaitingEvents(now);
         if (elapsedMs(now, lastSweep) >= static_cast<uint64_t>(m_sweepIntervalMs)) {
             lastSweep = now;
             sweep(now);
         }
+        endPass();
         freeDead();
         admitWaitingBodies(now);
     }
@@ -327,13 +465,14 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     c->socket.setSendTimeout(m_settings.readTimeoutMs);
     c->socket.holdUnsent(m_settings.unsentLimit, m_settings.writeTimeoutMs, m_settings.unsentFileLimit);
     c->lastByteMs = now;
-    c->acceptedInPass = m_pass;
+    c->justAccepted = true;
     c->peer = peer;
     if (!watch(c, true)) {
         closeAtOnce(c->socket);
         delete c;
         return false;
     }
+    m_acceptedInPass.push_back(c);
     link(c, WaitingList);
     enterShare(c);
     ++m_openCount;
@@ -345,6 +484,7 @@ void XCHttpConnectionLoop::enterShare(XCHttpClientConnection* c) {
         return;
     c->inShare = true;
     ++m_sharesHeld[c->peer];
+    placeInOrder(c);
 }
 
 void XCHttpConnectionLoop::leaveShare(XCHttpClientConnection* c) {
@@ -354,6 +494,7 @@ void XCHttpConnectionLoop::leaveShare(XCHttpClientConnection* c) {
     const auto held = m_sharesHeld.find(c->peer);
     if (held != m_sharesHeld.end() && --held->second <= 0)
         m_sharesHeld.erase(held);
+    placeInOrder(c);
 }
 
 int XCHttpConnectionLoop::sharesHeldBy(uint32_t peer) const {
@@ -386,10 +527,11 @@ void XCHttpConnectionLoop::noteShares() {
 // head its client has sent, whatever its age.
 //   1. one holding a refusal for its pause (a refusal lost costs its client
 //      nothing it could use), the one paused longest first;
-//   2. a connection that has sent no byte since its accept (the one
-//      accepted first first, however young, whatever its address);
-//   3. one idle between its requests (idle longest first: a Digest client
-//      between its challenge and its login gives way after the refusals);
+//   2. a connection that has sent no byte since its accept or since its
+//      last answer (a Digest client between its challenge and its login,
+//      or idle between its requests: it gives way after the refusals), the
+//      one silent longest first, however young, whatever its address;
+//   3. (between its requests, a client asking again: of the first tier);
 //   4. one whose client has taken nothing of its answer for longest;
 //   5. one whose head has been coming longest (a client that dribbles its
 //      head keeps no one out);
@@ -407,93 +549,37 @@ void XCHttpConnectionLoop::noteShares() {
 // signed-in client keeps gives way to it. Without a sharePeer any of them
 // may go; with one, only the connections of that address in its share
 // (its queued heads stay: its new connection goes instead).
+// The kinds are ranks kept as connections change (placeInOrder): the first
+// of the order goes, so that making room takes the same few steps however
+// many connections are open.
 bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
-    enum Kind {
-        Paused,
-        Silent,
-        Idle,
-        Unread,
-        HeadComing,
-        BodyWaiting,
-        BodyComing,
-        Queued,
-        JustAccepted,
-        Spoken,
-        KindCount
-    };
-    // [0]: a client asking again without a login (paused, idle, queued or
-    // unread); [1]: every connection as its kind is.
-    XCHttpClientConnection* first[2][KindCount] = {};
-    const auto mayGo = [&](const XCHttpClientConnection* c) {
-        return !c->loggedIn && (sharePeer == nullptr || (c->inShare && c->peer == *sharePeer));
-    };
-    const auto asksAgain = [](const XCHttpClientConnection* c, int kind) {
-        return c->answers > 1 && (kind == Paused || kind == Idle || kind == Queued || kind == Spoken);
-    };
-    const auto firstOf = [&](const List& list, int kind, int tier) {
-        XCHttpClientConnection* c = list.first;
-        while (c != nullptr && (!mayGo(c) || (tier == 0 && !asksAgain(c, kind))))
-            c = c->next;
-        return c;
-    };
-    for (XCHttpClientConnection* c = m_waiting.first; c != nullptr && first[0][Idle] == nullptr;
-         c = c->next) {
-        if (!mayGo(c))
-            continue;
-        Kind kind = c->reading == XCHttpClientConnection::ReadingBody      ? BodyComing
-                    : c->reading == XCHttpClientConnection::WaitingForRoom ? BodyWaiting
-                    : !c->head.empty()                                     ? HeadComing
-                    : c->answers > 0                                       ? Idle
-                    : c->acceptedInPass == m_pass                          ? JustAccepted
-                                                                           : Silent;
-        // Only a connection that would be the first of its kind is asked
-        // whether its client has spoken meanwhile (this pass reads those
-        // bytes); after its first answer, whether that head brings a login.
-        const bool mayHaveSpoken = c->head.empty() && c->reading == XCHttpClientConnection::ReadingHead;
-        const bool once = c->answers == 1;
-        if (first[1][kind] != nullptr && (!asksAgain(c, kind) || first[0][kind] != nullptr) &&
-            (!mayHaveSpoken || (first[1][Spoken] != nullptr &&
-                                (!(once || asksAgain(c, Spoken)) || first[0][Spoken] != nullptr))))
-            continue;
-        bool again = asksAgain(c, kind);
-        if (mayHaveSpoken) {
-            const ssize_t n =
-                ::recv(c->socket.getHandle(), m_scratch, once ? kLoginPeekBytes : 1, MSG_PEEK | MSG_DONTWAIT);
-            if (n > 0) {
-                kind = Spoken;
-                again = asksAgain(c, kind) || (once && !bringsLogin(m_scratch, static_cast<size_t>(n)));
+    // What the system holds unread for the connections is looked at first:
+    // a connection whose client has spoken meanwhile has its place by it.
+    takeWaitingEvents();
+    XCHttpClientConnection* oldest = nullptr;
+    while (oldest == nullptr) {
+        XCHttpClientConnection* c = nullptr;
+        if (sharePeer != nullptr) {
+            const auto at = m_shareOrder.lower_bound(Place{*sharePeer, -1, 0, nullptr});
+            if (at != m_shareOrder.end() && at->peer == *sharePeer)
+                c = at->connection;
+        } else if (!m_order.empty()) {
+            c = m_order.begin()->connection;
+        }
+        if (c == nullptr)
+            return false;
+        if (c->list == WorkingList) {
+            // A queued head is taken out of the queue under its lock, before
+            // a worker takes it; one a worker took meanwhile leaves the order.
+            std::lock_guard<std::mutex> guard(m_mutex);
+            if (!takeOutOfQueue(c)) {
+                c->queuedShort = false;
+                placeInOrder(c);
+                continue;
             }
         }
-        for (int tier = again ? 0 : 1; tier < 2; ++tier) {
-            if (first[tier][kind] == nullptr)
-                first[tier][kind] = c;
-        }
+        oldest = c;
     }
-    // The queued heads are looked at under the queue's lock, and the one
-    // chosen is taken out of the queue under it, before a worker takes it.
-    const auto takeQueued = [&](int tier) -> XCHttpClientConnection* {
-        if (sharePeer != nullptr)
-            return nullptr;
-        std::lock_guard<std::mutex> guard(m_mutex);
-        for (XCHttpClientConnection* c = m_working.first; c != nullptr; c = c->next) {
-            if (c->where == XCHttpClientConnection::Queued && !c->longAnswer && mayGo(c) &&
-                (tier == 1 || asksAgain(c, Queued) ||
-                 (c->answers == 1 && !bringsLogin(c->head.data(), c->head.size()))) &&
-                takeOutOfQueue(c))
-                return c;
-        }
-        return nullptr;
-    };
-    XCHttpClientConnection* oldest = nullptr;
-    first[0][Paused] = firstOf(m_paused, Paused, 0);
-    first[1][Paused] = firstOf(m_paused, Paused, 1);
-    first[1][Unread] = firstOf(m_sending, Unread, 1);
-    for (int tier = 0; tier < 2 && oldest == nullptr; ++tier) {
-        for (int kind = Paused; kind < KindCount && oldest == nullptr; ++kind)
-            oldest = kind == Queued ? takeQueued(tier) : first[tier][kind];
-    }
-    if (oldest == nullptr)
-        return false;
     if (sharePeer == nullptr && !m_limitReached) {
         m_limitReached = true;
         warnW(L"HTTP SERVER: OPEN CONNECTIONS LIMIT REACHED (%d): the connection silent longest is closed "
@@ -636,6 +722,7 @@ void XCHttpConnectionLoop::readHead(XCHttpClientConnection* c, uint64_t now) {
     }
     c->head.append(m_scratch, take);
     c->lastByteMs = now;
+    placeInOrder(c);
     if (end > 0)
         startBody(c, now);
     else if (c->head.size() >= static_cast<size_t>(kHeadLimit))
@@ -705,6 +792,7 @@ void XCHttpConnectionLoop::startBody(XCHttpClientConnection* c, uint64_t now) {
     c->signedIn = admission == XCHttpServiceHooks::BodyWithLogin;
     c->reading = XCHttpClientConnection::ReadingBody;
     m_bodiesRead[c->signedIn ? 1 : 0].push_back(c);
+    placeInOrder(c);
     if (request.expectsContinue() && !request.isHttp10()) {
         // The client waits for this before it sends the body; an empty send
         // buffer takes it whole, a client that cannot take it is lost.
@@ -753,6 +841,7 @@ void XCHttpConnectionLoop::readBody(XCHttpClientConnection* c, uint64_t now) {
         if (room == 0) {
             c->reading = XCHttpClientConnection::WaitingForRoom;
             m_waitingForRoom.push_back(c);
+            placeInOrder(c);
             return;
         }
         const size_t want = std::min(std::min(c->bodyLength - c->body.size(), sizeof m_scratch), room);
@@ -808,6 +897,7 @@ void XCHttpConnectionLoop::releaseBody(XCHttpClientConnection* c) {
     c->signedIn = false;
     c->reading = XCHttpClientConnection::ReadingHead;
     std::string().swap(c->body);
+    placeInOrder(c);
 }
 
 // Bodies that waited for room are watched again, in the order they began
@@ -823,6 +913,7 @@ void XCHttpConnectionLoop::admitWaitingBodies(uint64_t now) {
         it = m_waitingForRoom.erase(it);
         c->reading = XCHttpClientConnection::ReadingBody;
         c->lastByteMs = now;
+        placeInOrder(c);
         if (!watch(c, false))
             closeInLoop(c);
     }
@@ -971,9 +1062,17 @@ bool XCHttpConnectionLoop::leaveLongPlace(XCHttpClientConnection* c) {
 
 void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
     unlink(c);
-    link(c, WorkingList);
     std::string login;
     const bool longAnswer = asksLongAnswer(c->head.data(), c->head.size(), login);
+    // Its place past the open limit, judged while the loop still owns it: a
+    // head after more than one answer, or after one without a login, asks
+    // again.
+    c->queuedShort = !longAnswer && !c->loggedIn;
+    c->queuedRank = (c->answers > 1 || (c->answers == 1 && !bringsLogin(c->head.data(), c->head.size()))
+                         ? 0
+                         : static_cast<int>(KindCount)) +
+                    Queued;
+    link(c, WorkingList);
     bool filled = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -1192,8 +1291,11 @@ void XCHttpConnectionLoop::takeGivenBack() {
         } else if (c->keep) {
             link(c, WaitingList);
         } else {
-            closeWatched(c); // nothing left to do when the worker closed it
-            delete c;
+            // Nothing left to do when the worker closed it; freed at the end
+            // of the pass, as an event taken for it may still name it.
+            closeWatched(c);
+            c->dead = true;
+            m_dead.push_back(c);
             --m_openCount;
         }
     }
@@ -1348,6 +1450,11 @@ void XCHttpConnectionLoop::shutDown() {
         m_working = List();
     }
     m_ready.notify_all();
+    // The orders name connections freed below or by their workers.
+    m_order.clear();
+    m_shareOrder.clear();
+    m_eventsWaiting.clear();
+    m_acceptedInPass.clear();
     for (XCHttpClientConnection* c : back) {
         unlink(c);
         releaseBody(c);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,9 +38,9 @@ struct XCHttpClientConnection {
     std::string head;
     // Loop: when the last byte came (or the connection came to the loop).
     uint64_t lastByteMs = 0;
-    // Loop thread only: the loop's pass (XCHttpConnectionLoop::m_pass) in
-    // which it was accepted.
-    uint64_t acceptedInPass = 0;
+    // Loop thread only: accepted in the loop's current pass (since it last
+    // waited for its sockets), so its client has had no chance to be read.
+    bool justAccepted = false;
     // The times a worker has given it back (an answer each at least).
     // Written by the worker under the loop's mutex before it gives the
     // connection back, then read by the loop.
@@ -103,6 +104,29 @@ struct XCHttpClientConnection {
     int list = 0;
     XCHttpClientConnection* prev = nullptr;
     XCHttpClientConnection* next = nullptr;
+    // Loop thread only: the order of its list (a count taken at each link).
+    uint64_t listSeq = 0;
+    // Loop thread only: its head is queued by the loop and asks for no long
+    // answer (it may give way past the open limit while it stays queued),
+    // and its rank in that order, judged as it is queued: a worker may take
+    // it at any moment, and then what it holds is the worker's.
+    bool queuedShort = false;
+    int queuedRank = -1;
+    // Loop thread only: the system has told the loop that the socket has
+    // something (an event taken while making room, handled later in the
+    // pass), and, for a connection waiting for its head with nothing read
+    // of it, bytes wait in the socket (spoken) and whether they bring a
+    // login (looked at once, when told).
+    bool eventWaits = false;
+    bool spoken = false;
+    bool spokenLogin = false;
+    // Loop thread only: its place in the order of the connections that give
+    // way past the open limit (XCHttpConnectionLoop::placeInOrder): the rank
+    // of what it has done, -1 when it never gives way as it stands; and
+    // whether it is in its address's order too.
+    int orderRank = -1;
+    uint64_t orderSeq = 0;
+    bool inShareOrder = false;
 };
 
 // The event loop of the HTTP server, run by the listener thread: it accepts
@@ -148,10 +172,11 @@ struct XCHttpClientConnection {
 // refusal, idle between its requests, its next head queued, or come and
 // unread: a flood asking back to back), or one answered once whose next
 // head brings no login, goes, then the one holding a paused
-// refusal longest, then silence: the connection that has sent nothing since
-// its accept, the one accepted first first, whatever its age or its address
-// (bytes waiting unread in its socket count as sent), then the one idle
-// longest between its requests, the one whose client has taken nothing of its answer longest, the one
+// refusal longest, then silence: the connection that has sent nothing for
+// longest, since its accept or since its last answer (a client between its
+// challenge and its login, or idle between its requests), however young,
+// whatever its address (bytes waiting unread in its socket count as sent),
+// then the one whose client has taken nothing of its answer longest, the one
 // whose head has been coming longest, the body waiting longest for room,
 // the body being gathered longest, the head (not a long one) waiting
 // longest in the ready queue for a worker, then a connection accepted since
@@ -160,7 +185,11 @@ struct XCHttpClientConnection {
 // is never cut, nor one on which a login held: the new connection's login
 // is not known yet, and when only such connections are left it is closed at
 // once. A client that sends its head as it connects is thus never the one
-// to go, however many connections its address or the others hold.
+// to go, however many connections its address or the others hold. The
+// connections that may go are kept in that order as they change (and per
+// address for the shares), so that making room costs the same however many
+// are open: no walk of them, and a socket is looked at only when the system
+// tells the loop that it has something.
 //
 // One peer address holds at most its share of the connections on which no
 // login has held yet (Settings::addressShare): past it, a new connection of
@@ -348,6 +377,57 @@ private:
                                        : m_working;
     }
 
+    // What a connection has done, in the order such connections give way
+    // past the open limit (see evictOldestWaiting); each rank is a kind,
+    // first of a client asking again without a login, then of any.
+    enum Kind {
+        Paused,
+        Silent,
+        Idle,
+        Unread,
+        HeadComing,
+        BodyWaiting,
+        BodyComing,
+        Queued,
+        JustAccepted,
+        Spoken,
+        KindCount
+    };
+    // An entry of the order: by rank, then by the order of its list; the
+    // order of an address's share by that address first.
+    struct Place {
+        uint32_t peer;
+        int rank;
+        uint64_t seq;
+        XCHttpClientConnection* connection;
+    };
+    struct ByRank {
+        bool operator()(const Place& a, const Place& b) const {
+            return a.rank != b.rank ? a.rank < b.rank : a.seq < b.seq;
+        }
+    };
+    struct ByPeerAndRank {
+        bool operator()(const Place& a, const Place& b) const {
+            return a.peer != b.peer ? a.peer < b.peer : ByRank()(a, b);
+        }
+    };
+    // The rank of what the connection has done now; -1: it never gives way.
+    // Reads only what the loop owns: call it while the connection is the
+    // loop's (a queued one only as it is queued).
+    int rankOf(const XCHttpClientConnection* c) const;
+    // Puts the connection at its place in the orders, after any change of
+    // what rankOf reads.
+    void placeInOrder(XCHttpClientConnection* c);
+    // Takes the events the system holds for the connections now (their
+    // sockets have something): each waits for handleEvents later in the
+    // pass, and one waiting for its head with nothing read of it is marked
+    // as spoken.
+    void takeWaitingEvents();
+    void handleWaitingEvents(uint64_t now);
+    void handleEvent(XCHttpClientConnection* c, uint64_t now);
+    // The connections accepted in this pass become silent ones at its end.
+    void endPass();
+
     void acceptAll();
     bool addConnection(XCSocket&& socket, uint64_t now);
     // Closes the connection the loop gives up first past a limit (any, or
@@ -434,9 +514,16 @@ private:
     List m_sending; // holding the rest of an answer, the one that took nothing longest first
     std::vector<XCHttpClientConnection*> m_dead;
     bool m_limitReached = false;
-    // Loop thread only: the waits for events the loop has made; a
-    // connection accepted since the last one has had no chance to be read.
-    uint64_t m_pass = 0;
+    // Loop thread only: the connections that may give way past the open
+    // limit, in the order they do, and those in an address's share (and not
+    // queued) by address; the count that orders each list; the connections
+    // accepted in this pass; those whose events were taken while making
+    // room.
+    std::set<Place, ByRank> m_order;
+    std::set<Place, ByPeerAndRank> m_shareOrder;
+    uint64_t m_linkSeq = 0;
+    std::vector<XCHttpClientConnection*> m_acceptedInPass;
+    std::vector<XCHttpClientConnection*> m_eventsWaiting;
     // Connections without a login by peer address (those counted in the
     // share), and whether an address has been held to its share since the
     // last time none was.

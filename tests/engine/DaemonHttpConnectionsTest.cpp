@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -638,4 +640,183 @@ TEST(DaemonHttpConnections, OperatorsAreAnsweredBesideFloodsOfSilentConnections)
         flood.stop();
         EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
     }
+}
+
+// Making room past the open limit costs the same however many connections
+// are open: beside each flood the operators (a fresh connection signing
+// in, a kept signed-in one and an office of 20 behind one address) are
+// answered as fast at an open limit of 4,096 as at one of 597, in the same
+// run. Each flood comes at the same rate at both limits and keeps about
+// 1.4 times the limit open: a churn of silent connections, one of half-open
+// logins (each asks once without a login, takes its challenge and says
+// nothing more), and 150 addresses x 2 asking back to back without a login
+// beside the silent churn. (A walk of every open connection to make room
+// made the operators' median 8 to 150 times slower at 4,096: about 3 s.)
+TEST(DaemonHttpConnections, PastTheOpenLimitOperatorsAreAnsweredAsFastAtAnyLimit) {
+    const std::string peers = TELVARO_PEERS_DIR;
+    const int kRatePerSecond = 600;
+    const struct {
+        const char* name;
+        const char* path; // the silent churn's first request (empty: none)
+        bool backToBack;
+    } shapes[] = {
+        {"silent churn", "", false},
+        {"half-open logins", "/services/user/devices.xml", false},
+        {"asking back to back without a login", "", true},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        double median[2] = {0, 0};
+        const int limits[2] = {597, 4096};
+        for (int at = 0; at < 2; ++at) {
+            const int open = limits[at];
+            SCOPED_TRACE(open);
+            DaemonFixture d;
+            writeSecurityFiles(d.root(), "T");
+            d.limitOpenConnections(open);
+            const pid_t pid = d.startServing();
+            ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+            const int churn = open * 14 / 10;
+            std::vector<std::string> argv = {"/usr/bin/python3",
+                                             peers + "/silent_flood.py",
+                                             std::to_string(d.port()),
+                                             std::to_string(churn),
+                                             std::to_string(churn * 1000 / kRatePerSecond),
+                                             "0",
+                                             "1"};
+            if (*shape.path != '\0')
+                argv.push_back(shape.path);
+            PeerProcess flood(argv);
+            ASSERT_EQ("ready", flood.readLine(180000)) << flood.errorOutput();
+            std::unique_ptr<PeerProcess> asking;
+            if (shape.backToBack) {
+                asking.reset(new PeerProcess({"/usr/bin/python3", peers + "/refusal_flood.py",
+                                              std::to_string(d.port()), "300", "2", "20",
+                                              "/services/system/status.xml", "none"}));
+                ASSERT_EQ("ready", asking->readLine(180000)) << asking->errorOutput();
+            }
+            ASSERT_TRUE(waitUntil([&] { return DaemonFixture::openDescriptors(pid) >= open; }, 120000))
+                << DaemonFixture::openDescriptors(pid);
+            OperatorTries tries;
+            for (int round = 0; round < 3; ++round)
+                operatorsAsk(d.port(), tries);
+            EXPECT_EQ("", tries.failures.substr(0, 200)) << d.stderrText().substr(0, 3000);
+            ASSERT_FALSE(tries.times.empty());
+            std::sort(tries.times.begin(), tries.times.end());
+            median[at] = tries.times[tries.times.size() / 2];
+            std::printf("%s at an open limit of %d: %d answers, median %.3f s, slowest %.3f s, descriptors "
+                        "of the daemon %d\n",
+                        shape.name, open, tries.tried, median[at], tries.times.back(),
+                        DaemonFixture::openDescriptors(pid));
+            EXPECT_NE(std::string::npos,
+                      d.stderrText().find("OPEN CONNECTIONS LIMIT REACHED (" + std::to_string(open) + ")"))
+                << d.stderrText();
+            if (asking)
+                asking->stop();
+            flood.stop();
+            EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+        }
+        // A few milliseconds at 597: the ratio allows for the machine's
+        // noise, not for a cost that grows with the connections.
+        EXPECT_LT(median[1], 2.0 * median[0] + 0.005)
+            << median[0] << " s at 597, " << median[1] << " s at 4096";
+    }
+}
+
+namespace {
+
+// The connections waiting in the listening socket on port for their accept
+// (its receive queue in /proc/net/tcp); -1 when it is not found.
+int acceptQueue(int port) {
+    const ProgramResult r = runProgram({"/bin/cat", "/proc/net/tcp"});
+    std::istringstream in(r.output);
+    char wanted[8];
+    std::snprintf(wanted, sizeof wanted, ":%04X", port);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        if (state == "0A" && local.size() > 5 && local.substr(local.size() - 5) == wanted)
+            return static_cast<int>(std::strtoul(queues.c_str() + queues.find(':') + 1, nullptr, 16));
+    }
+    return -1;
+}
+
+} // namespace
+
+// Past the open limit, a client that has taken its Digest challenge and
+// sends its login at once is kept, even while its login head still waits
+// unread in its socket as a new connection needs room: it is no client
+// asking again without a login. The daemon is held (SIGSTOP) while the new
+// connection comes, 140 silent connections send a byte and the login head
+// comes behind them, so that the loop's next wait hands it the new
+// connection and 127 of those bytes, and the login head is still unread as
+// it makes room; silent connections older than all of them are there to
+// give way.
+TEST(DaemonHttpConnections, PastTheOpenLimitALoginSentAtOnceAfterItsChallengeIsKept) {
+    const int kOpen = 256;
+    DaemonFixture d;
+    writeSecurityFiles(d.root(), "T");
+    d.limitOpenConnections(kOpen);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const auto from = [](int i) { return "127.0.9." + std::to_string(1 + i / 50); };
+    std::vector<int> sockets;
+    // Past the limit with silent connections, 50 an address (within an
+    // address's share of 64).
+    for (int i = 0; i < kOpen + 44; ++i) {
+        const int fd = daemonConnect(d.port(), from(i).c_str());
+        ASSERT_GE(fd, 0);
+        sockets.push_back(fd);
+    }
+    ASSERT_TRUE(waitUntil([&] { return acceptQueue(d.port()) == 0; }, kCeilingMs)) << acceptQueue(d.port());
+    ASSERT_TRUE(waitUntil(
+        [&] { return d.stderrText().find("OPEN CONNECTIONS LIMIT REACHED (256)") != std::string::npos; },
+        kCeilingMs))
+        << d.stderrText();
+    // The operator's challenge.
+    const std::string target = "/services/user/devices.xml";
+    const int login = daemonConnect(d.port(), "127.0.0.4");
+    ASSERT_GE(login, 0);
+    ASSERT_TRUE(daemonSendAll(login, "GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+    const std::string challenge = readOneAnswer(login, kCeilingMs);
+    ASSERT_EQ(0u, challenge.find("HTTP/1.1 401")) << challenge;
+    // 140 more silent connections from other addresses, each taking the
+    // place of one of the first.
+    std::vector<int> speaking;
+    for (int i = 0; i < 140; ++i) {
+        const int fd = daemonConnect(d.port(), ("127.0.10." + std::to_string(1 + i / 50)).c_str());
+        ASSERT_GE(fd, 0);
+        speaking.push_back(fd);
+    }
+    ASSERT_TRUE(waitUntil([&] { return acceptQueue(d.port()) == 0; }, kCeilingMs)) << acceptQueue(d.port());
+    // The worker that answered the challenge looks for its next head for
+    // 50 ms, and a connection accepted in the last 100 ms is one whose head
+    // may be on its way: both are over before the daemon is held.
+    const uint64_t settled = XCClock::monotonicMs() + 500;
+    ASSERT_TRUE(waitUntil([&] { return XCClock::monotonicMs() >= settled; }, kCeilingMs));
+    ASSERT_EQ(0, ::kill(pid, SIGSTOP));
+    struct Resumed {
+        pid_t pid;
+        ~Resumed() { ::kill(pid, SIGCONT); }
+    } resumed{pid};
+    const int newcomer = daemonConnect(d.port(), "127.0.0.8");
+    ASSERT_GE(newcomer, 0);
+    for (int fd : speaking)
+        ASSERT_TRUE(daemonSendAll(fd, "G"));
+    ASSERT_TRUE(daemonSendAll(login, "GET " + target + " HTTP/1.1\r\nHost: x\r\n" +
+                                         digestAuthorization("ana", "pw", target,
+                                                             challengeParameter(challenge, "nonce"),
+                                                             challengeParameter(challenge, "opaque"), 1) +
+                                         "\r\n"));
+    ASSERT_EQ(0, ::kill(pid, SIGCONT));
+    const std::string answer = readOneAnswer(login, kCeilingMs);
+    EXPECT_EQ(0u, answer.find("HTTP/1.1 200")) << answer;
+    for (int fd : sockets)
+        ::close(fd);
+    for (int fd : speaking)
+        ::close(fd);
+    ::close(newcomer);
+    ::close(login);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

@@ -10,10 +10,13 @@ every connection (127.32.0.1 on, never one used before); else a pool of
 ADDRESSES addresses (127.16.0.1 on), each holding at most PER_ADDRESS of
 them at once, taken in turn.
 
+With PATH, each connection first asks for PATH without a login, takes its
+answer (a Digest challenge) and then says nothing more: a half-open login.
+
 Prints "ready" once OPEN connections have been made, then on standard
 error every 5 s the connections made so far; runs until it is stopped.
 
-usage: silent_flood.py PORT OPEN HOLD_MS ADDRESSES PER_ADDRESS
+usage: silent_flood.py PORT OPEN HOLD_MS ADDRESSES PER_ADDRESS [PATH]
 """
 import errno
 import selectors
@@ -23,6 +26,8 @@ import time
 
 port, wanted, hold_ms, addresses, per_address = (int(a) for a in sys.argv[1:6])
 hold = hold_ms / 1000.0
+request = (("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % sys.argv[6]).encode()
+           if len(sys.argv) > 6 else None)
 
 
 def address_of(n, first):
@@ -69,7 +74,8 @@ def open_one():
     if index is not None:
         held[index] += 1
     opened[s] = (time.monotonic(), index)
-    selector.register(s, selectors.EVENT_READ)
+    # With a request, the connection is watched until it can send it.
+    selector.register(s, selectors.EVENT_WRITE if request else selectors.EVENT_READ)
     made[0] += 1
     return True
 
@@ -96,7 +102,15 @@ while True:
     if not announced and made[0] >= wanted:
         announced = True
         print("ready", flush=True)
-    for key, _ in selector.select(timeout=min(0.02, max(0.0, next_open - time.monotonic()))):
+    for key, events in selector.select(timeout=min(0.02, max(0.0, next_open - time.monotonic()))):
+        if events & selectors.EVENT_WRITE:
+            try:
+                key.fileobj.send(request)
+                selector.modify(key.fileobj, selectors.EVENT_READ)
+                continue
+            except OSError:
+                close_one(key.fileobj)
+                continue
         # The server ended it (or refused it): its place is taken again.
         try:
             if key.fileobj.recv(4096):
@@ -105,9 +119,14 @@ while True:
             pass
         close_one(key.fileobj)
     now = time.monotonic()
-    for s, (when, _) in list(opened.items()):
-        if now - when >= hold:
-            close_one(s)
+    # Opened in order: the first one not due ends the look.
+    due = []
+    for s, (when, _) in opened.items():
+        if now - when < hold:
+            break
+        due.append(s)
+    for s in due:
+        close_one(s)
     if now - last_note >= 5:
         last_note = now
         print("%d connections made, %d open" % (made[0], len(opened)), file=sys.stderr, flush=True)
