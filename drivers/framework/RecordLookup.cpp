@@ -215,9 +215,26 @@ private:
     std::unique_ptr<VirtualMonthFile> other;
 };
 
-// TVF and TVV files; the record period is that of the file's first record.
+// TVF and TVV files, whose records carry their own period: the searches
+// start from the file's first record's, reaching over the longest period a
+// device stores with.
 template <typename File> class TypedMonthFile : public IndexedMonthFile<File> {
 public:
+    bool startOf(int i, XCDateTime& out) override {
+        File& file = this->file;
+        XCDateTime date;
+        if (i < 0 || i >= this->count() || !file.readRecord(i) || !file.getRecordDate(date) ||
+            !date.isValid())
+            return false;
+        const int seconds = file.recordPeriodSeconds();
+        out = date - (seconds >= 0 ? XCTimeSpan(0, 0, 0, seconds, 0, 0) : this->recordPeriod);
+        return true;
+    }
+    XCTimeSpan shortestPeriod() const override { return XCTimeSpan(); }
+    XCTimeSpan longestPeriod() const override {
+        const XCTimeSpan hour(0, 1, 0, 0, 0, 0);
+        return hour < this->recordPeriod ? this->recordPeriod : hour;
+    }
     bool open(const FileSeries& series, const XCDateTime& month, unsigned kind) override {
         File& file = this->file;
         const XCWString path = series.path(month, kind);
