@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "datafiles/XCFile.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/Diagnostics.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/WidePath.h"
@@ -172,6 +174,11 @@ bool RecordPeriodRuns::keepFor(XCFile& file, const XCWString& dataPath, const XC
     const bool saved = save(dataPath);
     const std::wstring fromText = formatIso8601StdW(stamp);
     const wchar_t* from = fromText.c_str();
+    // A runs file that cannot be written is said once while it lasts (a
+    // record of every period tries again), and once more when it is kept.
+    XCWString cause(L"record periods of ");
+    cause.append(dataPath);
+    XCWString line;
     if (saved) {
         logMessage(LogWarning,
                    L"Records of '%ls' from %ls are stored every %d s in '%ls', begun at %d s: each keeps its "
@@ -182,18 +189,30 @@ bool RecordPeriodRuns::keepFor(XCFile& file, const XCWString& dataPath, const XC
               L"period, listed in '%ls'.\n",
               holder.data(), from, static_cast<int>(run.seconds), dataPath.data(),
               static_cast<int>(filePeriod.getTotalSeconds()), pathFor(dataPath).data());
+        line = L"Records of '";
+        line.append(holder);
+        line.append(L"' keep their period again beside '");
+        line.append(dataPath);
+        line.append(L"'.");
+        clearDataStop(cause, holder, line);
         return true;
     }
     const int error = errno;
     m_runs.pop_back();
-    logMessage(LogErr,
-               L"Records of '%ls' from %ls, stored every %d s, cannot keep their period beside '%ls' (errno "
-               L"%d): they are answered at %d s.",
-               holder.data(), from, static_cast<int>(run.seconds), dataPath.data(), error,
-               static_cast<int>(filePeriod.getTotalSeconds()));
-    warnW(L"Records of '%ls' from %ls, stored every %d s, cannot keep their period beside '%ls' (errno %d): "
-          L"they are answered at %d s.\n",
-          holder.data(), from, static_cast<int>(run.seconds), dataPath.data(), error,
-          static_cast<int>(filePeriod.getTotalSeconds()));
+    wchar_t text[64];
+    std::swprintf(text, 64, L"' (errno %d): they are answered at %d s.", error,
+                  static_cast<int>(filePeriod.getTotalSeconds()));
+    line = L"Records of '";
+    line.append(holder);
+    line.append(L"' from ");
+    line.append(from);
+    line.append(L", stored every ");
+    wchar_t seconds[16];
+    std::swprintf(seconds, 16, L"%d", static_cast<int>(run.seconds));
+    line.append(seconds);
+    line.append(L" s, cannot keep their period beside '");
+    line.append(dataPath);
+    line.append(text);
+    raiseDataStop(cause, holder, line);
     return false;
 }

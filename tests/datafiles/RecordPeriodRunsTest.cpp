@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "StdTestSupport.h"
@@ -19,6 +20,7 @@
 #include "datafiles/VirtualFileLayout.h"
 #include "datafiles/XCStdFile.h"
 #include "datafiles/XCVirtualFile.h"
+#include "foundation/sys/DataStopReport.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "support/ScratchFolder.h"
@@ -189,6 +191,43 @@ TEST(RecordPeriodRuns, AnUnchangedPeriodKeepsNothingAndAFileBegunAnewIsItsHeader
         ASSERT_TRUE(file->store(path, june17(10, 30, 0), 900));
         EXPECT_EQ(rowTexts({june17(10, 19, 50), june17(10, 20, 0), june17(10, 20, 10)}),
                   rowTexts(file->rows(path)));
+    }
+}
+
+std::vector<std::wstring> g_stopLines;
+void keepStopLine(const XCWString& line, bool cleared) {
+    g_stopLines.push_back(std::wstring(cleared ? L"cleared: " : L"raised: ") + line.data());
+}
+
+TEST(RecordPeriodRuns, RunsThatCannotBeKeptAreSaidOnceAndTheRecordsAreStoredAllTheSame) {
+    for (const MonthFileKind& kind : kMonthFileKinds) {
+        SCOPED_TRACE(kind.name);
+        ScratchFolder dir;
+        const XCWString path = widePath(dir.at("Dev 06-2026.std"));
+        std::unique_ptr<MonthFile> file = kind.make();
+        ASSERT_TRUE(file->create(path, 900));
+        ASSERT_TRUE(file->store(path, june17(10, 0, 0), 900));
+        // A folder where the runs file goes: it cannot be replaced.
+        ASSERT_EQ(0, ::mkdir(dir.at("Dev 06-2026.pstd").c_str(), 0700));
+        forgetDataStops();
+        g_stopLines.clear();
+        setDataStopSink(&keepStopLine);
+        ASSERT_TRUE(file->store(path, june17(10, 0, 10), 10));
+        ASSERT_TRUE(file->store(path, june17(10, 0, 20), 10));
+        ASSERT_EQ(1u, g_stopLines.size());
+        EXPECT_NE(std::wstring::npos,
+                  g_stopLines[0].find(L"raised: Records of 'Dev' from 2026-06-17T10:00:10Z"))
+            << std::string(g_stopLines[0].begin(), g_stopLines[0].end());
+        // Kept again once it can be written: said, and the records from
+        // then on read at their own period.
+        ASSERT_EQ(0, ::rmdir(dir.at("Dev 06-2026.pstd").c_str()));
+        ASSERT_TRUE(file->store(path, june17(10, 0, 30), 10));
+        setDataStopSink(nullptr);
+        ASSERT_EQ(2u, g_stopLines.size());
+        EXPECT_EQ(0u, g_stopLines[1].find(L"cleared: "));
+        const std::vector<XCDateTime> rows = file->rows(path);
+        ASSERT_EQ(4u, rows.size());
+        EXPECT_EQ(rowTexts({june17(10, 0, 20)}), rowTexts({rows.back()}));
     }
 }
 
