@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <numeric>
 
+#include "datafiles/RecordPeriodRuns.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 
@@ -27,4 +28,18 @@ XCDateTime recordRowDate(double storedUnixTime, const XCTimeSpan& period, int st
     if (!std::isfinite(storedUnixTime))
         return XCDateTime();
     return recordRowDate(XCDateTime(std::floor(storedUnixTime)), period, stepSeconds, mark);
+}
+
+XCDateTime recordRowDate(const XCDateTime& stored, const RecordPeriodRuns& runs, const XCTimeSpan& filePeriod,
+                         int stepSeconds) {
+    const XCDateTime row = recordRowDate(stored, runs.periodOf(stored, filePeriod), stepSeconds);
+    const XCDateTime earliest = runs.earliestRowOf(stored);
+    return row.isValid() && earliest.isValid() && row < earliest ? earliest : row;
+}
+
+XCDateTime recordRowDate(double storedUnixTime, const RecordPeriodRuns& runs, const XCTimeSpan& filePeriod,
+                         int stepSeconds) {
+    if (!std::isfinite(storedUnixTime))
+        return XCDateTime();
+    return recordRowDate(XCDateTime(std::floor(storedUnixTime)), runs, filePeriod, stepSeconds);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class RecordPeriodRuns;
 class XCDateTime;
 class XCTimeSpan;
 
@@ -29,3 +30,14 @@ XCDateTime recordRowDate(const XCDateTime& stored, const XCTimeSpan& period, int
 // The same for a record date held as Unix time.
 XCDateTime recordRowDate(double storedUnixTime, const XCTimeSpan& period, int stepSeconds = 5,
                          RecordDateMark mark = RecordDateMark::PeriodEnd);
+
+// The row of a record of a month file, dated at its period's end, by the
+// period it was stored for: its run's (RecordPeriodRuns) where the holder's
+// period changed within the month, else `filePeriod`, the file's own. The
+// first record of a longer period never goes back past the record before
+// it, so it covers only what it was stored for and two records never share
+// a row.
+XCDateTime recordRowDate(const XCDateTime& stored, const RecordPeriodRuns& runs, const XCTimeSpan& filePeriod,
+                         int stepSeconds = 5);
+XCDateTime recordRowDate(double storedUnixTime, const RecordPeriodRuns& runs, const XCTimeSpan& filePeriod,
+                         int stepSeconds = 5);

@@ -352,6 +352,7 @@ int XCStdFile::open(const XCWString& path, bool readOnly) {
         close();
         return 0;
     }
+    m_periodRuns.load(path);
     return 1;
 }
 
@@ -372,6 +373,7 @@ void XCStdFile::close() {
     m_name[0] = 0;
     m_version[0] = 0;
     m_period = XCTimeSpan();
+    m_periodRuns.clear();
     m_indexRebuilt = false;
     m_currentRecord = -1;
     m_dirty = false;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "datafiles/RecordPeriodRuns.h"
 #include "datafiles/StdValueCodes.h"
 #include "datafiles/XCFile.h"
 #include "foundation/time/XCDateTime.h"
@@ -94,6 +95,10 @@ public:
     const char* getVersion() const { return m_version; }
     int getYearBase() const { return m_yearBase; }
     const XCTimeSpan& getPeriod() const { return m_period; }
+    // The periods of the records stored after the holder's period changed
+    // within the month, read beside the file when it opened.
+    const RecordPeriodRuns& periodRuns() const { return m_periodRuns; }
+    RecordPeriodRuns& periodRuns() { return m_periodRuns; }
     unsigned getSampleCount() const { return m_sampleCount; }
     int getHeaderLength() const { return m_headerLength; }
     int getRecordLength() const { return m_recordLength; }
@@ -189,6 +194,7 @@ private:
     bool m_readOnly = false;
     bool m_dirty = false;
     XCTimeSpan m_period;
+    RecordPeriodRuns m_periodRuns;
     std::unique_ptr<XCStdIndexFile> m_index;
     double m_factors[300];
     int m_selector391 = 0;

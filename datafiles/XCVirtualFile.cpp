@@ -70,6 +70,7 @@ int XCVirtualFile::open(const XCWString& path, bool readOnly) {
     }
     if (!readOnly)
         trimPartialTail();
+    m_periodRuns.load(path);
     return 1;
 }
 
@@ -84,6 +85,7 @@ void XCVirtualFile::close() {
     m_path = XCWString();
     m_headerLength = 0;
     m_storedPeriod = 0;
+    m_periodRuns.clear();
     m_currentRecord = -1;
     m_modified = false;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "datafiles/RecordPeriodRuns.h"
 #include "datafiles/StdValueCodes.h"
 #include "datafiles/XCFile.h"
 #include "foundation/time/XCDateTime.h"
@@ -78,6 +79,10 @@ public:
     bool isModified() const { return m_modified; }
     // The record period of the header in seconds.
     int dataVersion() const { return m_storedPeriod; }
+    // The periods of the records stored after the holder's period changed
+    // within the month, read beside the file when it opened.
+    const RecordPeriodRuns& periodRuns() const { return m_periodRuns; }
+    RecordPeriodRuns& periodRuns() { return m_periodRuns; }
     // Index of a record by date: mode 1 at or before, 2 at or after, any
     // other mode only an exact match; -1 when none.
     int findRecord(const XCDateTime& date, int mode);
@@ -125,6 +130,7 @@ private:
     bool m_readOnly = false;
     int m_headerLength = 0;
     int32_t m_storedPeriod = 0;
+    RecordPeriodRuns m_periodRuns;
     std::vector<uint8_t> m_body;
     bool m_hasBuffer = false;
     size_t m_used = 0;

@@ -60,11 +60,15 @@ public:
     virtual int firstStoredAtOrAfter(const XCDateTime& date) = 0;
     // What a record's time lies before its stored date.
     virtual XCTimeSpan period() const = 0;
+    // The shortest and the longest of it, where the period changed within
+    // the month (RecordPeriodRuns); the searches reach over both.
+    virtual XCTimeSpan shortestPeriod() const { return period(); }
+    virtual XCTimeSpan longestPeriod() const { return period(); }
 
     // The latest record starting before the date (or at it, when inclusive);
     // records that cannot be read or do not count are passed over.
     bool latestBefore(const XCDateTime& date, bool inclusive, XCDateTime& out) {
-        int i = firstStoredAtOrAfter(date + period());
+        int i = firstStoredAtOrAfter(date + longestPeriod());
         for (int j = i < 0 ? count() - 1 : i; j >= 0; --j) {
             XCDateTime start;
             if (startOf(j, start) && (start < date || (inclusive && start == date))) {
@@ -76,7 +80,7 @@ public:
     }
     // The earliest record starting after the date (or at it, when inclusive).
     bool earliestAfter(const XCDateTime& date, bool inclusive, XCDateTime& out) {
-        int i = firstStoredAtOrAfter(date + period());
+        int i = firstStoredAtOrAfter(date + shortestPeriod());
         if (i < 0)
             return false;
         for (int n = count(); i < n; ++i) {
@@ -89,6 +93,16 @@ public:
         return false;
     }
 };
+
+// The time of a record stored at `stored` (its period's end): less the
+// period it was stored for, never before the end of the record before a
+// change of period.
+XCDateTime startOfStored(const XCDateTime& stored, const RecordPeriodRuns& runs,
+                         const XCTimeSpan& filePeriod) {
+    const XCDateTime start = stored - runs.periodOf(stored, filePeriod);
+    const XCDateTime earliest = runs.earliestRowOf(stored);
+    return earliest.isValid() && start < earliest ? earliest : start;
+}
 
 // A month file whose records carry their end date and whose index finds
 // the first record stored at or after a date; the record period is set by
@@ -133,6 +147,15 @@ public:
         recordPeriod = XCTimeSpan(0, 0, 0, file.dataVersion() > 0 ? file.dataVersion() : 0, 0, 0);
         return file.recordCount() > 0;
     }
+    bool startOf(int i, XCDateTime& out) override {
+        XCDateTime date;
+        if (i < 0 || i >= count() || !file.readRecord(i) || !file.getRecordDate(date) || !date.isValid())
+            return false;
+        out = startOfStored(date, file.periodRuns(), recordPeriod);
+        return true;
+    }
+    XCTimeSpan shortestPeriod() const override { return file.periodRuns().shortest(recordPeriod); }
+    XCTimeSpan longestPeriod() const override { return file.periodRuns().longest(recordPeriod); }
 };
 
 // STD-layout files; record periods from header item 310. In the channel
@@ -168,13 +191,21 @@ public:
             if (channel < 1 || channel > 4 || !(mask & (1u << (channel - 1))))
                 return false;
         }
-        out = date - recordPeriod;
+        out = mask ? date : startOfStored(date, file.periodRuns(), recordPeriod);
         return true;
     }
     int firstStoredAtOrAfter(const XCDateTime& date) override {
         return other ? other->firstStoredAtOrAfter(date) : findFirstStdRecordAtOrAfter(file, date);
     }
     XCTimeSpan period() const override { return other ? other->period() : recordPeriod; }
+    XCTimeSpan shortestPeriod() const override {
+        return other  ? other->shortestPeriod()
+               : mask ? recordPeriod
+                      : file.periodRuns().shortest(recordPeriod);
+    }
+    XCTimeSpan longestPeriod() const override {
+        return other ? other->longestPeriod() : mask ? recordPeriod : file.periodRuns().longest(recordPeriod);
+    }
 
 private:
     XCStdFile file;
@@ -184,9 +215,26 @@ private:
     std::unique_ptr<VirtualMonthFile> other;
 };
 
-// TVF and TVV files; the record period is that of the file's first record.
+// TVF and TVV files, whose records carry their own period: the searches
+// start from the file's first record's, reaching over the longest period a
+// device stores with.
 template <typename File> class TypedMonthFile : public IndexedMonthFile<File> {
 public:
+    bool startOf(int i, XCDateTime& out) override {
+        File& file = this->file;
+        XCDateTime date;
+        if (i < 0 || i >= this->count() || !file.readRecord(i) || !file.getRecordDate(date) ||
+            !date.isValid())
+            return false;
+        const int seconds = file.recordPeriodSeconds();
+        out = date - (seconds >= 0 ? XCTimeSpan(0, 0, 0, seconds, 0, 0) : this->recordPeriod);
+        return true;
+    }
+    XCTimeSpan shortestPeriod() const override { return XCTimeSpan(); }
+    XCTimeSpan longestPeriod() const override {
+        const XCTimeSpan hour(0, 1, 0, 0, 0, 0);
+        return hour < this->recordPeriod ? this->recordPeriod : hour;
+    }
     bool open(const FileSeries& series, const XCDateTime& month, unsigned kind) override {
         File& file = this->file;
         const XCWString path = series.path(month, kind);

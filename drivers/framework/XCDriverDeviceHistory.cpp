@@ -118,7 +118,7 @@ bool readEvents(File& file, EventHistoryRecordSet& records, int column, const XC
 } // namespace
 
 XCDateTime XCDriverDevice::historyRowTime(const XCStdFile& file, int dateIndex, const XCTimeSpan& period) {
-    return recordRowDate(file.getRecordDouble(dateIndex), period);
+    return recordRowDate(file.getRecordDouble(dateIndex), file.periodRuns(), period);
 }
 
 bool XCDriverDevice::queryHistory(HistoryRecordSet& records, const XCDateTime& from, const XCDateTime& to) {
@@ -230,11 +230,15 @@ int XCDriverDevice::beginHistoryRead(XCStdFile& file,
     period = storePeriod();
     if (file.findHeaderVariable(310) >= 0 && file.getPeriod().getTotalSeconds() > 0)
         period = file.getPeriod();
+    // Where the period changed within the month, a row's record lies
+    // between its date plus the shortest and plus the longest period.
+    const XCTimeSpan shortest = file.periodRuns().shortest(period);
     const XCDateTime firstDate = file.firstRecordDate();
     const XCDateTime lastDate = file.lastRecordDate();
-    if (firstDate.isValid() && lastDate.isValid() && (to + period < firstDate || lastDate < from + period))
+    if (firstDate.isValid() && lastDate.isValid() &&
+        (to + file.periodRuns().longest(period) < firstDate || lastDate < from + shortest))
         return 0;
-    first = findFirstStdRecordAtOrAfter(file, from + period);
+    first = findFirstStdRecordAtOrAfter(file, from + shortest);
     return first < 0 ? 0 : 1;
 }
 

@@ -363,9 +363,14 @@ void XCDriverDevice::appendRecord(XCStdFile& file, const XCDateTime& time,
         file.close();
         return;
     }
+    const XCTimeSpan period = storePeriod();
     XCDateTime stamp = time;
-    stamp.truncateToPeriod(storePeriod());
+    stamp.truncateToPeriod(period);
     holdIfBehind(file, stamp);
+    // A period changed within the month is kept beside the file before the
+    // first record of it goes in.
+    const XCTimeSpan filePeriod = file.findHeaderVariable(310) >= 0 ? file.getPeriod() : XCTimeSpan();
+    file.periodRuns().keepFor(file, file.getPath(), filePeriod, stamp, period, getName());
     if (!file.newRecord()) {
         file.close();
         fail(failure);
@@ -421,9 +426,12 @@ void XCDriverDevice::writeVirtualRecord(const XCDateTime& time) {
 
 void XCDriverDevice::appendVirtualRecord(XCVirtualFile& file, const XCDateTime& time) {
     const char* failure = "Can't add new record to VIRTUAL file!";
+    const XCTimeSpan period = storePeriod();
     XCDateTime stamp = time;
-    stamp.truncateToPeriod(storePeriod());
+    stamp.truncateToPeriod(period);
     holdIfBehind(file, stamp);
+    file.periodRuns().keepFor(file, file.getPath(), XCTimeSpan(0, 0, 0, file.dataVersion(), 0, 0), stamp,
+                              period, getName());
     if (!file.newRecord()) {
         file.close();
         fail(failure);

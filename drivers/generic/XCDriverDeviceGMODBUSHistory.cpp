@@ -33,7 +33,7 @@ XCDateTime gmodbusRowTime(const XCVirtualFile& file, const XCTimeSpan& period) {
     XCDateTime date;
     if (!file.getRecordDate(date))
         return XCDateTime();
-    return recordRowDate(date, period);
+    return recordRowDate(date, file.periodRuns(), period);
 }
 
 } // namespace
@@ -48,13 +48,16 @@ bool XCDriverDeviceGMODBUS::readHistoryFile(HistoryRecordSet& records, const XCD
     XCTimeSpan period = storePeriod();
     if (file.dataVersion() > 0)
         period = XCTimeSpan(0, 0, 0, file.dataVersion(), 0, 0);
+    // Where the period changed within the month, a row's record lies
+    // between its date plus the shortest and plus the longest period.
     const XCDateTime firstDate = file.firstRecordDate();
     const XCDateTime lastDate = file.lastRecordDate();
-    if (firstDate.isValid() && lastDate.isValid() && (to + period < firstDate || lastDate < from + period))
+    const XCDateTime start = from + file.periodRuns().shortest(period);
+    if (firstDate.isValid() && lastDate.isValid() &&
+        (to + file.periodRuns().longest(period) < firstDate || lastDate < start))
         return true;
     // The index search answers "at or after" only between its first and
     // last entries; the ends are settled here.
-    const XCDateTime start = from + period;
     if (file.recordCount() <= 0 || (lastDate.isValid() && lastDate < start))
         return true;
     const int first = firstDate.isValid() && start <= firstDate ? 0 : file.findRecord(start, 2);

@@ -240,6 +240,7 @@ bool CalculatedGroupRecords::writeRecord(const XCDateTime& time) {
         reportRecordHeld(name, date, XCDateTime());
         return false;
     }
+    file.periodRuns().keepFor(file, path, secondsSpan(file.dataVersion()), date, period, name);
     // The counters' readings are kept first: a crash after them and before
     // the record leaves readings newer than the last record, from which a
     // start still counts every growth once; kept after the record, a crash
@@ -312,7 +313,7 @@ void CalculatedGroupRecords::setReadingsBefore(XCVirtualFile& file, int start, c
             totalIds.push_back(column.recordId);
     XCDateTime firstDate;
     if (!totalIds.empty() && file.readRecord(start))
-        firstDate = recordRowDate(file.recordDateValue(), span) + span;
+        firstDate = recordRowDate(file.recordDateValue(), file.periodRuns(), span) + span;
     const std::vector<double> before =
         virtualFileReadingsBefore(file, start, totalIds, kRunningTotalMonthsBack, [&](int back) {
             wchar_t path[kPathSize];
@@ -335,16 +336,20 @@ bool CalculatedGroupRecords::readHistoryFile(HistoryRecordSet& records, const XC
     if (file.open(XCWString(path), true) != 1)
         return false;
     const XCTimeSpan span = file.dataVersion() != 0 ? secondsSpan(file.dataVersion()) : period();
+    // Where the period changed within the month, a row's record lies
+    // between its date plus the shortest and plus the longest period.
+    const XCDateTime earliest = from + file.periodRuns().shortest(span);
     const XCDateTime first = file.firstRecordDate();
     const XCDateTime last = file.lastRecordDate();
-    if (first.isValid() && last.isValid() && ((to + span) < first || last < (from + span)))
+    if (first.isValid() && last.isValid() &&
+        ((to + file.periodRuns().longest(span)) < first || last < earliest))
         return true;
     // The index search answers -1 "at or after" a date before its first
     // entry; "at or before" then answers the first entry. Records before
     // "from" are skipped below, so starting early is harmless.
-    int start = file.findRecord(from + span, 2);
+    int start = file.findRecord(earliest, 2);
     if (start < 0)
-        start = file.findRecord(from + span, 1);
+        start = file.findRecord(earliest, 1);
     if (start < 0)
         return true;
 
@@ -361,7 +366,7 @@ bool CalculatedGroupRecords::readHistoryFile(HistoryRecordSet& records, const XC
     for (int i = start; i < count; ++i) {
         if (!file.readRecord(i))
             continue;
-        const XCDateTime date = recordRowDate(file.recordDateValue(), span);
+        const XCDateTime date = recordRowDate(file.recordDateValue(), file.periodRuns(), span);
         if (!date.isValid())
             continue;
         if (!(date < to))

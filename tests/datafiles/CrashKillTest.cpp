@@ -12,6 +12,7 @@
 // TELVARO_CRASH_KILLS sets the number of kills per format (100 by default);
 // scripts/crash-run.sh runs the long version.
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include "TvTestSupport.h"
 #include "datafiles/ClwFileLayout.h"
 #include "datafiles/EvaFileHeader.h"
+#include "datafiles/RecordRowDate.h"
 #include "datafiles/StdFileLayout.h"
 #include "datafiles/XCClwFile.h"
 #include "datafiles/XCEvaFile.h"
@@ -914,6 +916,196 @@ TEST_P(DataFileCrash, WriterKilledAtRandomMomentsLeavesNoWrongOrLostRecord) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, DataFileCrash,
                          ::testing::Values("STD", "CLW", "Virtual", "TVV", "TVF", "EVA", "EVE", "SUC"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+} // namespace
+
+namespace {
+
+// A month file whose holder's period changes within the month, as the store
+// writes it: each record's period kept beside the file (when it changed)
+// before the record goes in, records appended in date order.
+class PeriodChangingFile {
+public:
+    explicit PeriodChangingFile(bool std) : m_std(std) {}
+    bool create(const std::string& path) {
+        if (m_std) {
+            StdFileLayout layout("DrvCrash", "V1", true);
+            layout.addHeaderDouble(0, 310, 900);
+            layout.addRecordVariable(2, 3101);
+            return writeStdFile(widePath(path), layout);
+        }
+        VirtualFileLayout layout(L"1.0");
+        layout.addVariable(900);
+        layout.addNamedVariable(L"Dev1");
+        return writeVirtualFile(widePath(path), layout);
+    }
+    bool open(const std::string& path, bool readOnly) {
+        return (m_std ? static_cast<XCFile&>(m_stdFile) : m_virtualFile).open(widePath(path), readOnly) == 1;
+    }
+    void close() {
+        m_stdFile.close();
+        m_virtualFile.close();
+    }
+    bool append(const std::string& path, int key, int periodSeconds) {
+        const XCDateTime stamp = dateOfKey(key);
+        const XCTimeSpan period(0, 0, 0, periodSeconds, 0, 0);
+        if (m_std) {
+            m_stdFile.periodRuns().keepFor(m_stdFile, widePath(path), m_stdFile.getPeriod(), stamp, period,
+                                           L"Dev1");
+            m_stdFile.newRecord();
+            m_stdFile.setRecordDouble(m_stdFile.findRecordVariable(313), stamp.toUnixTime());
+            m_stdFile.setRecordDouble(m_stdFile.findRecordVariable(3101), key);
+            return m_stdFile.appendRecord();
+        }
+        m_virtualFile.periodRuns().keepFor(m_virtualFile, widePath(path), XCTimeSpan(0, 0, 0, 900, 0, 0),
+                                           stamp, period, L"Dev1");
+        if (!m_virtualFile.newRecord())
+            return false;
+        m_virtualFile.setRecordDate(stamp.toUnixTime());
+        m_virtualFile.addValue(2, key);
+        return m_virtualFile.appendRecord();
+    }
+    int lastKey() {
+        XCFile& file = m_std ? static_cast<XCFile&>(m_stdFile) : m_virtualFile;
+        const XCDateTime& d = file.lastRecordDate();
+        return d.isValid() ? keyOfDate(d) : -1;
+    }
+    // Each record's key and its row, as the readers date it.
+    std::vector<std::pair<int, XCDateTime>> rows() {
+        std::vector<std::pair<int, XCDateTime>> out;
+        if (m_std) {
+            for (int i = 0; i < m_stdFile.recordCount(); ++i)
+                if (m_stdFile.readRecord(i))
+                    out.emplace_back(
+                        static_cast<int>(m_stdFile.getRecordDouble(m_stdFile.findRecordVariable(3101))),
+                        recordRowDate(m_stdFile.getRecordDouble(m_stdFile.findRecordVariable(313)),
+                                      m_stdFile.periodRuns(), m_stdFile.getPeriod()));
+            return out;
+        }
+        for (int i = 0; i < m_virtualFile.recordCount(); ++i)
+            if (m_virtualFile.readRecord(i))
+                out.emplace_back(static_cast<int>(m_virtualFile.getValue(2)),
+                                 recordRowDate(m_virtualFile.recordDateValue(), m_virtualFile.periodRuns(),
+                                               XCTimeSpan(0, 0, 0, 900, 0, 0)));
+        return out;
+    }
+
+private:
+    bool m_std;
+    XCStdFile m_stdFile;
+    XCVirtualFile m_virtualFile;
+};
+
+class PeriodChangeCrash : public ::testing::TestWithParam<const char*> {};
+
+// The writer appends a record per period, its period changing at random
+// moments, and is killed anywhere; every record it acknowledged, and the one
+// under way if it went in, reads at the start of the period it was stored
+// for (never before the end of the record before it).
+TEST_P(PeriodChangeCrash, WriterKilledAtRandomMomentsLeavesEveryRecordAtItsOwnPeriod) {
+    const char* env = std::getenv("TELVARO_CRASH_KILLS");
+    const int kills = env && std::atoi(env) > 0 ? std::atoi(env) : 100;
+    ScratchFolder dir;
+    dir.makeDirs("2024/03");
+    const std::string path = dir.at("2024/03/Dev 03-2024.std");
+    PeriodChangingFile format(std::string(GetParam()) == "STD");
+    ASSERT_TRUE(format.create(path));
+    std::random_device device;
+    const unsigned seed = device();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const int periods[] = {60, 120, 300, 900};
+    std::map<int, int> model; // key -> the period it was stored with
+    int period = 900;
+    for (int round = 0; round < kills; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(0, ::pipe(pipeFds));
+        const unsigned writerSeed = random();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            if (!format.open(path, false))
+                _exit(3);
+            std::mt19937 picks(writerSeed);
+            int last = format.lastKey();
+            int current = period;
+            for (;;) {
+                if (picks() % 4 == 0)
+                    current = periods[picks() % 4];
+                // The next record closes the next period of the wall
+                // clock's grid, as the store tick stamps it.
+                const int step = current / 60;
+                const int key = (last + step) / step * step;
+                if (key > kLastKey)
+                    _exit(5);
+                say(pipeFds[1], "A " + std::to_string(key) + " " + std::to_string(current));
+                const bool ok = format.append(path, key, current);
+                say(pipeFds[1], ok ? "K" : "F");
+                if (ok)
+                    last = key;
+            }
+        }
+        ::close(pipeFds[1]);
+        const int steps = 1 + static_cast<int>(random() % 60);
+        std::string pending, line;
+        std::vector<std::string> op;
+        bool underWay = false;
+        auto handle = [&](const std::string& text) {
+            if (text == "K" || text == "F") {
+                underWay = false;
+                if (text == "K")
+                    model[std::stoi(op[1])] = std::stoi(op[2]);
+            } else {
+                op = words(text);
+                underWay = true;
+                period = std::stoi(op[2]);
+            }
+        };
+        for (int step = 0; step < steps && readLine(pipeFds[0], pending, line, 60000); ++step)
+            handle(line);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        while (readLine(pipeFds[0], pending, line, 10000))
+            handle(line);
+        ::close(pipeFds[0]);
+
+        ASSERT_TRUE(format.open(path, false)) << "the system cannot open the file after kill " << round;
+        format.close();
+        ASSERT_TRUE(format.open(path, true));
+        const std::vector<std::pair<int, XCDateTime>> rows = format.rows();
+        format.close();
+        // The record under way went in or did not; in either case what is
+        // in the file is what the next writer finds.
+        if (underWay) {
+            const int key = std::stoi(op[1]);
+            if (!rows.empty() && rows.back().first == key)
+                model[key] = std::stoi(op[2]);
+        }
+        ASSERT_EQ(model.size(), rows.size()) << "after kill " << round;
+        int previous = -1;
+        size_t i = 0;
+        for (const auto& record : model) {
+            ASSERT_EQ(record.first, rows[i].first) << "after kill " << round;
+            double row = unixOfKey(record.first) - record.second;
+            if (previous >= 0)
+                row = std::max(row, unixOfKey(previous));
+            EXPECT_EQ(XCDateTime(row), rows[i].second)
+                << "minute " << record.first << " of " << record.second << " s after kill " << round;
+            previous = record.first;
+            ++i;
+        }
+        for (const std::string& name : folderEntries(dir.at("2024/03")))
+            EXPECT_EQ(std::string::npos, name.find(".tmp-"))
+                << "a replacement's temporary file is left: " << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MonthFiles, PeriodChangeCrash, ::testing::Values("STD", "Virtual"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });

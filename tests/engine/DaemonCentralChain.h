@@ -163,16 +163,16 @@ inline void centralRecordsChangeBuilding(const DaemonFixture& b) {
     b.root().write("mnt/f1/Cfg/default.xcfg", config);
 }
 
-// Stores the meter's records at the times (VL1 230.654 + k, SP 17.6 + k)
-// in their month files, of the record period (900 s unless told), by the
-// independent writer.
+// Stores the meter's records (or those of the device of that name) at the
+// times (VL1 230.654 + k, SP 17.6 + k) in their month files, of the record
+// period (900 s unless told), by the independent writer.
 inline void centralRecordsStore(const DaemonFixture& b, const std::vector<XCDateTime>& times,
-                                int period = 900) {
+                                int period = 900, const std::string& name = "Meter") {
     std::map<std::string, std::string> months;
     for (size_t k = 0; k < times.size(); ++k) {
-        char file[96];
-        std::snprintf(file, sizeof file, "mnt/f1/Data/%04d/%02d/Meter %02d-%04d.std", times[k].getYear(),
-                      times[k].getMonth(), times[k].getMonth(), times[k].getYear());
+        char file[160];
+        std::snprintf(file, sizeof file, "mnt/f1/Data/%04d/%02d/%s %02d-%04d.std", times[k].getYear(),
+                      times[k].getMonth(), name.c_str(), times[k].getMonth(), times[k].getYear());
         char record[128];
         std::snprintf(record, sizeof record, "[%lld,[[1,%.3f],[2,%.3f]]]",
                       static_cast<long long>(times[k].toUnixTime()), 230.654 + static_cast<double>(k),
@@ -184,8 +184,8 @@ inline void centralRecordsStore(const DaemonFixture& b, const std::vector<XCDate
         b.root().write(month.first, "");
         const ProgramResult written =
             runProgram({"/usr/bin/python3", TELVARO_PEERS_DIR "/virtual_file.py", "write", b.at(month.first)},
-                       "{\"period\": " + std::to_string(period) + ", \"name\": \"Meter\", \"records\": [" +
-                           month.second + "]}");
+                       "{\"period\": " + std::to_string(period) + ", \"name\": \"" + name +
+                           "\", \"records\": [" + month.second + "]}");
         EXPECT_EQ(written.exitCode, 0) << written.output;
     }
 }
@@ -239,6 +239,10 @@ struct CentralChain {
     bool secondDriver = false;
     // Changes the building's files before it starts (none when empty).
     std::function<void(const DaemonFixture&)> changeBuilding;
+    // Runs once the building answers, before the central starts (none when
+    // empty): what the building does first, that the central finds there
+    // at its first copy. False fails the start.
+    std::function<bool(const DaemonFixture&)> beforeCentral;
     // The slave steered over its control port (set before start).
     bool withControl = false;
     std::unique_ptr<SlaveControl> control;
@@ -277,6 +281,8 @@ struct CentralChain {
             ADD_FAILURE() << building.stderrText();
             return false;
         }
+        if (beforeCentral && !beforeCentral(building))
+            return false;
         centralPid = central.startServing();
         if (!central.waitForHttp(DaemonFixture::kStartMs)) {
             ADD_FAILURE() << central.stderrText();

@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "HistoryTestSupport.h"
 #include "StoreTestSupport.h"
 #include "drivers/framework/DataFileKinds.h"
 #include "drivers/framework/ModelRegistry.h"
@@ -138,6 +139,7 @@ TEST_F(DriverTypeContractTest, EveryStoringModelNamesTheFilesItWrites) {
         int flag;
     } kinds[] = {{".std", 0x1}, {".tvf", 0x40}, {".tvv", 0x80}};
     size_t storing = 0;
+    size_t periodChanges = 0;
     for (const DriverTypeRegistration& type : modelRegistry().all()) {
         for (const DriverTypeRegistration::FactorySlot* slot : {&type.device, &type.firstLevel}) {
             if (!slot->present || !slot->create)
@@ -213,10 +215,59 @@ TEST_F(DriverTypeContractTest, EveryStoringModelNamesTheFilesItWrites) {
                 << (nearest.isValid() ? std::to_string(nearest.toUnixSeconds() - time.toUnixSeconds()) + " s"
                                       : std::string("none"))
                 << ")";
+
+            // The period made 60 s within the month: the next record is
+            // read at its own period's start (never before the end of the
+            // record before it), by the model's own history reader and by
+            // the record look-up, whatever the file kind.
+            const XCTimeSpan shorter(0, 0, 0, 60, 0, 0);
+            if (period == shorter)
+                continue;
+            device->setSavePeriod(shorter);
+            XCTimeSpan changed;
+            device->getStorePeriod(changed);
+            if (!(changed == shorter))
+                continue; // a model that keeps a period of its own
+            const XCDateTime later = time + shorter;
+            try {
+                device->prepareStoreRecord();
+                device->writeStdRecord(later);
+            } catch (const Domain::CoreExceptionNS::CoreException&) {
+                continue;
+            }
+            listFilesBelow(data.at(""), files);
+            std::vector<uint32_t> codes;
+            for (auto it = driver->variablesByCodeBegin(); it != driver->variablesByCodeEnd(); ++it) {
+                const XCVSStoreInfo* store = it->second ? it->second->getStoreInfo() : nullptr;
+                if (store != nullptr && store->getStoreCode() >= 0 && it->second->getEnabled())
+                    codes.push_back(it->first);
+            }
+            TestRecordSet rows(codes);
+            device->queryHistory(rows, time - XCTimeSpan(0, 1, 0, 0, 0, 0),
+                                 time + XCTimeSpan(0, 1, 0, 0, 0, 0));
+            const std::vector<XCDateTime> times = rows.times();
+            if (!times.empty()) {
+                ++periodChanges;
+                EXPECT_EQ(time, times.back()) << type.name << ": the 60 s record after a "
+                                              << period.getTotalSeconds() << " s one is read "
+                                              << static_cast<long long>(times.back().toUnixSeconds()) -
+                                                     static_cast<long long>(time.toUnixSeconds())
+                                              << " s from its period's start";
+            }
+            findRecordTimesAround(stored, time + XCTimeSpan(0, 0, 0, 30, 0, 0), false, nearest, previous,
+                                  next);
+            EXPECT_EQ(time, nearest) << type.name << ": the look-up finds the 60 s record at "
+                                     << (nearest.isValid() ? static_cast<long long>(nearest.toUnixSeconds()) -
+                                                                 static_cast<long long>(time.toUnixSeconds())
+                                                           : 0)
+                                     << " s from its period's start";
         }
     }
     // The walk reaches the storing models of every file kind.
     EXPECT_GT(storing, 20u);
+    // The history readers of many models are walked over a period change.
+    std::printf("history readers read over a period change: %zu\n", periodChanges);
+    EXPECT_GT(periodChanges, 10u);
 }
 
 // ---- the contract machinery against registrations broken on purpose ----

@@ -14,9 +14,10 @@ XCDateTime lookupAt(int y, int mo, int d, int h, int mi) {
 
 class RecordLookup : public DriverEventsFixture {
 protected:
-    // Stores one record whose period (900 s) ends at the time.
-    void storeAt(const XCDateTime& end) {
-        FakeWallClock::set(end - XCTimeSpan(0, 0, 0, 900, 0, 0));
+    // Stores one record whose period (900 s unless told) ends at the time.
+    void storeAt(const XCDateTime& end, int periodSeconds = 900) {
+        model.setSavePeriod(XCTimeSpan(0, 0, 0, periodSeconds, 0, 0));
+        FakeWallClock::set(end - XCTimeSpan(0, 0, 0, periodSeconds, 0, 0));
         model.start();
         model.read(1, 1);
         model.storeIfDue(end);
@@ -90,4 +91,22 @@ TEST_F(RecordLookup, DriversThatAreNoDevicesFindNothing) {
     EXPECT_FALSE(findNearestStdRecordTime(&plain, lookupAt(2014, 3, 5, 10, 0), out, 0));
     EXPECT_FALSE(out.isValid());
     EXPECT_TRUE(findNearestStdRecordTime(&model, lookupAt(2014, 3, 5, 10, 0), out, 0));
+}
+
+TEST_F(RecordLookup, APeriodChangedWithinTheMonthFindsEachRecordAtItsOwnPeriodsStart) {
+    // 900 s records starting at 10:00 and 10:15, then the period made 60 s:
+    // records starting at 10:30, 10:31 and 10:32.
+    storeAt(lookupAt(2014, 3, 5, 10, 15));
+    storeAt(lookupAt(2014, 3, 5, 10, 30));
+    for (int minute = 31; minute <= 33; ++minute)
+        storeAt(lookupAt(2014, 3, 5, 10, minute), 60);
+    const XCDateTime halfPast31 = lookupAt(2014, 3, 5, 10, 31) + XCTimeSpan(0, 0, 0, 30, 0, 0);
+    XCDateTime out;
+    ASSERT_TRUE(findPreviousStdRecordTime(&model, halfPast31, out, 0));
+    EXPECT_EQ(lookupAt(2014, 3, 5, 10, 31), out);
+    ASSERT_TRUE(findNextStdRecordTime(&model, lookupAt(2014, 3, 5, 10, 15), out, 0));
+    EXPECT_EQ(lookupAt(2014, 3, 5, 10, 30), out);
+    ASSERT_TRUE(findNearestStdRecordTime(&model, lookupAt(2014, 3, 5, 10, 32) + XCTimeSpan(0, 0, 0, 10, 0, 0),
+                                         out, 0));
+    EXPECT_EQ(lookupAt(2014, 3, 5, 10, 32), out);
 }
