@@ -2676,7 +2676,10 @@ TEST(DaemonLongAnswers, AReloadBesideManyUnreadAnswersIsTakenAtOnce) {
         }
         return count;
     };
-    EXPECT_TRUE(waitUntil([&] { return begun() == readers.size(); }, 120000))
+    // Alone on 15 busy cores every answer began within 20 s; beside the
+    // whole test command 477 and 495 of the 500 had begun after 120 s, the
+    // rest still going: only a hang reaches this ceiling.
+    EXPECT_TRUE(waitUntil([&] { return begun() == readers.size(); }, 360000))
         << begun() << " of " << readers.size() << " begun";
     const int files = longAnswersWaiting(pid, 0);
     const int descriptors = DaemonFixture::openDescriptors(pid);
