@@ -465,3 +465,48 @@ TEST_F(XmlFiles, ASaveThatWouldNotReadAgainLeavesTheFile) {
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><state>1</state></main>",
               readFile(path));
 }
+
+// A value taken from a device or a request may hold a character no XML text
+// holds (the noncharacters U+FFFE and U+FFFF among them): the save leaves it
+// out and succeeds, and the file reads again with the rest of the value.
+TEST_F(XmlFiles, ASavedValueHoldingANoncharacterReadsAgain) {
+    const struct {
+        const char* what;
+        wchar_t unit;
+    } cases[] = {{"U+FFFE", static_cast<wchar_t>(0xFFFE)}, {"U+FFFF", static_cast<wchar_t>(0xFFFF)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = at("names.xcfg");
+        std::wstring value = L"Bomba";
+        value += c.unit;
+        value += L"1";
+        XmlDocument doc;
+        XmlNode* root = doc.createRoot(L"main");
+        root->setChildText(L"name", value.c_str());
+        root->setAttribute(L"label", value.c_str());
+        XmlDocument::forgetSaveFailure();
+        ASSERT_TRUE(doc.saveAs(wide(path).c_str())) << w(XmlDocument::threadSaveFailure());
+        XmlDocument back;
+        ASSERT_TRUE(back.load(wide(path).c_str())) << n(back.parseFailure());
+        XCWString read;
+        back.getChildText(read, L"name", L"");
+        EXPECT_EQ(w(read), L"Bomba1");
+        back.getRoot()->getAttribute(read, L"label", L"");
+        EXPECT_EQ(w(read), L"Bomba1");
+        EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", path}).exitCode) << readFile(path);
+    }
+}
+
+// A file that writes a text as CDATA is saved with the same text escaped,
+// with no CDATA marks left behind it (an empty section included).
+TEST_F(XmlFiles, ACdataDocumentIsSavedAsText) {
+    const std::string path = at("formulas.xcfg");
+    writeFile(path, "<main><f><![CDATA[a < b && c > 0]]></f><g>x<![CDATA[]]>y</g><h><![CDATA[]]></h></main>");
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(wide(path).c_str())) << n(doc.parseFailure());
+    doc.setModified(true);
+    ASSERT_TRUE(doc.save());
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><f>a &lt; b &amp;&amp; c "
+              "&gt; 0</f><g>xy</g><h></h></main>",
+              readFile(path));
+}
