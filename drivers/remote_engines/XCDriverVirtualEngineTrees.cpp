@@ -561,11 +561,16 @@ bool XCDriverVirtualEngine::refreshDevices() {
     // the rest counted and named once (reportMirrorBound), so that a list
     // of any length costs the memory of the bound and its information is
     // asked for those alone.
+    // A list past the bound is read only up to its first device past it:
+    // the rest, of any length, is never read (an endless one cost the
+    // memory of what came and was asked again at every step).
     size_t listed = 0;
     const size_t bound = remoteMirrorDeviceBound();
     const XmlDocument::KeepElement keep = deviceIdsWithinBound(listed, bound);
     XmlDocument answer;
-    const int status = getXml(XCString("/services/devices/devices.xml"), &answer, 0, &keep);
+    bool cut = false;
+    const int status = getXmlUntil(
+        XCString("/services/devices/devices.xml"), &answer, &keep, [&] { return listed > bound; }, cut);
     if (status != 200 || !answer.hasRoot()) {
         // An answer without a list that asking again would not change (a
         // server that has none to give) is asked again when its devices or
@@ -576,7 +581,9 @@ bool XCDriverVirtualEngine::refreshDevices() {
         return false;
     }
     devicesListListed = listed;
-    reportMirrorBound(std::max(selectionListListed, devicesListListed), bound);
+    devicesListCut = cut;
+    reportMirrorBound(std::max(selectionListListed, devicesListListed), bound,
+                      cut && devicesListListed >= selectionListListed);
     XmlDocument devices;
     devices.createRoot(L"devices")->copyFrom(*answer.getRoot());
     pruneLoopedGroups(devices.getRoot());

@@ -333,6 +333,13 @@ public:
         }
     }
 
+    // Closes the elements still open, deepest first, as their end tags
+    // would (a text cut short keeps what came of it).
+    void closeOpen() {
+        while (!m_open.empty() && !stopped())
+            end();
+    }
+
     // Hands the tree and what stood around it to the document. A document
     // read from another encoding is refused when what a save would write
     // in UTF-8 does not read again (expat takes a few characters in names
@@ -690,6 +697,28 @@ const XmlDocument::ReadBounds XmlDocument::kFileBounds = {1u << 20, 4u << 20, 40
 
 XmlDocument::ReadBounds XmlDocument::requestBodyBounds(size_t maxHeld) {
     return ReadBounds{1u << 20, 0, 0, maxHeld, false};
+}
+
+XmlDocument::PieceParse::PieceParse(XmlDocument& document, const KeepElement* keep) : m_reader(nullptr) {
+    document.clear();
+    m_reader = new XmlReader(document, keep, kTextBounds);
+}
+
+XmlDocument::PieceParse::~PieceParse() {
+    delete m_reader;
+}
+
+bool XmlDocument::PieceParse::feed(const char* p, size_t n) {
+    return m_reader->feed(p, n, false);
+}
+
+bool XmlDocument::PieceParse::end() {
+    return m_reader->feed("", 0, true) && m_reader->finish();
+}
+
+bool XmlDocument::PieceParse::endCut() {
+    m_reader->closeOpen();
+    return m_reader->finish();
 }
 
 bool XmlDocument::parse(const char* text) {

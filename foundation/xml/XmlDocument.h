@@ -8,6 +8,7 @@
 #include "foundation/text/XCStringT.h"
 
 class XmlNode;
+class XmlReader;
 
 // An XML document: the root element, the set of element names its nodes
 // share (each name is stored once per document), the file it is loaded from
@@ -125,6 +126,25 @@ public:
     // a tree within maxHeld.
     static ReadBounds requestBodyBounds(size_t maxHeld);
     bool parse(const char* text, const ReadBounds& bounds);
+    // A parse of a text that comes in pieces (an answer as it is read),
+    // keeping what keep takes as parse does: the pieces in their order,
+    // then end. A text cut short (its reader needed no more) ends with
+    // endCut instead: the elements still open are closed where the text
+    // stopped, each with what it holds so far.
+    class PieceParse {
+    public:
+        PieceParse(XmlDocument& document, const KeepElement* keep);
+        ~PieceParse();
+        PieceParse(const PieceParse&) = delete;
+        PieceParse& operator=(const PieceParse&) = delete;
+        // False once the text is refused.
+        bool feed(const char* p, size_t n);
+        bool end();
+        bool endCut();
+
+    private:
+        XmlReader* m_reader;
+    };
     // Where and why the last parse or load found the text not well-formed,
     // "line L, column C: <reason>" (both counted from 1); empty when it
     // succeeded, or when a load could not read the file at all.
