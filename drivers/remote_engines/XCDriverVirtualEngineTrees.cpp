@@ -11,6 +11,7 @@
 #include <string>
 
 #include "drivers/framework/DriverApplicationHooks.h"
+#include "drivers/framework/RemoteMirrorBound.h"
 #include "drivers/remote_engines/RemoteEngineXml.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "foundation/sys/CSyncLock.h"
