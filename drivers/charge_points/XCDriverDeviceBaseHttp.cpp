@@ -211,14 +211,24 @@ int XCDriverDeviceBaseHttp::httpGetWithin(const XCString& host, int port, const 
     return getOnKeptConnection(host, port, uri, user, password, answer, readMs > 0 ? readMs : 0);
 }
 
+int XCDriverDeviceBaseHttp::httpGetInPieces(const XCString& host, int port, const XCString& uri,
+                                            const XCString& user, const XCString& password,
+                                            const AnswerPieces& pieces, int readMs, bool& cut) {
+    cut = false;
+    XCString unused;
+    return getOnKeptConnection(host, port, uri, user, password, unused, readMs > 0 ? readMs : 0, &pieces,
+                               &cut);
+}
+
 int XCDriverDeviceBaseHttp::getOnKeptConnection(const XCString& host, int port, const XCString& uri,
                                                 const XCString& user, const XCString& password,
-                                                XCString& answer, int readMs) {
+                                                XCString& answer, int readMs, const AnswerPieces* pieces,
+                                                bool* cut) {
     CallTurn turn(*this, L"Not served concurrent call in XCDriverDeviceBaseHttp::httpGet()!");
     if (!turn.isTaken())
         return 0;
     bool answered = false;
-    const int status = getInTurn(host, port, uri, user, password, answer, readMs, answered);
+    const int status = getInTurn(host, port, uri, user, password, answer, readMs, answered, pieces, cut);
     // An answer whose body broke off was an answer all the same.
     turn.noteExchange(answered ? 200 : status);
     return status;
@@ -226,7 +236,7 @@ int XCDriverDeviceBaseHttp::getOnKeptConnection(const XCString& host, int port, 
 
 int XCDriverDeviceBaseHttp::getInTurn(const XCString& host, int port, const XCString& uri,
                                       const XCString& user, const XCString& password, XCString& answer,
-                                      int readMs, bool& answered) {
+                                      int readMs, bool& answered, const AnswerPieces* pieces, bool* cut) {
     answered = false;
     prepareAnswer(answer);
     if (httpsClient) {
@@ -235,6 +245,11 @@ int XCDriverDeviceBaseHttp::getInTurn(const XCString& host, int port, const XCSt
             makeHttpsCall(0, L"TRY-httpGet", host, port, uri, user, password, nullptr, false), wide);
         if (status == 200) {
             narrowInto(answer, wide);
+            if (pieces != nullptr &&
+                !(*pieces)(answer.data() != nullptr ? answer.data() : "",
+                           static_cast<size_t>(answer.length())) &&
+                cut != nullptr)
+                *cut = true;
             return 200;
         }
         logMessage(LogAlert, L"@ httpGet, call to 'tryHTTPScall()' didn't work! Returning TIMEOUT (%d)...",
@@ -269,7 +284,16 @@ int XCDriverDeviceBaseHttp::getInTurn(const XCString& host, int port, const XCSt
             const void* nul = std::memchr(piece, 0, static_cast<size_t>(count));
             const size_t used =
                 nul ? static_cast<size_t>(static_cast<const char*>(nul) - piece) : static_cast<size_t>(count);
-            body.append(piece, used);
+            if (pieces != nullptr) {
+                if (!(*pieces)(piece, used)) {
+                    if (cut != nullptr)
+                        *cut = true;
+                    httpClient.close();
+                    return 200;
+                }
+            } else {
+                body.append(piece, used);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         // A cut answer is no answer: its caller would take a part for all.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "drivers/charge_points/IHttpsClient.h"
@@ -66,6 +67,15 @@ public:
     // stays as it was).
     int httpGetWithin(const XCString& host, int port, const XCString& uri, const XCString& user,
                       const XCString& password, XCString& answer, int readMs);
+    // What takes a 200 answer's body piece by piece as it is read (a piece
+    // ends anywhere); false once it needs no more.
+    using AnswerPieces = std::function<bool(const char* piece, size_t length)>;
+    // httpGetWithin with the body handed to pieces as it comes, never held
+    // whole. When pieces needs no more, the rest is left unread (the
+    // connection closed, since the rest cannot be told from a further
+    // answer), the status stays 200 and cut is set.
+    int httpGetInPieces(const XCString& host, int port, const XCString& uri, const XCString& user,
+                        const XCString& password, const AnswerPieces& pieces, int readMs, bool& cut);
     // GET on a connection of its own; true only on 200.
     bool httpGetOnes(const XCString& host, int port, const XCString& uri, const XCString& user,
                      const XCString& password, XCString& answer);
@@ -182,10 +192,14 @@ private:
     std::atomic<bool> callsAbandoned{false};
     // The GET of getOnKeptConnection once its turn is taken; answered
     // tells whether an answer head came.
+    // tells whether an answer head came. With pieces, the body goes to
+    // it rather than to answer (cut: pieces needed no more).
     int getInTurn(const XCString& host, int port, const XCString& uri, const XCString& user,
-                  const XCString& password, XCString& answer, int readMs, bool& answered);
+                  const XCString& password, XCString& answer, int readMs, bool& answered,
+                  const AnswerPieces* pieces = nullptr, bool* cut = nullptr);
     int getOnKeptConnection(const XCString& host, int port, const XCString& uri, const XCString& user,
-                            const XCString& password, XCString& answer, int readMs);
+                            const XCString& password, XCString& answer, int readMs,
+                            const AnswerPieces* pieces = nullptr, bool* cut = nullptr);
     SHttpsCall makeHttpsCall(int verb, const wchar_t* tag, const XCString& host, int port,
                              const XCString& uri, const XCString& user, const XCString& password,
                              const char* body, bool freshClient) const;

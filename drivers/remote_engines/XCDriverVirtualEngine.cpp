@@ -135,6 +135,37 @@ int XCDriverVirtualEngine::getXml(const XCString& path, XmlDocument* answer, int
     return status;
 }
 
+int XCDriverVirtualEngine::getXmlUntil(const XCString& path, XmlDocument* answer,
+                                       const XmlDocument::KeepElement* keep,
+                                       const std::function<bool()>& enough, bool& cut) {
+    cut = false;
+    if (answer == nullptr)
+        return 0;
+    XmlDocument::PieceParse parse(*answer, keep);
+    bool refused = false;
+    const int status = httpGetInPieces(
+        address, port, path, user, password,
+        [&](const char* piece, size_t length) {
+            if (!parse.feed(piece, length)) {
+                refused = true;
+                return false;
+            }
+            return !enough();
+        },
+        0, cut);
+    if (status <= 0) {
+        noteUnanswered();
+        if (lastCallWentUnanswered() && getStatus() == STATUS_NOINIT)
+            setStatus(STATUS_TIMEOUT);
+        return 0;
+    }
+    if (status == 200 && (refused || !(cut ? parse.endCut() : parse.end())))
+        return 0;
+    if (status == 401 || status == 403)
+        lastReadRefusal.store(status);
+    return status;
+}
+
 int XCDriverVirtualEngine::putXml(const XCString& path, XmlDocument* body) {
     if (body == nullptr)
         return 0;

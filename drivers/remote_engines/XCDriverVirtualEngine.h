@@ -143,6 +143,11 @@ public:
     // elements it takes are kept as the body is parsed.
     int getXml(const XCString& path, XmlDocument* answer, int readMs = 0,
                const XmlDocument::KeepElement* keep = nullptr);
+    // getXml with the body parsed as it is read, never held whole: once
+    // enough says the document holds all this server keeps of it, the rest
+    // is left unread and the document is what came (cut set).
+    int getXmlUntil(const XCString& path, XmlDocument* answer, const XmlDocument::KeepElement* keep,
+                    const std::function<bool()>& enough, bool& cut);
     // PUT of the document with its declaration; the HTTP status, 0 without
     // an answer. Nothing is sent for a null document.
     int putXml(const XCString& path, XmlDocument* body);
@@ -385,7 +390,9 @@ public:
     bool importRemoteConfiguration(XmlDocument& out);
     // Says on the error output, once, that the remote server lists more
     // devices than the bound (and once more when its list fits again).
-    void reportMirrorBound(size_t listed, size_t bound);
+    // With cut, the list was read only up to the first device past the
+    // bound: it lists more than the bound, how many more is not known.
+    void reportMirrorBound(size_t listed, size_t bound, bool cut = false);
     // What is kept of a device list (devicesSelectionInfo.xml) as it is
     // parsed: the devices that loop back to this server, and of the others
     // those with an id up to the mirror's bound; listed counts the latter,
@@ -881,6 +888,8 @@ protected:
     // bound.
     size_t selectionListListed = 0;
     size_t devicesListListed = 0;
+    // Whether the device list was cut at the first device past the bound.
+    bool devicesListCut = false;
     bool listenerActived;
     bool listenerNotified;
     bool listenerClientActions;

@@ -495,7 +495,8 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
     // Said as soon as the list is read, not once every device within the
     // bound has been learnt (a request each, a minute for a thousand).
     selectionListListed = listed;
-    reportMirrorBound(std::max(selectionListListed, devicesListListed), bound);
+    reportMirrorBound(std::max(selectionListListed, devicesListListed), bound,
+                      devicesListCut && devicesListListed >= selectionListListed);
     int lastVarCode = 0;
     {
         CSyncLock lock(&driverMutex);
@@ -594,7 +595,7 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
     return true;
 }
 
-void XCDriverVirtualEngine::reportMirrorBound(size_t listed, size_t bound) {
+void XCDriverVirtualEngine::reportMirrorBound(size_t listed, size_t bound, bool cut) {
     // Said once while the building lists more than the bound, and once
     // more when its list fits again.
     const size_t past = listed > bound ? listed : 0;
@@ -604,6 +605,13 @@ void XCDriverVirtualEngine::reportMirrorBound(size_t listed, size_t bound) {
         XCWString line = remoteServerLine();
         if (past == 0)
             return line += L" lists no more devices than this server mirrors: all are mirrored";
+        if (cut) {
+            line += L" lists more than the ";
+            line += XCWString(std::to_wstring(bound).c_str());
+            line += L" devices this server mirrors of one server (its list was read no further): the first ";
+            line += XCWString(std::to_wstring(bound).c_str());
+            return line += L" of its list are mirrored";
+        }
         line += L" lists ";
         line += XCWString(std::to_wstring(listed).c_str());
         line += L" devices, more than the ";

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "drivers/framework/DriverApplicationHooks.h"
+#include "drivers/framework/RemoteMirrorBound.h"
 #include "drivers/remote_engines/RemoteEngineXml.h"
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "foundation/sys/CSyncLock.h"
@@ -562,11 +563,16 @@ bool XCDriverVirtualEngine::refreshDevices() {
     // the rest counted and named once (reportMirrorBound), so that a list
     // of any length costs the memory of the bound and its information is
     // asked for those alone.
+    // A list past the bound is read only up to its first device past it:
+    // the rest, of any length, is never read (an endless one cost the
+    // memory of what came and was asked again at every step).
     size_t listed = 0;
     const size_t bound = remoteMirrorDeviceBound();
     const XmlDocument::KeepElement keep = deviceIdsWithinBound(listed, bound);
     XmlDocument answer;
-    const int status = getXml(XCString("/services/devices/devices.xml"), &answer, 0, &keep);
+    bool cut = false;
+    const int status = getXmlUntil(
+        XCString("/services/devices/devices.xml"), &answer, &keep, [&] { return listed > bound; }, cut);
     if (status != 200 || !answer.hasRoot()) {
         // An answer without a list that asking again would not change (a
         // server that has none to give) is asked again when its devices or
@@ -577,7 +583,9 @@ bool XCDriverVirtualEngine::refreshDevices() {
         return false;
     }
     devicesListListed = listed;
-    reportMirrorBound(std::max(selectionListListed, devicesListListed), bound);
+    devicesListCut = cut;
+    reportMirrorBound(std::max(selectionListListed, devicesListListed), bound,
+                      cut && devicesListListed >= selectionListListed);
     XmlDocument devices;
     devices.createRoot(L"devices")->copyFrom(*answer.getRoot());
     pruneLoopedGroups(devices.getRoot());

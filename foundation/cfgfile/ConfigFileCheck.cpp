@@ -24,7 +24,10 @@ XCString unusableFileReason(const XCWString& file) {
         XmlDocument document;
         if (document.load(file.data()) && document.hasRoot())
             return XCString();
-        // The parser's own words: where the text breaks and why.
+        // The parser's own words: where the text breaks and why, or where
+        // it holds more than a configuration file may.
+        if (document.parsePassedABound())
+            return shown + ": more than a configuration file holds, at " + document.parseFailure();
         if (!document.parseFailure().isEmpty())
             return shown + ": not a well-formed XML document at " + document.parseFailure();
     }

@@ -8,6 +8,11 @@
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
 
+// The library is built with its document type support (Debian's is), whose
+// settings of the entity guard the header declares only under this name.
+#ifndef XML_DTD
+#define XML_DTD
+#endif
 #include <expat.h>
 
 #include <algorithm>
@@ -156,6 +161,7 @@ void XmlDocument::clear() {
     m_names.clear();
     m_modified = false;
     m_parseFailure = XCString();
+    m_pastBound = false;
     m_prolog = XCString();
     m_afterRoot = XCString();
 }
@@ -245,14 +251,27 @@ bool XmlDocument::writeToFile(FILE* stream, bool declaration) const {
 // it they join afterRoot. The declaration, CDATA marks and the document
 // type's own events have handlers that take nothing, so that the default
 // handler sees no more than that; the document type itself (before the
-// root) is kept as it stood, which also keeps its entity declarations.
+// root) is kept as it stood, which also keeps its entity declarations. What
+// the tree and the text around it hold is counted as it comes, against the
+// read's bounds.
 class XmlReader {
 public:
-    XmlReader(XmlDocument& document, const XmlDocument::KeepElement* keep)
-        : m_document(document), m_keep(keep), m_parser(XML_ParserCreate(nullptr)) {
+    XmlReader(XmlDocument& document, const XmlDocument::KeepElement* keep,
+              const XmlDocument::ReadBounds& bounds)
+        : m_document(document), m_keep(keep), m_bounds(bounds), m_parser(XML_ParserCreate(nullptr)) {
         if (!m_parser)
             throw std::bad_alloc();
         XML_SetUserData(m_parser, this);
+        if (!m_bounds.documentType)
+            XML_SetStartDoctypeDeclHandler(m_parser, onDocumentType);
+        // expat's own guard holds what it builds of an attribute value out
+        // of entities before any handler sees it: past twice the bound
+        // (what was read and what was added), a text may be no more than a
+        // few times what was read of it.
+        if (m_bounds.addedByEntities > 0) {
+            XML_SetBillionLaughsAttackProtectionActivationThreshold(m_parser, 2 * m_bounds.addedByEntities);
+            XML_SetBillionLaughsAttackProtectionMaximumAmplification(m_parser, kMaxAmplification);
+        }
         // Neither the external subset nor any parameter entity is read, and
         // no external entity handler is set: no file is ever opened.
         XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
@@ -281,6 +300,7 @@ public:
         do {
             const int chunk = static_cast<int>(std::min<size_t>(n, kMaxChunk));
             n -= static_cast<size_t>(chunk);
+            m_fed += static_cast<size_t>(chunk);
             if (XML_Parse(m_parser, p, chunk, last && n == 0) != XML_STATUS_OK)
                 return fail();
             p += chunk;
@@ -305,11 +325,19 @@ public:
                 noteStart(static_cast<const char*>(buffer), static_cast<size_t>(n));
                 first = false;
             }
+            m_fed += static_cast<size_t>(n);
             if (XML_ParseBuffer(m_parser, static_cast<int>(n), n == 0) != XML_STATUS_OK)
                 return fail();
             if (n == 0)
                 return true;
         }
+    }
+
+    // Closes the elements still open, deepest first, as their end tags
+    // would (a text cut short keeps what came of it).
+    void closeOpen() {
+        while (!m_open.empty() && !stopped())
+            end();
     }
 
     // Hands the tree and what stood around it to the document. A document
@@ -347,6 +375,7 @@ private:
     };
     static constexpr size_t kMaxChunk = 1u << 30;
     static constexpr int kFileChunk = 64 * 1024;
+    static constexpr float kMaxAmplification = 4.0f;
 
     static XmlReader& of(void* data) { return *static_cast<XmlReader*>(data); }
 
@@ -362,7 +391,9 @@ private:
     }
 
     // Stops the parse at the event being handled, for the reason given.
-    void refuse(const char* reason) {
+    void refuse(const std::string& reason) {
+        if (!m_ownReason.empty())
+            return;
         m_ownReason = reason;
         m_ownLine = XML_GetCurrentLineNumber(m_parser);
         m_ownColumn = XML_GetCurrentColumnNumber(m_parser);
@@ -375,7 +406,11 @@ private:
         const bool own = !m_ownReason.empty();
         const unsigned long line = own ? m_ownLine : XML_GetErrorLineNumber(m_parser);
         const unsigned long column = own ? m_ownColumn : XML_GetErrorColumnNumber(m_parser);
-        const std::string reason = own ? m_ownReason : XML_ErrorString(XML_GetErrorCode(m_parser));
+        const bool amplified = !own && XML_GetErrorCode(m_parser) == XML_ERROR_AMPLIFICATION_LIMIT_BREACH;
+        const std::string reason = own         ? m_ownReason
+                                   : amplified ? entityWords()
+                                               : XML_ErrorString(XML_GetErrorCode(m_parser));
+        m_document.m_pastBound = m_pastBound || amplified;
         const std::string text =
             "line " + std::to_string(line) + ", column " + std::to_string(column + 1) + ": " + reason;
         m_document.m_parseFailure.assignChars(text.data(), static_cast<int32_t>(text.size()));
@@ -418,7 +453,10 @@ private:
     }
     static void XMLCALL onText(void* data, const XML_Char* text, int length) {
         XmlReader& reader = of(data);
-        reader.guarded([&] { reader.m_open.back().text.append(text, static_cast<size_t>(length)); });
+        reader.guarded([&] { reader.addText(text, static_cast<size_t>(length)); });
+    }
+    static void XMLCALL onDocumentType(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        of(data).refuseAtBound("a document type, which this text may not declare");
     }
     static void XMLCALL onDefault(void* data, const XML_Char* text, int length) {
         XmlReader& reader = of(data);
@@ -445,11 +483,83 @@ private:
         return XML_STATUS_ERROR;
     }
 
+    // The size in words: "4 MiB", "64 KiB" or a number of bytes.
+    static std::string sizeWords(size_t bytes) {
+        if (bytes >= (1u << 20) && bytes % (1u << 20) == 0)
+            return std::to_string(bytes >> 20) + " MiB";
+        if (bytes >= 1024 && bytes % 1024 == 0)
+            return std::to_string(bytes >> 10) + " KiB";
+        return std::to_string(bytes) + " bytes";
+    }
+    std::string entityWords() const {
+        return "entity references add more than " + sizeWords(m_bounds.addedByEntities) + " of text";
+    }
+    void refuseAtBound(const std::string& reason) {
+        if (m_ownReason.empty())
+            m_pastBound = true;
+        refuse(reason);
+    }
+    bool stopped() const { return !m_ownReason.empty(); }
+
+    // Counts what the tree takes on (held) and the bytes of names, values,
+    // texts and markup it was given (content); false once a bound is
+    // passed, the parse then stopped. Without entities the content stands
+    // within the bytes read (twice them from another encoding, whose
+    // characters may take more bytes in UTF-8): what passes that, entity
+    // references added.
+    bool take(size_t held, size_t content) {
+        m_held += held;
+        m_content += content;
+        const size_t read = m_otherEncoding ? 2 * m_fed : m_fed;
+        if (m_bounds.addedByEntities > 0 && m_content > read && m_content - read > m_bounds.addedByEntities) {
+            refuseAtBound(entityWords());
+            return false;
+        }
+        if (m_bounds.held > 0 && m_held > m_bounds.held) {
+            refuseAtBound("a document that holds more than " + sizeWords(m_bounds.held) + " once read");
+            return false;
+        }
+        return true;
+    }
+    bool withinPiece(size_t length, const char* what) {
+        if (m_bounds.piece == 0 || length <= m_bounds.piece)
+            return true;
+        refuseAtBound(std::string(what) + " longer than " + sizeWords(m_bounds.piece));
+        return false;
+    }
+
+    // A piece of an element's text.
+    void addText(const XML_Char* text, size_t length) {
+        if (stopped())
+            return;
+        std::string& held = m_open.back().text;
+        if (!withinPiece(held.size() + length, "a text") || !take(4 * length, length))
+            return;
+        held.append(text, length);
+    }
+
     void start(const XML_Char* name, const XML_Char** attributes) {
+        if (stopped())
+            return;
         if (m_open.size() >= XmlDocument::MaxDepth) {
             refuse("elements nested too deep");
             return;
         }
+        size_t count = 0;
+        size_t bytes = std::strlen(name);
+        for (const XML_Char** a = attributes; a[0] != nullptr; a += 2) {
+            const size_t value = std::strlen(a[1]);
+            if (!withinPiece(value, "an attribute value"))
+                return;
+            bytes += std::strlen(a[0]) + value;
+            ++count;
+        }
+        if (m_bounds.attributes > 0 && count > m_bounds.attributes) {
+            refuseAtBound("an element with more than " + std::to_string(m_bounds.attributes) + " attributes");
+            return;
+        }
+        if (!take(XmlDocument::kHeldPerNode * (count + 1) + 4 * bytes, bytes))
+            return;
         if (!writableName(name)) {
             refuse("a name a UTF-8 file cannot hold");
             return;
@@ -498,6 +608,8 @@ private:
     }
 
     void end() {
+        if (stopped())
+            return;
         Open& current = m_open.back();
         if (!current.text.empty()) {
             current.node->setText(wideOf(current.text.data(), current.text.size()));
@@ -522,6 +634,8 @@ private:
     }
 
     void markup(const XML_Char* text, size_t length) {
+        if (stopped() || !withinPiece(length, "a comment or instruction") || !take(length, length))
+            return;
         const bool blank = std::all_of(
             text, text + length, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
         switch (m_stage) {
@@ -546,7 +660,12 @@ private:
 
     XmlDocument& m_document;
     const XmlDocument::KeepElement* m_keep;
+    const XmlDocument::ReadBounds m_bounds;
     XML_Parser m_parser;
+    size_t m_held = 0;
+    size_t m_content = 0;
+    size_t m_fed = 0; // the bytes handed to expat so far
+    bool m_pastBound = false;
     Stage m_stage = BeforeRoot;
     std::vector<Open> m_open; // the root first, not linked yet
     XmlNode* m_root = nullptr;
@@ -573,6 +692,35 @@ public:
     }
 };
 
+const XmlDocument::ReadBounds XmlDocument::kTextBounds = {1u << 20, 0, 0, 0, true};
+const XmlDocument::ReadBounds XmlDocument::kFileBounds = {1u << 20, 4u << 20, 4096, 256u << 20, true};
+
+XmlDocument::ReadBounds XmlDocument::requestBodyBounds(size_t maxHeld) {
+    return ReadBounds{1u << 20, 0, 0, maxHeld, false};
+}
+
+XmlDocument::PieceParse::PieceParse(XmlDocument& document, const KeepElement* keep) : m_reader(nullptr) {
+    document.clear();
+    m_reader = new XmlReader(document, keep, kTextBounds);
+}
+
+XmlDocument::PieceParse::~PieceParse() {
+    delete m_reader;
+}
+
+bool XmlDocument::PieceParse::feed(const char* p, size_t n) {
+    return m_reader->feed(p, n, false);
+}
+
+bool XmlDocument::PieceParse::end() {
+    return m_reader->feed("", 0, true) && m_reader->finish();
+}
+
+bool XmlDocument::PieceParse::endCut() {
+    m_reader->closeOpen();
+    return m_reader->finish();
+}
+
 bool XmlDocument::parse(const char* text) {
     return parse(text, nullptr);
 }
@@ -581,7 +729,15 @@ bool XmlDocument::parse(const char* text, const KeepElement* keep) {
     clear();
     if (!text)
         return false;
-    XmlReader reader(*this, keep);
+    XmlReader reader(*this, keep, kTextBounds);
+    return reader.feed(text, std::strlen(text), true) && reader.finish();
+}
+
+bool XmlDocument::parse(const char* text, const ReadBounds& bounds) {
+    clear();
+    if (!text)
+        return false;
+    XmlReader reader(*this, nullptr, bounds);
     return reader.feed(text, std::strlen(text), true) && reader.finish();
 }
 
@@ -600,7 +756,7 @@ bool XmlDocument::readFile() {
     bool read = false;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         try {
-            XmlReader reader(*this, nullptr);
+            XmlReader reader(*this, nullptr, kFileBounds);
             read = reader.feedFile(fd) && reader.finish();
         } catch (...) {
             ::close(fd);

@@ -8,6 +8,7 @@
 #include "foundation/text/XCStringT.h"
 
 class XmlNode;
+class XmlReader;
 
 // An XML document: the root element, the set of element names its nodes
 // share (each name is stored once per document), the file it is loaded from
@@ -24,7 +25,7 @@ class XmlNode;
 // byte-order mark, ISO-8859-1 and US-ASCII as well), with comments and
 // processing instructions anywhere, CDATA sections, character and
 // predefined entity references and a document type whose internal subset
-// declares entities (their expansion bounded by expat's own protection).
+// declares entities (what their references add bounded, see ReadBounds).
 // No external entity, document type or other file is ever read: a
 // reference to an entity the document does not declare is refused. Text
 // anywhere in an element, white space between its children included,
@@ -94,10 +95,63 @@ public:
     using KeepElement = std::function<bool(const XmlNode& parent, const XmlNode& element, size_t depth)>;
     // parse, keeping only the elements keep takes (and so their children).
     bool parse(const char* text, const KeepElement* keep);
+
+    // What a read may hold; past any of these the text is refused at the
+    // place the bound is passed, naming the bound (parseFailure). Zero
+    // leaves a size unbounded. A tree's cost is counted as it is built: an
+    // element or an attribute kHeldPerNode bytes, a text four bytes a byte
+    // of its UTF-8, a comment or instruction its bytes.
+    struct ReadBounds {
+        // The bytes the references to a document's own entities add, in
+        // all: a name or a description, not a whole document.
+        size_t addedByEntities;
+        // The bytes of one text, attribute value, comment or instruction.
+        size_t piece;
+        // The attributes of one element.
+        size_t attributes;
+        // What the tree holds.
+        size_t held;
+        // Whether the text may declare a document type.
+        bool documentType;
+    };
+    static constexpr size_t kHeldPerNode = 128;
+    // Every parsed text: entities add at most 1 MiB.
+    static const ReadBounds kTextBounds;
+    // Configuration files (readFile, load): what a site of thousands of
+    // devices holds many times over, and a text, attribute value, comment
+    // or instruction of at most 4 MiB, 4,096 attributes on an element,
+    // 256 MiB of tree.
+    static const ReadBounds kFileBounds;
+    // A request body of length bytes: no document type (so no entity) and
+    // a tree within maxHeld.
+    static ReadBounds requestBodyBounds(size_t maxHeld);
+    bool parse(const char* text, const ReadBounds& bounds);
+    // A parse of a text that comes in pieces (an answer as it is read),
+    // keeping what keep takes as parse does: the pieces in their order,
+    // then end. A text cut short (its reader needed no more) ends with
+    // endCut instead: the elements still open are closed where the text
+    // stopped, each with what it holds so far.
+    class PieceParse {
+    public:
+        PieceParse(XmlDocument& document, const KeepElement* keep);
+        ~PieceParse();
+        PieceParse(const PieceParse&) = delete;
+        PieceParse& operator=(const PieceParse&) = delete;
+        // False once the text is refused.
+        bool feed(const char* p, size_t n);
+        bool end();
+        bool endCut();
+
+    private:
+        XmlReader* m_reader;
+    };
     // Where and why the last parse or load found the text not well-formed,
     // "line L, column C: <reason>" (both counted from 1); empty when it
     // succeeded, or when a load could not read the file at all.
     const XCString& parseFailure() const { return m_parseFailure; }
+    // Whether the last parse or load was refused past one of its bounds
+    // (a well-formed text that holds more than the read takes).
+    bool parsePassedABound() const { return m_pastBound; }
     // What the last parse found before the root (comments, instructions, a
     // document type, with the white space between them; empty when there
     // was only white space) and after it; save writes them around the root.
@@ -147,6 +201,7 @@ private:
     wchar_t* m_mirrorPath;
     bool m_modified;
     XCString m_parseFailure;
+    bool m_pastBound = false;
     XCString m_prolog;
     XCString m_afterRoot;
 };

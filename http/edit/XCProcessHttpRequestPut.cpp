@@ -12,6 +12,7 @@
 #include "foundation/xml/XmlNode.h"
 #include "http/edit/sendListenerTest.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/dispatchHttpRequest.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
@@ -20,15 +21,27 @@
 bool XCProcessHttpRequestPut::parseBody(XmlDocument& document) {
     if (getBodyLength() <= 0 || getBody() == nullptr)
         return false;
-    // The parser reads up to a terminating zero; a body with a zero byte
-    // inside is no XML document.
-    const std::string text(getBody(), static_cast<size_t>(getBodyLength()));
-    if (std::strlen(text.c_str()) != text.size())
+    // The parser reads up to the zero that ends the body as it was read; a
+    // body with a zero byte inside is no XML document.
+    const size_t length = static_cast<size_t>(getBodyLength());
+    if (std::strlen(getBody()) != length) {
+        m_bodyFailure = "a zero byte inside";
         return false;
-    return document.parse(text.c_str());
+    }
+    if (document.parse(getBody(), XmlDocument::requestBodyBounds(maxBodyReadingCost(length)))) {
+        m_bodyFailure = XCString();
+        return true;
+    }
+    m_bodyFailure = document.parseFailure();
+    return false;
 }
 
 int XCProcessHttpRequestPut::answerStatus(int status) {
+    if (status == 400 && !m_bodyFailure.isEmpty()) {
+        XCString words("The request body does not read as an XML document of this request: ");
+        words += m_bodyFailure;
+        return answerText(400, words.data());
+    }
     getResponse()->writeHeader(status, 0);
     return finish();
 }

@@ -14,8 +14,10 @@ public:
 
     int process() override = 0;
 
-    // Parses the body (UTF-8 XML) into the document; false without a body
-    // (the document untouched) or when it does not parse.
+    // Parses the body (UTF-8 XML) into the document, within what a body of
+    // its length may hold once read (maxBodyReadingCost); false without a
+    // body (the document untouched) or when it does not parse, which a
+    // later answerStatus(400) then says in words.
     bool parseBody(XmlDocument& document);
 
     // The requests the events and user services share. They need the
@@ -43,7 +45,8 @@ protected:
     // The dotted address of the connection the request came on; empty when
     // unknown.
     XCString requestPeerAddress() const;
-    // The status alone, no body.
+    // The status alone, no body; a 400 after a body that did not parse
+    // says why it did not, in plain text.
     int answerStatus(int status);
     // The status with a one-line plain text.
     int answerText(int status, const char* text);
@@ -76,6 +79,12 @@ protected:
     // client (a central server that gave up on its building) no longer
     // waits for its outcome and has answered it as not made or unknown.
     bool clientHasLeft() const;
+
+private:
+    // Where and why the body did not parse (empty when it did).
+    XCString m_bodyFailure;
+
+protected:
     // The answer of a command whose client has left (logged): 503, nothing
     // done.
     int answerClientLeft(const char* what);

@@ -32,6 +32,8 @@ const uint64_t kTrimAfterAnswerMs = 1000;
 
 const char* const kTooManyElementsText =
     "The request body holds more elements than the server reads for a body of its size";
+const char* const kDocumentTypeText =
+    "The request body declares a document type, which no request of this server takes";
 
 } // namespace
 
@@ -72,6 +74,45 @@ size_t bodyReadingCost(const char* body, size_t length) {
 // Ten times the body's size, and a mebibyte for small bodies.
 size_t maxBodyReadingCost(size_t length) {
     return length * 10 + 1024 * 1024;
+}
+
+// A document type stands only in an XML text's prolog: after a byte-order
+// mark, the declaration, comments, instructions and white space. (An
+// entity the body declares there would multiply what it costs once read.)
+bool declaresDocumentType(const char* body, size_t length) {
+    const char* p = body;
+    const char* const end = body + length;
+    const auto startsWith = [&](const char* mark) {
+        const size_t n = std::strlen(mark);
+        return static_cast<size_t>(end - p) >= n && std::memcmp(p, mark, n) == 0;
+    };
+    const auto skipPast = [&](const char* mark) {
+        const size_t n = std::strlen(mark);
+        for (; static_cast<size_t>(end - p) >= n; ++p) {
+            if (std::memcmp(p, mark, n) == 0) {
+                p += n;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (startsWith("\xEF\xBB\xBF"))
+        p += 3;
+    for (;;) {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+        if (startsWith("<!DOCTYPE"))
+            return true;
+        if (startsWith("<?")) {
+            if (!skipPast("?>"))
+                return false;
+        } else if (startsWith("<!--")) {
+            if (!skipPast("-->"))
+                return false;
+        } else {
+            return false;
+        }
+    }
 }
 
 namespace {
@@ -240,6 +281,10 @@ int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHea
         if (!handler->requireUtf8Text(handler->getBody(), static_cast<size_t>(handler->getBodyLength()),
                                       refused))
             return refused;
+        if (declaresDocumentType(handler->getBody(), static_cast<size_t>(handler->getBodyLength()))) {
+            handler->freeBody();
+            return handler->answerError(400, XCString(kDocumentTypeText));
+        }
         if (bodyReadingCost(handler->getBody(), static_cast<size_t>(handler->getBodyLength())) >
             maxBodyReadingCost(static_cast<size_t>(handler->getBodyLength()))) {
             handler->freeBody();

@@ -55,3 +55,7 @@ int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCH
 // before it is read.
 size_t bodyReadingCost(const char* body, size_t length);
 size_t maxBodyReadingCost(size_t length);
+// Whether an XML body declares a document type (which no service takes):
+// one stands before the root, after the declaration, comments and
+// instructions.
+bool declaresDocumentType(const char* body, size_t length);

@@ -1016,15 +1016,82 @@ TEST(DaemonCentralReach, ABuildingWhoseDeviceListNamesMoreDevicesThanTheBoundIsR
         return out;
     };
     EXPECT_EQ(lists, 1u) << asked() << a.stderrText();
-    const std::string said = "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
-                             " lists 100001 devices, more than the 20 this server mirrors of one server: the "
-                             "first 20 of its list are mirrored";
+    // The list is read no further than its first device past the bound.
+    const std::string said =
+        "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
+        " lists more than the 20 devices this server mirrors of one server (its list was "
+        "read no further): the first 20 of its list are mirrored";
     EXPECT_EQ(centralCount(a.stderrText(), said), 1u) << a.stderrText();
     const std::string log = folder.read("requests.log");
     EXPECT_EQ(log.find("id=F20"), std::string::npos) << "an id past the bound asked of";
     const CentralAnswer info = centralRequest(a, "op:op", "GET", "devices/deviceInfo.xml?id=SiteA.Meter");
     EXPECT_EQ(info.status, 200) << info.body;
     EXPECT_NE(info.body.find("<name>SiteA.Meter</name>"), std::string::npos) << info.body;
+    EXPECT_EQ(a.stop(pid), 0);
+    building.stop();
+}
+
+// A building whose device list announces 1 GiB and sends ids as fast as
+// they are read: the central reads it up to its first device past the
+// bound and no further, once, not again at each step, mirrors the meter
+// within it and says the list was cut. (The list was read whole, 128 MiB
+// of the central's memory, and asked for again 8 times in 45 s.)
+TEST(DaemonCentralReach, ABuildingWhoseDeviceListHasNoEndIsReadOnceUpToTheBound) {
+    const int bound = 20;
+    ScratchFolder folder;
+    std::string list;
+    std::vector<std::string> command = buildingListingMoreDevices(folder, list);
+    command.push_back("--endless-devices");
+    folder.write("serve/devicesSelectionInfo.xml",
+                 "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
+                 "<calculatedVariablesId>c1</calculatedVariablesId><devices>"
+                 "<device><id>Meter</id><guid>G0</guid><type>GMODBUS</type><scada>T</scada></device>"
+                 "</devices></devicesSelectionInfo>");
+    folder.write("serve/deviceInfo.xml", "");
+    folder.write("serve/deviceInfo.xml.status", "404\n");
+    folder.write("serve/deviceInfo.xml@Meter",
+                 "<devices><device><id>Meter</id><name>Meter</name><views/></device></devices>");
+    PeerProcess building(command);
+    const std::string ready = building.readLine(20000);
+    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
+    DaemonFixture a;
+    centralWriteCentral(a, std::stoi(ready.substr(5)));
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
+    environment.push_back("TELVARO_TEST_MIRROR_DEVICE_BOUND=" + std::to_string(bound));
+    const pid_t pid = a.startServing(environment);
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+
+    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.Meter.VL1") == "231.500000"; }, 60000))
+        << reachValue(a, "op:op", "SiteA.Meter.VL1") << a.stderrText();
+    const auto count = [&](const std::string& what) {
+        return centralCount(folder.read("requests.log"), what);
+    };
+    ASSERT_TRUE(waitUntil([&] { return count("ENDLESS ") >= 1; }, 60000)) << folder.read("requests.log");
+    const size_t statuses = count("REQ GET /services/system/status.xml");
+    EXPECT_TRUE(
+        waitUntil([&] { return count("REQ GET /services/system/status.xml") >= statuses + 8; }, 120000));
+    EXPECT_EQ(count("REQ GET /services/devices/devices.xml"), 1u) << folder.read("requests.log");
+    const std::string log = folder.read("requests.log");
+    const size_t at = log.find("ENDLESS ");
+    const long long sent = std::atoll(log.c_str() + at + 8);
+    const long peakKiB = DaemonFixture::statusKiB(pid, "VmHWM:");
+    std::printf(
+        "the endless list: %lld bytes sent before the central closed it; the central's peak %ld KiB\n", sent,
+        peakKiB);
+    // What came is the bound's few devices and what the sockets' buffers
+    // held, not the list.
+    EXPECT_LT(sent, 64ll << 20);
+    if (!DaemonFixture::kUnderThreadSanitizer) {
+        EXPECT_LT(peakKiB, 100 * 1024);
+    }
+    const std::string said =
+        "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
+        " lists more than the 20 devices this server mirrors of one server (its list was "
+        "read no further): the first 20 of its list are mirrored";
+    EXPECT_EQ(centralCount(a.stderrText(), said), 1u) << a.stderrText();
+    EXPECT_EQ(log.find("id=F20"), std::string::npos) << "an id past the bound asked of";
+    const CentralAnswer info = centralRequest(a, "op:op", "GET", "devices/deviceInfo.xml?id=SiteA.Meter");
+    EXPECT_EQ(info.status, 200) << info.body;
     EXPECT_EQ(a.stop(pid), 0);
     building.stop();
 }

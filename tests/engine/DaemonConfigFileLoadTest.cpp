@@ -139,6 +139,47 @@ TEST(DaemonConfigFileLoad, AStartRefusesEveryFileItCannotRead) {
     }
 }
 
+// An application whose entity makes a name of megabytes (70 KB that read
+// as 7.9 MB, taken whole before), or whose description alone is of
+// megabytes, is refused at the start with the file, the line and the bound;
+// the same entity used within the bound is taken.
+TEST(DaemonConfigFileLoad, AStartRefusesAnApplicationThatHoldsMoreThanAConfiguration) {
+    const std::string entity = "<!DOCTYPE main [<!ENTITY a \"" + std::string(64 * 1024, 'A') + "\">]>\n";
+    std::string references;
+    for (int i = 0; i < 120; ++i)
+        references += "&a;";
+    const struct {
+        const char* what;
+        std::string name;
+        const char* reason; // empty when the start takes the file
+    } cases[] = {
+        {"an entity of 64 KiB referenced 120 times", references,
+         "line 4, column 55: entity references add more than 1 MiB of text"},
+        {"a name of 5 MiB", std::string(5u << 20, 'x'), "line 4, column 4194074: a text longer than 4 MiB"},
+        {"the entity referenced twice", references.substr(0, 6), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DaemonFixture d;
+        writeEventFiles(d);
+        std::string text = application("COM_MBTCP", "");
+        text.insert(text.find("\n") + 1, entity);
+        text = replaced(text, "<name>Line</name>", "\n<name>" + c.name + "</name>");
+        d.root().write(kApplication, text);
+        if (c.reason == nullptr) {
+            const pid_t pid = d.startServing();
+            EXPECT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+            EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+            continue;
+        }
+        EXPECT_EQ(kUnreadableConfigurationStatus, d.runToEnd({}, DaemonFixture::kStartMs)) << d.stderrText();
+        EXPECT_EQ(std::string("Cannot use the configuration file /") + kApplication +
+                      ": more than a configuration file holds, at " + c.reason + "\n",
+                  d.stderrText());
+        EXPECT_EQ(text, d.root().read(kApplication));
+    }
+}
+
 // One daemon, reloaded once per row: a file that does not read refuses the
 // reload (the event in force stays, the file is left as it is), and what a
 // reload cannot load or apply is said once, in the start's own words.

@@ -372,6 +372,48 @@ TEST_F(DaemonLoginAttacks, ABodyOfShortAttributesIsRefusedUnread) {
     EXPECT_EQ(r.output.substr(r.output.size() - 3), "413");
 }
 
+// A body that declares a document type is refused in words, whatever
+// service it is sent to and whatever stands before it (its entity would
+// multiply it: 66 KB made 7.9 MB once read); a body that only names one in
+// a text goes to its service as any other.
+TEST_F(DaemonLoginAttacks, ABodyThatDeclaresADocumentTypeIsRefusedInWords) {
+    std::string references;
+    for (int i = 0; i < 120; ++i)
+        references += "&a;";
+    const std::string entity = "<!DOCTYPE producer [<!ENTITY a \"" + std::string(64 * 1024, 'A') + "\">]>";
+    const struct {
+        const char* what;
+        const char* request;
+        std::string body;
+        bool refused;
+    } cases[] = {
+        {"an entity of 64 KiB referenced 120 times", "events/producer.xml",
+         entity + "<producer><x>" + references + "</x></producer>", true},
+        {"after a declaration and a comment", "values/resetValues.xml",
+         "<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE "
+         "resetValues><resetValues><id>DEV-1</id></resetValues>",
+         true},
+        {"after a byte-order mark", "values/resetValues.xml",
+         "\xEF\xBB\xBF<!DOCTYPE resetValues [<!ENTITY d \"DEV-1\">]><resetValues><id>&d;</id></resetValues>",
+         true},
+        {"named in a text", "values/resetValues.xml",
+         "<resetValues><id><![CDATA[<!DOCTYPE x>]]></id></resetValues>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-X", "PUT",
+                        "--data-binary", "@-", "-w", "\n%{http_code}", url(c.request)},
+                       c.body, 90000);
+        const bool words =
+            r.output.find("The request body declares a document type, which no request of this "
+                          "server takes") != std::string::npos;
+        EXPECT_EQ(words, c.refused) << r.output.substr(0, 400);
+        if (c.refused)
+            EXPECT_EQ(r.output.substr(r.output.size() - 3), "400") << r.output.substr(0, 400);
+    }
+}
+
 // 96 clients guess the editing password over connections of their own
 // while a user works: the user is answered as fast as without them, the
 // guesses get a few answers a second, and no worker waits in a pause.

@@ -55,6 +55,11 @@ With "--refuse FILE", while FILE exists every request is refused with 401
 and the Digest challenge, as a server whose users no longer hold the
 login; nothing else of the server changes (its stamps stay).
 
+With "--endless-devices", GET /services/devices/devices.xml announces a
+body of 1 GiB and sends its meter's group and then groups of ids "F1",
+"F2", ... as fast as they are read, until the client closes (an "ENDLESS
+<bytes sent>" line is logged then).
+
 With "--drip FILE", once FILE exists every answer sends its head whole and
 then its body one byte every 1.5 s, as a building that drips would.
 """
@@ -199,6 +204,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif self.command == "POST" and path == "/services/system/firmware.upgrade":
             STATE["firmware"] = True
             self.send(200)
+        elif self.command == "GET" and path == "/services/devices/devices.xml" and o.endless_devices:
+            self.endless_devices()
         elif self.command == "GET" and o.serve and self.serve(url):
             pass
         elif self.command == "GET" and path == "/services/system/guids.xml":
@@ -236,6 +243,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             self.send(200, f.read())
         return True
+
+    def endless_devices(self):
+        self.send_response(200)
+        self.send_header("Content-Length", str(1 << 30))
+        self.end_headers()
+        sent = 0
+        try:
+            piece = b"<devices><group><id>Meter</id><name>Main</name></group>"
+            n = 0
+            while sent < (1 << 30):
+                self.wfile.write(piece)
+                sent += len(piece)
+                piece = b"".join(b"<group><id>F%d</id></group>" % (n + i) for i in range(1, 1001))
+                n += 1000
+        except OSError:
+            pass
+        self.close_connection = True
+        self.note(f"ENDLESS {sent}")
 
     def values(self, query):
         mode = self.options.values
@@ -289,6 +314,7 @@ def main():
     parser.add_argument("--system-conf", default="/dev/null")
     parser.add_argument("--serve", default="")
     parser.add_argument("--drip", default="")
+    parser.add_argument("--endless-devices", action="store_true")
     parser.add_argument("--hold", default="")
     parser.add_argument("--refuse", default="")
     options = parser.parse_args()

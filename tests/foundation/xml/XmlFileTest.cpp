@@ -466,3 +466,111 @@ TEST_F(XmlFiles, ASaveThatWouldNotReadAgainLeavesTheFile) {
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><state>1</state></main>",
               readFile(path));
 }
+
+// A value taken from a device or a request may hold a character no XML text
+// holds (the noncharacters U+FFFE and U+FFFF among them): the save leaves it
+// out and succeeds, and the file reads again with the rest of the value.
+TEST_F(XmlFiles, ASavedValueHoldingANoncharacterReadsAgain) {
+    const struct {
+        const char* what;
+        wchar_t unit;
+    } cases[] = {{"U+FFFE", static_cast<wchar_t>(0xFFFE)}, {"U+FFFF", static_cast<wchar_t>(0xFFFF)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = at("names.xcfg");
+        std::wstring value = L"Bomba";
+        value += c.unit;
+        value += L"1";
+        XmlDocument doc;
+        XmlNode* root = doc.createRoot(L"main");
+        root->setChildText(L"name", value.c_str());
+        root->setAttribute(L"label", value.c_str());
+        XmlDocument::forgetSaveFailure();
+        ASSERT_TRUE(doc.saveAs(wide(path).c_str())) << w(XmlDocument::threadSaveFailure());
+        XmlDocument back;
+        ASSERT_TRUE(back.load(wide(path).c_str())) << n(back.parseFailure());
+        XCWString read;
+        back.getChildText(read, L"name", L"");
+        EXPECT_EQ(w(read), L"Bomba1");
+        back.getRoot()->getAttribute(read, L"label", L"");
+        EXPECT_EQ(w(read), L"Bomba1");
+        EXPECT_EQ(0, runProgram({"/usr/bin/xmllint", "--noout", path}).exitCode) << readFile(path);
+    }
+}
+
+// A file that writes a text as CDATA is saved with the same text escaped,
+// with no CDATA marks left behind it (an empty section included).
+TEST_F(XmlFiles, ACdataDocumentIsSavedAsText) {
+    const std::string path = at("formulas.xcfg");
+    writeFile(path, "<main><f><![CDATA[a < b && c > 0]]></f><g>x<![CDATA[]]>y</g><h><![CDATA[]]></h></main>");
+    XmlDocument doc;
+    ASSERT_TRUE(doc.load(wide(path).c_str())) << n(doc.parseFailure());
+    doc.setModified(true);
+    ASSERT_TRUE(doc.save());
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><main><f>a &lt; b &amp;&amp; c "
+              "&gt; 0</f><g>xy</g><h></h></main>",
+              readFile(path));
+}
+
+// A configuration file costs what its meaning holds: entity references that
+// add more than a name or a description, a text, a value, a comment of
+// megabytes or an element of thousands of attributes are refused where the
+// bound is passed, naming it, while the same shapes within it, and a site of
+// 1,500 meters, are taken.
+TEST_F(XmlFiles, AFileIsReadWithinWhatAConfigurationHolds) {
+    const std::string kib64(64 * 1024, 'A');
+    std::string references;
+    for (int i = 0; i < 120; ++i)
+        references += "&a;";
+    std::string manyAttributes;
+    for (int i = 0; i < 4097; ++i)
+        manyAttributes += " a" + std::to_string(i) + "=\"\"";
+    std::string site;
+    for (int i = 0; i < 1500; ++i)
+        site += "<childDevice><id>M" + std::to_string(1000 + i) + "</id><name>Meter M" +
+                std::to_string(1000 + i) + " of the site</name><address>" + std::to_string(i % 247 + 1) +
+                "</address>" + std::string(3000, ' ') +
+                "<variables><variable><id>V1</id></variable></variables></childDevice>";
+    const std::string big(5u << 20, 'x');
+    const struct {
+        const char* what;
+        std::string text;
+        const char* failure; // empty when the file is taken
+    } cases[] = {
+        {"an entity of 64 KiB referenced 120 times",
+         "<!DOCTYPE main [<!ENTITY a \"" + kib64 + "\">]>\n<main>\n<d>" + references + "</d></main>",
+         "line 3, column 52: entity references add more than 1 MiB of text"},
+        {"the same entity in an attribute value",
+         "<!DOCTYPE main [<!ENTITY a \"" + kib64 + "\">]>\n<main>\n<d n=\"" + references + "\"/></main>",
+         "line 3, column 1: entity references add more than 1 MiB of text"},
+        {"nested entities",
+         "<!DOCTYPE main [<!ENTITY a \"" + kib64 + "\"><!ENTITY b \"&a;&a;&a;&a;\">]>\n<main>" +
+             "&b;&b;&b;&b;&b;</main>",
+         "line 2, column 19: entity references add more than 1 MiB of text"},
+        {"an entity of 64 KiB referenced 15 times",
+         "<!DOCTYPE main [<!ENTITY a \"" + kib64 + "\">]>\n<main><d>" + references.substr(0, 45) +
+             "</d></main>",
+         ""},
+        {"a text of 5 MiB", "<main>\n<d>" + big + "</d></main>",
+         "line 2, column 4194298: a text longer than 4 MiB"},
+        {"an attribute value of 5 MiB", "<main>\n<d v=\"" + big + "\"/></main>",
+         "line 2, column 1: an attribute value longer than 4 MiB"},
+        {"a comment of 5 MiB", "<main>\n<!--" + big + "--></main>",
+         "line 2, column 1: a comment or instruction longer than 4 MiB"},
+        {"an element of 4,097 attributes", "<main>\n<d" + manyAttributes + "/></main>",
+         "line 2, column 1: an element with more than 4096 attributes"},
+        {"an element of 4,096 attributes",
+         "<main>\n<d" + manyAttributes.substr(0, manyAttributes.rfind(' ')) + "/></main>", ""},
+        {"a site of 1,500 meters", "<main><commSystem>" + site + "</commSystem></main>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = at("default.xcfg");
+        writeFile(path, c.text);
+        XmlDocument doc;
+        const bool loaded = doc.load(wide(path).c_str());
+        EXPECT_EQ(loaded, *c.failure == '\0');
+        EXPECT_EQ(n(doc.parseFailure()), c.failure);
+        EXPECT_EQ(doc.parsePassedABound(), *c.failure != '\0');
+    }
+}

@@ -436,3 +436,35 @@ TEST(XmlParser, ElementsNotKeptAreDroppedAsTheyEnd) {
 }
 
 } // namespace
+
+// A request body is read within what a body of its length may hold: no
+// document type (so no entity to multiply it), no more tree than its bound.
+TEST(XmlParser, ARequestBodyIsReadWithinItsBound) {
+    std::string elements = "<a>";
+    for (int i = 0; i < 1000; ++i)
+        elements += "<b/>";
+    elements += "</a>";
+    const struct {
+        const char* what;
+        std::string text;
+        size_t held;
+        const char* failure; // empty when the body is taken
+    } cases[] = {
+        {"a document type with an entity",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", 1u << 20,
+         "line 2, column 13: a document type, which this text may not declare"},
+        {"a document type alone", "<!DOCTYPE a><a/>", 1u << 20,
+         "line 1, column 12: a document type, which this text may not declare"},
+        {"a thousand elements within the bound", elements, 1001 * (XmlDocument::kHeldPerNode + 4), ""},
+        {"a thousand elements past the bound", elements, 1000 * (XmlDocument::kHeldPerNode + 4),
+         "line 1, column 4000: a document that holds more than 132000 bytes once read"},
+        {"a text past the bound", "<a>" + std::string(3000, 'x') + "</a>", 10000,
+         "line 1, column 4: a document that holds more than 10000 bytes once read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        XmlDocument doc;
+        EXPECT_EQ(doc.parse(c.text.c_str(), XmlDocument::requestBodyBounds(c.held)), *c.failure == '\0');
+        EXPECT_EQ(str(doc.parseFailure()), c.failure);
+    }
+}
