@@ -409,8 +409,9 @@ TEST_F(DaemonLoginAttacks, ABodyThatDeclaresADocumentTypeIsRefusedInWords) {
             r.output.find("The request body declares a document type, which no request of this "
                           "server takes") != std::string::npos;
         EXPECT_EQ(words, c.refused) << r.output.substr(0, 400);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(r.output.substr(r.output.size() - 3), "400") << r.output.substr(0, 400);
+        }
     }
 }
 
