@@ -342,11 +342,32 @@ void XCDriverVirtualEngine::getHistoryCopyProgress(size_t& behind, size_t& devic
     // Out of reach, nothing is being copied: the copy waits for the remote
     // server, and its status says why.
     const bool answering = isRemoteAnswering();
+    // A line or a container of the remote server (one that cannot be
+    // monitored in its status tree) may store records of its own, but it
+    // is not a device whose history a user waits for: it is not counted.
+    // Its variables are named by the remote device's name.
+    std::vector<XCWString> notDevices;
+    {
+        CSyncLock hold(&statusTreeMutex);
+        if (!hold.lock(CSyncObject::WAIT_FOREVER))
+            return;
+        const XmlNode* root = statusTreeDoc.getRoot();
+        const XmlNode* listed = root != nullptr ? root->findNode(L"devices") : nullptr;
+        if (listed != nullptr)
+            for (auto it = listed->childrenBegin(); it != listed->childrenEnd(); ++it)
+                if ((*it)->getName().equals(L"device") && remoteChildText(*it, L"canMonitor").equals(L"F"))
+                    notDevices.push_back(remoteChildText(*it, L"name"));
+    }
     CSyncLock lock(&driverMutex);
     if (!lockOrReport(lock, L"variable"))
         return;
-    behind = answering ? historyBehind.size() : 0;
-    devices = historyDevices.size();
+    for (const XCWString& device : historyDevices) {
+        if (remoteListed(notDevices, device))
+            continue;
+        ++devices;
+        if (answering && remoteListed(historyBehind, device))
+            ++behind;
+    }
 }
 
 bool XCDriverVirtualEngine::isHistoryBehind(const XCWString& remoteDevice) {

@@ -191,6 +191,8 @@ TEST(DaemonCentralTree, TheBuildingsDevicesStayListedWhileItsTreeIsReadAgainAndC
 // gives on the building how many of the building's devices are still behind
 // the present, of those with records to copy (statusTree.xml and the
 // client's devicesStatus.json alike); once every one has caught up, nothing.
+// The building's two lines store records too, but they are not devices: the
+// figures count the devices its own tree lets be monitored, never the lines.
 // The building's meter holds 59 days of quarter-hour records when the
 // central starts, at a record period of 10 s (so that many of the copy's
 // windows find none): its copy is told in every answer while it runs, an
@@ -230,13 +232,26 @@ TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
             return std::string(look.body.find("historyCopy") == std::string::npos ? "none" : "unreadable");
         return found[1].str() + " of " + found[2].str();
     };
+    // The building's devices, lines left out, as its own tree gives them.
+    const CentralAnswer buildingTree =
+        centralRequest(chain.building, "demo:demo", "GET", "devices/statusTree.xml");
+    ASSERT_EQ(buildingTree.status, 200);
+    unsigned buildingDevices = 0;
+    for (size_t at = buildingTree.body.find("<canMonitor>T</canMonitor>"); at != std::string::npos;
+         at = buildingTree.body.find("<canMonitor>T</canMonitor>", at + 1))
+        ++buildingDevices;
+    ASSERT_EQ(buildingDevices, 4u) << buildingTree.body;
     // Seen in both forms while the first copy runs, each with figures that
-    // hold (some behind, of at most the devices with records).
+    // hold (some behind, of at most the building's devices with records).
     std::string seen[2];
-    const auto copying = [](const std::string& figures) {
+    std::string miscounted;
+    const auto copying = [&](const std::string& figures) {
         unsigned behind = 0, devices = 0;
-        return std::sscanf(figures.c_str(), "%u of %u", &behind, &devices) == 2 && behind > 0 &&
-               behind <= devices;
+        if (std::sscanf(figures.c_str(), "%u of %u", &behind, &devices) != 2)
+            return false;
+        if (devices > buildingDevices)
+            miscounted = figures;
+        return behind > 0 && behind <= devices;
     };
     bool json = false;
     ASSERT_TRUE(waitUntil(
@@ -271,6 +286,7 @@ TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
         180000))
         << "xml: " << xml << " json: " << jsonFigures << " " << a.stderrText();
     EXPECT_EQ(flapped, "") << "a copy told again after an answer without it";
+    EXPECT_EQ(miscounted, "") << "more devices than the building's " << buildingDevices;
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
 }
