@@ -24,6 +24,7 @@
 #include "engine/DaemonCentralChain.h"
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpRelay.h"
+#include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "support/MidMonthClock.h"
@@ -288,6 +289,68 @@ TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
     EXPECT_EQ(flapped, "") << "a copy told again after an answer without it";
     EXPECT_EQ(miscounted, "") << "more devices than the building's " << buildingDevices;
     EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
+}
+
+// On a Spanish box the status tree names each device's type in Spanish: a
+// named type's words are its text in the box's language table (the id of
+// its type's code), in the building's own tree and in the central's tree of
+// the building's mirrored devices alike; the lines and the Generic Modbus
+// devices of the chain are named types. (They were the program file's and
+// the registration's English words on every box.)
+TEST(DaemonCentralTree, DeviceTypesAreNamedInTheBoxsLanguage) {
+    CentralChain chain;
+    chain.building.useLanguage("es");
+    chain.central.useLanguage("es");
+    ASSERT_TRUE(chain.start());
+    const std::string spanish = centralReadSource("demo/usr/share/telvaro/lng/telvaro.es.json");
+    const auto tableText = [&spanish](int id) {
+        std::smatch found;
+        const std::regex entry("\"id\": " + std::to_string(id) + ",\\s*\"text\": \"([^\"]*)\"");
+        return std::regex_search(spanish, found, entry) ? found[1].str() : std::string();
+    };
+    const std::regex device(
+        "<device><id>([^<]*)</id><type>([^<]*)</type><typeDescription>([^<]*)</typeDescription>");
+    // The devices of a tree whose ids begin with prefix, named by a type the
+    // table names; each one's words otherwise are reported.
+    const auto namedTypes = [&](const std::string& body, const std::string& prefix, std::string& wrong) {
+        int named = 0;
+        for (std::sregex_iterator it(body.begin(), body.end(), device), end; it != end; ++it) {
+            const std::smatch& m = *it;
+            if (m[1].str().rfind(prefix, 0) != 0 || m[1].str().rfind("NODE_", 0) == 0)
+                continue;
+            const std::string type = m[2].str();
+            const int code = XCDriverTypeTable::findDriverTypeIndex(
+                XCWString(std::wstring(type.begin(), type.end()).c_str()));
+            const std::string expected =
+                code < 0 ? std::string() : tableText(XCDriverTypeTable::displayNameTextId(code));
+            if (expected.empty())
+                continue;
+            ++named;
+            if (m[3].str() != expected)
+                wrong +=
+                    m[1].str() + " (" + m[2].str() + "): \"" + m[3].str() + "\", not \"" + expected + "\"\n";
+        }
+        return named;
+    };
+    const CentralAnswer own = centralRequest(chain.building, "demo:demo", "GET", "devices/statusTree.xml");
+    ASSERT_EQ(own.status, 200);
+    std::string wrong;
+    // The two lines and the three Generic Modbus devices.
+    EXPECT_EQ(namedTypes(own.body, "", wrong), 5) << own.body;
+    EXPECT_EQ(wrong, "");
+    std::string body;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            body = treeLook(chain.central, false).body;
+            return body.find("<id>SiteA.DemoGate</id>") != std::string::npos;
+        },
+        60000))
+        << body;
+    wrong.clear();
+    EXPECT_EQ(namedTypes(body, "SiteA.", wrong), 5) << body;
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(chain.central.stop(chain.centralPid), 0);
     EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
 }
 
