@@ -278,6 +278,7 @@ void XCDriverVirtualEngine::endDownloadFailures() {
 
 void XCDriverVirtualEngine::updateHistoryBehind() {
     std::vector<XCWString> behind;
+    std::vector<XCWString> incomplete;
     std::vector<XCWString> devices;
     std::map<XCWString, HistoryReach> reach;
     for (const DownloadItem& item : downloadItems) {
@@ -287,6 +288,8 @@ void XCDriverVirtualEngine::updateHistoryBehind() {
             devices.push_back(item.device);
         if (item.copying && !item.failing && !remoteListed(behind, item.device))
             behind.push_back(item.device);
+        if (item.copying && !remoteListed(incomplete, item.device))
+            incomplete.push_back(item.device);
         const auto known = reach.find(item.device);
         HistoryReach& of = reach[item.device];
         // The earliest of its items; one never answered leaves it unknown.
@@ -298,6 +301,7 @@ void XCDriverVirtualEngine::updateHistoryBehind() {
     CSyncLock lock(&driverMutex);
     if (lockOrReport(lock, L"variable")) {
         historyBehind.swap(behind);
+        historyIncomplete.swap(incomplete);
         historyDevices.swap(devices);
         historyReach.swap(reach);
     }
@@ -375,6 +379,13 @@ bool XCDriverVirtualEngine::isHistoryBehind(const XCWString& remoteDevice) {
     if (!lockOrReport(lock, L"variable"))
         return false;
     return remoteListed(historyBehind, remoteDevice);
+}
+
+bool XCDriverVirtualEngine::isHistoryIncomplete(const XCWString& remoteDevice) {
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return false;
+    return remoteListed(historyIncomplete, remoteDevice);
 }
 
 int XCDriverVirtualEngine::downloadItem(DownloadItem& item) {

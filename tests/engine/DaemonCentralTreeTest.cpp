@@ -200,21 +200,7 @@ TEST(DaemonCentralTree, TheBuildingsDevicesStayListedWhileItsTreeIsReadAgainAndC
 // empty window on the way ending nothing, and no longer once done.
 TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
     CentralChain chain;
-    chain.building.runOnClock(kMidMonthClock);
-    chain.central.runOnClock(kMidMonthClock);
-    XCDateTime last = chain.building.clockNow();
-    last.truncateToPeriod(XCTimeSpan(0, 1, 0, 0, 0, 0));
-    last -= XCTimeSpan(0, 1, 0, 0, 0, 0);
-    std::vector<XCDateTime> times;
-    for (XCDateTime t = last - XCTimeSpan(59, 0, 0, 0, 0, 0); !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
-        times.push_back(t);
-    chain.changeBuilding = [&](const DaemonFixture& b) {
-        centralRecordsChangeBuilding(b);
-        std::string config = b.root().read("mnt/f1/Cfg/default.xcfg");
-        centralReplace(config, "<savePeriod>900</savePeriod>", "<savePeriod>10</savePeriod>");
-        b.root().write("mnt/f1/Cfg/default.xcfg", config);
-        centralRecordsStore(b, times, 10);
-    };
+    centralLongHistory(chain);
     ASSERT_TRUE(chain.start());
     DaemonFixture& a = chain.central;
     const std::regex xmlCopy(
