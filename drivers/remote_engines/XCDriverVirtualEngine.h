@@ -602,6 +602,13 @@ public:
     // present: a records item of it has not caught up since the driver
     // started (its first synchronisation) or since it fell behind, and its
     // last download did not fail.
+    // Whether the copy of the remote device's records has begun in this
+    // run and not reached the present: true through a failure or a hang of
+    // the remote server, unlike isHistoryBehind (a copy that runs).
+    // Adds <historyCopy>T</historyCopy> to a device state answer of the
+    // remote device while isHistoryIncomplete.
+    void markHistoryIncomplete(XmlNode* root, const XCWString& device);
+    bool isHistoryIncomplete(const XCWString& remoteDevice);
     bool isHistoryBehind(const XCWString& remoteDevice);
     // Whether a table or graph of the mirrored variable (its local name)
     // up to the instant may lack records the remote server holds: its
@@ -747,6 +754,10 @@ protected:
     // (isHistoryBehind); written by the worker after each download check,
     // under the driver mutex.
     std::vector<XCWString> historyBehind;
+    // The remote devices whose copy has begun and not reached the present
+    // (isHistoryIncomplete), whether it runs or waits on a remote server
+    // that fails or does not answer; written with historyBehind.
+    std::vector<XCWString> historyIncomplete;
     // The remote devices with records items, written with historyBehind.
     std::vector<XCWString> historyDevices;
     // Each of them, how far its copy reached (the earliest of its items'

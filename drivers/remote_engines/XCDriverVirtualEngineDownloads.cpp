@@ -278,6 +278,7 @@ void XCDriverVirtualEngine::endDownloadFailures() {
 
 void XCDriverVirtualEngine::updateHistoryBehind() {
     std::vector<XCWString> behind;
+    std::vector<XCWString> incomplete;
     std::vector<XCWString> devices;
     std::map<XCWString, HistoryReach> reach;
     for (const DownloadItem& item : downloadItems) {
@@ -287,6 +288,8 @@ void XCDriverVirtualEngine::updateHistoryBehind() {
             devices.push_back(item.device);
         if (item.copying && !item.failing && !remoteListed(behind, item.device))
             behind.push_back(item.device);
+        if (item.copying && !remoteListed(incomplete, item.device))
+            incomplete.push_back(item.device);
         const auto known = reach.find(item.device);
         HistoryReach& of = reach[item.device];
         // The earliest of its items; one never answered leaves it unknown.
@@ -298,6 +301,7 @@ void XCDriverVirtualEngine::updateHistoryBehind() {
     CSyncLock lock(&driverMutex);
     if (lockOrReport(lock, L"variable")) {
         historyBehind.swap(behind);
+        historyIncomplete.swap(incomplete);
         historyDevices.swap(devices);
         historyReach.swap(reach);
     }
@@ -342,11 +346,32 @@ void XCDriverVirtualEngine::getHistoryCopyProgress(size_t& behind, size_t& devic
     // Out of reach, nothing is being copied: the copy waits for the remote
     // server, and its status says why.
     const bool answering = isRemoteAnswering();
+    // A line or a container of the remote server (one that cannot be
+    // monitored in its status tree) may store records of its own, but it
+    // is not a device whose history a user waits for: it is not counted.
+    // Its variables are named by the remote device's name.
+    std::vector<XCWString> notDevices;
+    {
+        CSyncLock hold(&statusTreeMutex);
+        if (!hold.lock(CSyncObject::WAIT_FOREVER))
+            return;
+        const XmlNode* root = statusTreeDoc.getRoot();
+        const XmlNode* listed = root != nullptr ? root->findNode(L"devices") : nullptr;
+        if (listed != nullptr)
+            for (auto it = listed->childrenBegin(); it != listed->childrenEnd(); ++it)
+                if ((*it)->getName().equals(L"device") && remoteChildText(*it, L"canMonitor").equals(L"F"))
+                    notDevices.push_back(remoteChildText(*it, L"name"));
+    }
     CSyncLock lock(&driverMutex);
     if (!lockOrReport(lock, L"variable"))
         return;
-    behind = answering ? historyBehind.size() : 0;
-    devices = historyDevices.size();
+    for (const XCWString& device : historyDevices) {
+        if (remoteListed(notDevices, device))
+            continue;
+        ++devices;
+        if (answering && remoteListed(historyBehind, device))
+            ++behind;
+    }
 }
 
 bool XCDriverVirtualEngine::isHistoryBehind(const XCWString& remoteDevice) {
@@ -354,6 +379,13 @@ bool XCDriverVirtualEngine::isHistoryBehind(const XCWString& remoteDevice) {
     if (!lockOrReport(lock, L"variable"))
         return false;
     return remoteListed(historyBehind, remoteDevice);
+}
+
+bool XCDriverVirtualEngine::isHistoryIncomplete(const XCWString& remoteDevice) {
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return false;
+    return remoteListed(historyIncomplete, remoteDevice);
 }
 
 int XCDriverVirtualEngine::downloadItem(DownloadItem& item) {

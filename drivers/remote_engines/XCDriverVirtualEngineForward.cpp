@@ -378,6 +378,7 @@ int XCDriverVirtualEngine::writeDeviceStateXmlFor(XmlDocument& answer, bool all,
         if (!device.isEmpty() && isHistoryBehind(device))
             forwardMarkDownloading(answer.getRoot(),
                                    remoteJoin(remoteJoin(getName(), device), XCWString(L"STATUS")));
+        markHistoryIncomplete(answer.getRoot(), device);
         return 2;
     }
     answer.clear();
@@ -443,7 +444,18 @@ bool XCDriverVirtualEngine::writeUnreachedDeviceState(XmlDocument& answer, const
         return false;
     root->setChildText(L"device", remoteJoin(getName(), device));
     const ForwardUnreachedFilter filter(device);
-    return appendVariableStates(root, getName(), &filter);
+    if (!appendVariableStates(root, getName(), &filter))
+        return false;
+    markHistoryIncomplete(root, device);
+    return true;
+}
+
+void XCDriverVirtualEngine::markHistoryIncomplete(XmlNode* root, const XCWString& device) {
+    // The copy of the device's records is not complete: said apart from its
+    // status (129 only while a download runs), so that a client tells the
+    // copy through a failure or a hang of the remote server too.
+    if (root != nullptr && !device.isEmpty() && isHistoryIncomplete(device))
+        root->setChildText(L"historyCopy", XCWString(L"T"));
 }
 
 bool XCDriverVirtualEngine::forwardReadSetup(XCString& answer, const std::vector<XCWString>& parameters,

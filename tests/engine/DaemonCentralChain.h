@@ -21,6 +21,7 @@
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpSupport.h"
 #include "foundation/time/XCDateTime.h"
+#include "foundation/time/XCTimeSpan.h"
 #include "support/PeerProcess.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
@@ -291,3 +292,24 @@ struct CentralChain {
         return true;
     }
 };
+
+// A long copy: the building's meter holds 59 days of quarter-hour records
+// when the central starts, at a record period of 10 s (so that many of the
+// copy's windows find none), both servers on the mid-month clock.
+inline void centralLongHistory(CentralChain& chain) {
+    chain.building.runOnClock(kMidMonthClock);
+    chain.central.runOnClock(kMidMonthClock);
+    XCDateTime last = chain.building.clockNow();
+    last.truncateToPeriod(XCTimeSpan(0, 1, 0, 0, 0, 0));
+    last -= XCTimeSpan(0, 1, 0, 0, 0, 0);
+    std::vector<XCDateTime> times;
+    for (XCDateTime t = last - XCTimeSpan(59, 0, 0, 0, 0, 0); !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
+        times.push_back(t);
+    chain.changeBuilding = [times](const DaemonFixture& b) {
+        centralRecordsChangeBuilding(b);
+        std::string config = b.root().read("mnt/f1/Cfg/default.xcfg");
+        centralReplace(config, "<savePeriod>900</savePeriod>", "<savePeriod>10</savePeriod>");
+        b.root().write("mnt/f1/Cfg/default.xcfg", config);
+        centralRecordsStore(b, times, 10);
+    };
+}

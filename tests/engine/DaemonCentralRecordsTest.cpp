@@ -190,3 +190,64 @@ TEST(DaemonCentralRecords, ATableOfASpanTheCopyHasNotReachedSaysSo) {
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
 }
+
+// The meter's state on the central says its copy is not complete
+// (historyCopy) from the copy's first records to its end: through a hang of
+// the building in mid-copy, until and after the central tells the building
+// out of reach, and once the building answers again until the copy has
+// caught up; then no more. (A running download, 129, is said only while one
+// runs; the status stays the building's.)
+TEST(DaemonCentralRecords, AnIncompleteCopyIsSaidThroughAHangOfTheBuilding) {
+    CentralChain chain;
+    centralLongHistory(chain);
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& a = chain.central;
+    const auto state = [&] {
+        return centralRequest(a, "demo:demo", "GET", "devices/deviceState.xml?id=SiteA.DemoMeter");
+    };
+    const auto incomplete = [](const CentralAnswer& answer) {
+        return answer.body.find("<historyCopy>T</historyCopy>") != std::string::npos;
+    };
+    CentralAnswer seen;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            seen = state();
+            return incomplete(seen);
+        },
+        120000))
+        << seen.body.substr(0, 400) << a.stderrText();
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+    std::string faults;
+    int samples = 0;
+    const auto sample = [&] {
+        const CentralAnswer here = state();
+        ++samples;
+        if (here.status != 200 || !incomplete(here))
+            faults += std::to_string(here.status) + ": " + here.body.substr(0, 300) + "\n";
+    };
+    // Through the hang until the central tells the building out of reach,
+    // and a few answers after.
+    int afterOutOfReach = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            sample();
+            if (centralRequest(a, "demo:demo", "GET", "user/values.xml?var=SiteA.STATUS")
+                    .body.find("<value>34.000000</value>") != std::string::npos)
+                ++afterOutOfReach;
+            return afterOutOfReach >= 3;
+        },
+        90000));
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+    std::printf("%d samples of the meter's state through the hang\n", samples);
+    EXPECT_EQ(faults, "");
+    // Caught up: the state no longer says so.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            seen = state();
+            return seen.status == 200 && !incomplete(seen);
+        },
+        180000))
+        << seen.body.substr(0, 400);
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
+}

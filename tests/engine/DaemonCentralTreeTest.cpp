@@ -24,6 +24,7 @@
 #include "engine/DaemonCentralChain.h"
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpRelay.h"
+#include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "support/MidMonthClock.h"
@@ -191,27 +192,15 @@ TEST(DaemonCentralTree, TheBuildingsDevicesStayListedWhileItsTreeIsReadAgainAndC
 // gives on the building how many of the building's devices are still behind
 // the present, of those with records to copy (statusTree.xml and the
 // client's devicesStatus.json alike); once every one has caught up, nothing.
+// The building's two lines store records too, but they are not devices: the
+// figures count the devices its own tree lets be monitored, never the lines.
 // The building's meter holds 59 days of quarter-hour records when the
 // central starts, at a record period of 10 s (so that many of the copy's
 // windows find none): its copy is told in every answer while it runs, an
 // empty window on the way ending nothing, and no longer once done.
 TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
     CentralChain chain;
-    chain.building.runOnClock(kMidMonthClock);
-    chain.central.runOnClock(kMidMonthClock);
-    XCDateTime last = chain.building.clockNow();
-    last.truncateToPeriod(XCTimeSpan(0, 1, 0, 0, 0, 0));
-    last -= XCTimeSpan(0, 1, 0, 0, 0, 0);
-    std::vector<XCDateTime> times;
-    for (XCDateTime t = last - XCTimeSpan(59, 0, 0, 0, 0, 0); !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
-        times.push_back(t);
-    chain.changeBuilding = [&](const DaemonFixture& b) {
-        centralRecordsChangeBuilding(b);
-        std::string config = b.root().read("mnt/f1/Cfg/default.xcfg");
-        centralReplace(config, "<savePeriod>900</savePeriod>", "<savePeriod>10</savePeriod>");
-        b.root().write("mnt/f1/Cfg/default.xcfg", config);
-        centralRecordsStore(b, times, 10);
-    };
+    centralLongHistory(chain);
     ASSERT_TRUE(chain.start());
     DaemonFixture& a = chain.central;
     const std::regex xmlCopy(
@@ -230,13 +219,26 @@ TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
             return std::string(look.body.find("historyCopy") == std::string::npos ? "none" : "unreadable");
         return found[1].str() + " of " + found[2].str();
     };
+    // The building's devices, lines left out, as its own tree gives them.
+    const CentralAnswer buildingTree =
+        centralRequest(chain.building, "demo:demo", "GET", "devices/statusTree.xml");
+    ASSERT_EQ(buildingTree.status, 200);
+    unsigned buildingDevices = 0;
+    for (size_t at = buildingTree.body.find("<canMonitor>T</canMonitor>"); at != std::string::npos;
+         at = buildingTree.body.find("<canMonitor>T</canMonitor>", at + 1))
+        ++buildingDevices;
+    ASSERT_EQ(buildingDevices, 4u) << buildingTree.body;
     // Seen in both forms while the first copy runs, each with figures that
-    // hold (some behind, of at most the devices with records).
+    // hold (some behind, of at most the building's devices with records).
     std::string seen[2];
-    const auto copying = [](const std::string& figures) {
+    std::string miscounted;
+    const auto copying = [&](const std::string& figures) {
         unsigned behind = 0, devices = 0;
-        return std::sscanf(figures.c_str(), "%u of %u", &behind, &devices) == 2 && behind > 0 &&
-               behind <= devices;
+        if (std::sscanf(figures.c_str(), "%u of %u", &behind, &devices) != 2)
+            return false;
+        if (devices > buildingDevices)
+            miscounted = figures;
+        return behind > 0 && behind <= devices;
     };
     bool json = false;
     ASSERT_TRUE(waitUntil(
@@ -271,7 +273,70 @@ TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
         180000))
         << "xml: " << xml << " json: " << jsonFigures << " " << a.stderrText();
     EXPECT_EQ(flapped, "") << "a copy told again after an answer without it";
+    EXPECT_EQ(miscounted, "") << "more devices than the building's " << buildingDevices;
     EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
+}
+
+// On a Spanish box the status tree names each device's type in Spanish: a
+// named type's words are its text in the box's language table (the id of
+// its type's code), in the building's own tree and in the central's tree of
+// the building's mirrored devices alike; the lines and the Generic Modbus
+// devices of the chain are named types. (They were the program file's and
+// the registration's English words on every box.)
+TEST(DaemonCentralTree, DeviceTypesAreNamedInTheBoxsLanguage) {
+    CentralChain chain;
+    chain.building.useLanguage("es");
+    chain.central.useLanguage("es");
+    ASSERT_TRUE(chain.start());
+    const std::string spanish = centralReadSource("demo/usr/share/telvaro/lng/telvaro.es.json");
+    const auto tableText = [&spanish](int id) {
+        std::smatch found;
+        const std::regex entry("\"id\": " + std::to_string(id) + ",\\s*\"text\": \"([^\"]*)\"");
+        return std::regex_search(spanish, found, entry) ? found[1].str() : std::string();
+    };
+    const std::regex device(
+        "<device><id>([^<]*)</id><type>([^<]*)</type><typeDescription>([^<]*)</typeDescription>");
+    // The devices of a tree whose ids begin with prefix, named by a type the
+    // table names; each one's words otherwise are reported.
+    const auto namedTypes = [&](const std::string& body, const std::string& prefix, std::string& wrong) {
+        int named = 0;
+        for (std::sregex_iterator it(body.begin(), body.end(), device), end; it != end; ++it) {
+            const std::smatch& m = *it;
+            if (m[1].str().rfind(prefix, 0) != 0 || m[1].str().rfind("NODE_", 0) == 0)
+                continue;
+            const std::string type = m[2].str();
+            const int code = XCDriverTypeTable::findDriverTypeIndex(
+                XCWString(std::wstring(type.begin(), type.end()).c_str()));
+            const std::string expected =
+                code < 0 ? std::string() : tableText(XCDriverTypeTable::displayNameTextId(code));
+            if (expected.empty())
+                continue;
+            ++named;
+            if (m[3].str() != expected)
+                wrong +=
+                    m[1].str() + " (" + m[2].str() + "): \"" + m[3].str() + "\", not \"" + expected + "\"\n";
+        }
+        return named;
+    };
+    const CentralAnswer own = centralRequest(chain.building, "demo:demo", "GET", "devices/statusTree.xml");
+    ASSERT_EQ(own.status, 200);
+    std::string wrong;
+    // The two lines and the three Generic Modbus devices.
+    EXPECT_EQ(namedTypes(own.body, "", wrong), 5) << own.body;
+    EXPECT_EQ(wrong, "");
+    std::string body;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            body = treeLook(chain.central, false).body;
+            return body.find("<id>SiteA.DemoGate</id>") != std::string::npos;
+        },
+        60000))
+        << body;
+    wrong.clear();
+    EXPECT_EQ(namedTypes(body, "SiteA.", wrong), 5) << body;
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(chain.central.stop(chain.centralPid), 0);
     EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
 }
 

@@ -167,8 +167,15 @@ void DaemonFixture::writeEngineFile(int port) {
                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<engine><port>" +
                      std::to_string(port) + "</port><user></user><password></password><timezone>" + m_zone +
                      "</timezone><currency>EUR</currency>"
-                     "<language>en</language><folders><cfg>/mnt/f1/Cfg/</cfg><images>/mnt/f1/Images/</images>"
+                     "<language>" +
+                     m_language +
+                     "</language><folders><cfg>/mnt/f1/Cfg/</cfg><images>/mnt/f1/Images/</images>"
                      "<data>/mnt/f1/Data/</data></folders></engine>\n");
+}
+
+void DaemonFixture::useLanguage(const std::string& code) {
+    m_language = code;
+    writeEngineFile(m_port);
 }
 
 bool DaemonFixture::useZone(const std::string& name) {

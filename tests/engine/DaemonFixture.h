@@ -60,6 +60,9 @@ public:
     // of the name ("Europe/Madrid") copied into the root and named in the
     // engine file. False when the host has no such file.
     bool useZone(const std::string& name);
+    // The box's language ("es": the shipped Spanish table) named in the
+    // engine file for every start from now on.
+    void useLanguage(const std::string& code);
 
     // The daemons this fixture starts from now on run under that descriptor
     // limit, soft and hard (a system that allows the process no more: the
@@ -178,6 +181,7 @@ private:
     // Binds the hold to m_port; nothing when another socket has the port.
     void holdPort();
     std::string m_zone;
+    std::string m_language = "en";
     std::vector<pid_t> m_children;
     std::string m_earlierErrors;
     std::string m_earlierOutput;

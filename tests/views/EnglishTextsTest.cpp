@@ -22,8 +22,10 @@
 #include "../selections/RelayFixture.h"
 #include "drivers/framework/ModelRegistry.h"
 #include "drivers/framework/XCDriver.h"
+#include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/sys/CoreException.h"
 #include "foundation/text/LanguageTable.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/text/XCStringTableFile.h"
 #include "datafiles/XCSystemEventFile.h"
 #include "model/config/loadDriverConfigFromJson.h"
@@ -1080,4 +1082,48 @@ TEST_F(EnglishTexts, TheShippedTableHoldsEveryTextOfItsSource) {
                                 << " (tests/peers/make_stc.py):" << report;
     }
     EXPECT_GE(codes.size(), 2u) << "the Spanish table, which the engine falls back to, is shipped";
+}
+
+// Every device type that has a name (the shipped program file's, or its
+// registration's default) has the text of its name, by its code's id, in
+// every shipped table, so that each box names the type in its language; the
+// English table gives the name itself, so that an English box names it as
+// before.
+TEST_F(EnglishTexts, EveryNamedDeviceTypeHasItsNameInEveryTable) {
+    std::map<int, std::string> named; // by code: the English name
+    std::map<int, std::set<std::string>> where;
+    const std::string program =
+        englishFileText(std::string(TELVARO_SOURCE_DIR) + "/demo/usr/share/telvaro/program.xcfg");
+    static const std::regex driver("<driver><id>([^<]+)</id><name>([^<]*)</name>");
+    for (std::sregex_iterator it(program.begin(), program.end(), driver), end; it != end; ++it) {
+        const std::string type = (*it)[1].str();
+        const int code =
+            XCDriverTypeTable::findDriverTypeIndex(XCWString(std::wstring(type.begin(), type.end()).c_str()));
+        ASSERT_GE(code, 0) << type;
+        named[code] = (*it)[2].str();
+        where[XCDriverTypeTable::displayNameTextId(code)].insert("program.xcfg: " + type);
+    }
+    EXPECT_FALSE(named.empty()) << "the program file names no driver";
+    int defaults = 0;
+    for (const DriverTypeRegistration& type : modelRegistry().all()) {
+        if (type.displayNameDefault == nullptr || type.code == DriverTypeRegistration::kNoCode ||
+            named.count(type.code) != 0)
+            continue;
+        XCString utf8;
+        wideToUtf8(utf8, XCWString(type.displayNameDefault));
+        named[type.code] = utf8.data();
+        where[XCDriverTypeTable::displayNameTextId(type.code)].insert(std::string("registration: ") +
+                                                                      type.name);
+        ++defaults;
+    }
+    EXPECT_GT(defaults, 0) << "no registration gives a default name";
+    int missing = 0;
+    const std::string report = englishMissingReport(where, shippedTables(), missing);
+    EXPECT_EQ(0, missing) << report;
+    const std::map<int, std::string> english = englishTableEntries();
+    for (const auto& type : named) {
+        const auto text = english.find(XCDriverTypeTable::displayNameTextId(type.first));
+        if (text != english.end())
+            EXPECT_EQ(text->second, type.second) << "code " << type.first;
+    }
 }

@@ -266,7 +266,7 @@ export async function devicePage(id, params) {
     const checkCopy = async (retries = 0, round = ++copyRound) => {
         const behind = await historyBeingCopied(id, statusId);
         if (stopped || round !== copyRound) return;
-        copying.textContent = behind ? t(W.historyCopyDevice) : '';
+        copying.textContent = behind === 'waiting' ? t(W.historyCopyWaiting) : behind ? t(W.historyCopyDevice) : '';
         if (behind) copyTimer = setTimeout(() => checkCopy(0, round), 10000);
         else if (retries > 0) copyTimer = setTimeout(() => checkCopy(retries - 1, round), 2000);
     };
