@@ -1097,6 +1097,13 @@ int XCProcessHttpRequestGetDevices::answerDeviceFileDates() {
         hasBegin = driver.get()->findRecordDateBound(begin, type, true);
     if (!date.equals(L"BEGIN"))
         hasEnd = driver.get()->findRecordDateBound(end, type, false);
+    // The first record of a device stored between the two look-ups gave
+    // an end without a begin: both are looked up again, so that the
+    // answer names the two dates of the same records.
+    if (date.equals(L"BEGIN_END") && hasBegin != hasEnd) {
+        hasBegin = driver.get()->findRecordDateBound(begin, type, true);
+        hasEnd = driver.get()->findRecordDateBound(end, type, false);
+    }
     XmlDocument answer;
     XmlNode* root = answer.createRoot(L"deviceFileDate");
     XmlNode* device = root->addChild(L"device");

@@ -230,11 +230,12 @@ long long reachReferenceMs(const DaemonFixture& a) {
 }
 
 // The probes beside the flood of a building that does not answer are
-// answered within ten times the reference: they need nothing of the
+// answered within 25 times the reference: they need nothing of the
 // building, and a worker queue held by its exchanges (2 to 5 s each, forty
-// of them queued) would keep them far longer. (Natively they took up to
-// 1.4 s beside a reference of 60 ms; under qemu 2 s.)
-const long long kReachProbeRatio = 10;
+// of them queued) would keep them for tens of seconds. (Natively they took
+// up to 1.4 s beside a reference of 60 ms; under qemu 2 s; in a 2-core
+// root on a loaded host 2.5 s beside a reference under 200 ms.)
+const long long kReachProbeRatio = 25;
 
 // 40 forcings of the meter (the operator) and 40 requests of the events
 // page (demo) at once, the other user probing meanwhile: every forcing is
