@@ -96,7 +96,7 @@ int XCDriverDeviceBaseHttp::loadConfig(const XmlNode* element) {
 class XCDriverDeviceBaseHttp::CallTurn {
 public:
     CallTurn(XCDriverDeviceBaseHttp& driver, const wchar_t* refusal)
-        : owner(driver), lock(&driver.callMutex) {
+        : owner(driver), lock(&driver.callMutex), endedBefore(driver.turnsEnded.load()) {
         const int ahead = owner.callQueue.fetch_add(1);
         const int leftBefore = owner.callsLeft.load();
         const CallBound bound = owner.callBound();
@@ -133,36 +133,36 @@ public:
             if (bound.queueLimit > 0 && ahead - (owner.callsLeft.load() - leftBefore) >= bound.queueLimit) {
                 const uint64_t since = owner.turnHeldSinceMs.load();
                 if (since != 0 && XCClock::monotonicMs() - since >= bound.slowMs) {
+                    outcome = heldAllAlong() ? kCallHeld : kCallBusy;
                     logMessage(LogDebug, L"%ls (%d callers wait behind a slow exchange)", refusal, ahead);
                     return;
                 }
             }
         }
         if (!taken) {
+            outcome = heldAllAlong() ? kCallHeld : kCallBusy;
             logMessage(bound.waitMs == kCallWaitForever ? LogErr : LogDebug, L"%ls", refusal);
             return;
         }
         if (bound.refuseUnanswered && owner.lastCallUnanswered.load()) {
             // The exchange this caller waited behind went unanswered.
             outcome = kCallSilent;
-            lock.unlock();
-            taken = false;
+            giveBack();
         }
     }
     ~CallTurn() {
-        if (taken) {
-            owner.turnHeldSinceMs.store(0);
-            lock.unlock();
-        }
+        if (taken)
+            giveBack();
         owner.callsLeft.fetch_add(1);
         owner.callQueue.fetch_sub(1);
     }
     CallTurn(const CallTurn&) = delete;
     CallTurn& operator=(const CallTurn&) = delete;
     bool isTaken() const { return taken; }
-    // Why a caller without its turn has none: kCallBusy (others held it
-    // all along, or one held it past slowMs) or kCallSilent (the last
-    // exchange went unanswered).
+    // Why a caller without its turn has none: kCallBusy (others held it one
+    // after another, answered, for the whole wait), kCallHeld (one exchange
+    // held it, unanswered yet, for the whole wait, or past slowMs) or
+    // kCallSilent (the last exchange went unanswered).
     int refusal() const { return outcome; }
     // Tells the driver whether the exchange made in this turn was answered
     // (an HTTP status) or not (nothing came, or nothing could be sent).
@@ -175,8 +175,30 @@ public:
     }
 
 private:
+    // Whether the turn is held now by an exchange that has held it since
+    // this caller came (or took it, free, just after): no exchange ended
+    // during the wait. Within the wait a server that hangs cannot be told
+    // from one slow to answer, so this says only that the exchange before
+    // the caller has not been answered, not why. The holder's start is
+    // read before the count of ended turns: a turn given back in between
+    // then shows in the count.
+    bool heldAllAlong() const {
+        const bool held = owner.turnHeldSinceMs.load() != 0;
+        return held && owner.turnsEnded.load() == endedBefore;
+    }
+    // Gives the taken mutex back, counted as an ended turn before it is
+    // free, so that a waiter that sees the count unchanged knows the
+    // holder it sees is the one it waited behind.
+    void giveBack() {
+        owner.turnHeldSinceMs.store(0);
+        owner.turnsEnded.fetch_add(1);
+        lock.unlock();
+        taken = false;
+    }
+
     XCDriverDeviceBaseHttp& owner;
     CSyncLock lock;
+    const uint64_t endedBefore;
     bool taken = false;
     int outcome = kCallBusy;
 };

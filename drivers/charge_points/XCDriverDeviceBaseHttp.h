@@ -91,12 +91,15 @@ public:
     // What a PUT of httpPutStatus gives without an answer: nothing was sent
     // (no connection, or the request did not go whole), it was sent and no
     // answer came (the server may have carried it out), or the caller had
-    // no turn, because others held it (busy) or because the last exchange
-    // went unanswered (the server is silent); nothing was sent in either.
+    // no turn, because others held it one after another (busy), because one
+    // exchange held it unanswered for the caller's whole wait (held), or
+    // because the last exchange went unanswered (the server is silent);
+    // nothing was sent in any of these.
     static constexpr int kCallNotSent = -1;
     static constexpr int kCallUnanswered = -2;
     static constexpr int kCallBusy = -4;
     static constexpr int kCallSilent = -5;
+    static constexpr int kCallHeld = -6;
 
     // PUT on the kept connection: the status of the answer (its body read
     // and dropped), else one of the kCall codes above. Over HTTPS: 204,
@@ -183,11 +186,13 @@ private:
     class CallTurn;
     // Callers waiting for the call mutex or holding it; callers that have
     // left (for a waiter's place in the queue); since when (monotonic ms,
-    // 0: nobody) the mutex is held; whether the last exchange went
-    // unanswered.
+    // 0: nobody) the mutex is held; how many times a taken mutex was given
+    // back (so that a waiter knows whether any exchange ended during its
+    // wait); whether the last exchange went unanswered.
     std::atomic<int> callQueue{0};
     std::atomic<int> callsLeft{0};
     std::atomic<uint64_t> turnHeldSinceMs{0};
+    std::atomic<uint64_t> turnsEnded{0};
     std::atomic<bool> lastCallUnanswered{false};
     std::atomic<bool> callsAbandoned{false};
     // The GET of getOnKeptConnection once its turn is taken; answered

@@ -335,13 +335,17 @@ public:
     // answer it with a status: kForwardHere, it is no such command (it is
     // carried out here); kForwardUnanswered, nothing was sent because the
     // other server does not answer; kForwardBusy, nothing was sent because
-    // its requests before this one held the exchange; kForwardUnknown, it
-    // was sent and no answer came, so it may have been carried out. Every
-    // other result is the HTTP status the other server answered.
+    // its requests before this one, answered one after another, held the
+    // exchange; kForwardHeld, nothing was sent because the one request
+    // before this one held the exchange unanswered for the whole wait (a
+    // server that hangs or is slow to answer it); kForwardUnknown, it was
+    // sent and no answer came, so it may have been carried out. Every other
+    // result is the HTTP status the other server answered.
     static constexpr int kForwardHere = -1;
     static constexpr int kForwardUnanswered = 0;
     static constexpr int kForwardBusy = 1;
     static constexpr int kForwardUnknown = 2;
+    static constexpr int kForwardHeld = 3;
 
     // Remote-engine drivers: acknowledges the event of the remote server on
     // behalf of the request: the status the remote server answered (2xx

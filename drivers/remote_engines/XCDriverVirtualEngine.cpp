@@ -186,6 +186,8 @@ int XCDriverVirtualEngine::forwardOutcome(int callStatus) {
     }
     if (callStatus == kCallBusy)
         return kForwardBusy;
+    if (callStatus == kCallHeld)
+        return kForwardHeld;
     if (callStatus == kCallNotSent)
         noteUnanswered();
     return kForwardUnanswered;

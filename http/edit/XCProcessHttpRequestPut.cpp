@@ -261,6 +261,11 @@ int XCProcessHttpRequestPut::answerForwarded(int status, const XCString& words, 
     if (status == XCDriver::kForwardBusy)
         return answerError(503,
                            XCString(("The building server is busy with other requests: " + nothing).c_str()));
+    if (status == XCDriver::kForwardHeld)
+        return answerError(
+            503,
+            XCString(
+                ("The building server has not answered the request before this one: " + nothing).c_str()));
     if (status == XCDriver::kForwardUnknown) {
         logMessage(LogWarning, L"%s: the building server did not answer in time: the %s may have been made",
                    getPath().data(), what);

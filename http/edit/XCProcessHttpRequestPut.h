@@ -56,7 +56,10 @@ protected:
     // 503 "The building server did not answer: nothing was <done>" when
     // nothing was sent to a building that does not answer, 503 "The
     // building server is busy with other requests: nothing was <done>"
-    // when its earlier requests held the exchange; 504 "The building server
+    // when its earlier requests, answered one after another, held the
+    // exchange, 503 "The building server has not answered the request
+    // before this one: nothing was <done>" when that one request held it
+    // unanswered for the whole wait; 504 "The building server
     // did not answer in time: the <what> may have been made; <evidence>
     // shows what holds" when it was sent and no answer came; else 400 "The
     // building server refused the <what> (<status>)" with that server's

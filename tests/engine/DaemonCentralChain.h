@@ -191,6 +191,28 @@ inline void centralRecordsStore(const DaemonFixture& b, const std::vector<XCDate
     }
 }
 
+// Whether a request waits unread at the port: a connection to it holds
+// bytes its server has not read (/proc/net/tcp, the server's end).
+inline bool centralRequestWaitsAt(int port) {
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        if (!(fields >> slot >> local >> remote >> state >> queues))
+            continue;
+        const size_t colon = local.find(':');
+        const size_t split = queues.find(':');
+        if (colon == std::string::npos || split == std::string::npos || state != "01")
+            continue;
+        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port &&
+            std::stoul(queues.substr(split + 1), nullptr, 16) > 0)
+            return true;
+    }
+    return false;
+}
+
 // How many times the word is in the text, without overlaps.
 inline size_t centralCount(const std::string& text, const std::string& word) {
     size_t count = 0;

@@ -87,6 +87,40 @@ std::vector<int> outcomeSideBySide(const DaemonFixture& a, const std::string& re
     return out;
 }
 
+// Waits until the central has described the building's meter (its set
+// point among its variables) and read a value of it.
+bool outcomeMeterKnown(const DaemonFixture& a) {
+    return waitUntil(
+               [&] {
+                   return centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter")
+                              .body.find("SiteA.Meter.SP") != std::string::npos;
+               },
+               DaemonFixture::kChainMs) &&
+           waitUntil(
+               [&] {
+                   const std::string v = outcomeValue(a, "SiteA.Meter.VL1");
+                   return !v.empty() && v != "-";
+               },
+               60000);
+}
+
+// Waits until the building, going on after a stop, has read the meter's set
+// point twice more (after the slave's log had `logAtStop` bytes): a forcing
+// it had taken would have been written by then.
+bool outcomeSetPointReadTwiceSince(const DaemonFixture& b, size_t logAtStop) {
+    return waitUntil(
+        [&] {
+            return centralCount(b.root().read("slave.log").substr(logAtStop), "fc 3 addr 10 count 1") >= 2;
+        },
+        60000);
+}
+
+// The central's answer to a command it did not send because the exchange
+// before it, unanswered, held the building all through its wait.
+std::string outcomeHeldWords(const std::string& done) {
+    return "The building server has not answered the request before this one: nothing was " + done + "\n";
+}
+
 } // namespace
 
 TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildingAnswersOrIsStopped) {
@@ -94,19 +128,7 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
     ASSERT_TRUE(chain.start());
     DaemonFixture& b = chain.building;
     DaemonFixture& a = chain.central;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter")
-                       .body.find("SiteA.Meter.SP") != std::string::npos;
-        },
-        DaemonFixture::kChainMs))
-        << a.stderrText();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const std::string v = outcomeValue(a, "SiteA.Meter.VL1");
-            return !v.empty() && v != "-";
-        },
-        60000));
+    ASSERT_TRUE(outcomeMeterKnown(a)) << a.stderrText();
 
     // Control: a building that answers is forced once per forcing.
     const CentralAnswer once = centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter",
@@ -188,7 +210,7 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
         // Not sent: an exchange of the central went unanswered first, or
         // held the building all through this one's wait.
         EXPECT_TRUE(stopped.body == "The building server did not answer: nothing was forced\n" ||
-                    stopped.body == "The building server is busy with other requests: nothing was forced\n")
+                    stopped.body == outcomeHeldWords("forced"))
             << stopped.body;
     }
     // Then the central knows the building does not answer (at the latest
@@ -199,7 +221,7 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
         [&] {
             json = centralRequest(a, "op:op", "PUT", "html5Api/forceVariables.json", "application/json",
                                   outcomeJsonForce("SiteA.DemoMeter", "SiteA.Meter.SP", 56));
-            return json.body != "The building server is busy with other requests: nothing was forced\n";
+            return json.body != outcomeHeldWords("forced");
         },
         30000));
     EXPECT_EQ(json.status, 503) << json.body;
@@ -261,12 +283,7 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
     // taken would have been written.
     const size_t logAtStop = b.root().read("slave.log").size();
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return centralCount(b.root().read("slave.log").substr(logAtStop), "fc 3 addr 10 count 1") >= 2;
-        },
-        60000))
-        << b.root().read("slave.log").substr(logAtStop);
+    EXPECT_TRUE(outcomeSetPointReadTwiceSince(b, logAtStop)) << b.root().read("slave.log").substr(logAtStop);
     EXPECT_EQ(outcomeWrites(b, 55), 0) << b.root().read("slave.log").substr(logAtStop);
     EXPECT_EQ(outcomeWrites(b, 56), 0) << b.root().read("slave.log").substr(logAtStop);
     // A forcing once it answers again is made.
@@ -285,6 +302,62 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
     // The central's value is the building's.
     EXPECT_TRUE(waitUntil([&] { return outcomeValue(a, "SiteA.Meter.SP") == "57.000000"; }, 30000))
         << outcomeValue(a, "SiteA.Meter.SP");
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
+
+// The building hangs (SIGSTOP) while the central's poll waits for its
+// answer: the commands that come meanwhile, in each form, are refused
+// unsent as held behind that unanswered exchange, or once it has gone
+// unanswered as a building that does not answer; never as a building busy
+// with other requests (nothing else goes on), and none is carried out.
+TEST(DaemonCentralCommandOutcome, CommandsInAHangAreNeverSaidBusyWithOtherRequests) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    // The meter described and read: the forcings are judged as the
+    // building's device's.
+    ASSERT_TRUE(outcomeMeterKnown(a)) << a.stderrText();
+    const size_t logAtStop = b.root().read("slave.log").size();
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+    struct Resumed {
+        pid_t pid;
+        ~Resumed() { ::kill(pid, SIGCONT); }
+    } resumed{chain.buildingPid};
+    // The central's next exchange waits in the building's socket, holding
+    // the central's turn with the building.
+    ASSERT_TRUE(waitUntil([&] { return centralRequestWaitsAt(b.port()); }, 30000));
+    struct Command {
+        const char* target;
+        const char* type;
+        std::string body;
+        const char* done;
+    };
+    const Command commands[] = {
+        {"devices/forceVariables.xml?id=SiteA.Meter", "text/xml", outcomeXmlForce(71), "forced"},
+        {"html5Api/forceVariables.json", "application/json",
+         outcomeJsonForce("SiteA.DemoMeter", "SiteA.Meter.SP", 72), "forced"},
+        {"values/resetValues.xml", "text/xml", "<resetValues><id>SiteA.Meter.VL1</id></resetValues>",
+         "reset"},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.target);
+        const CentralAnswer answer =
+            centralRequest(a, "op:op", "PUT", command.target, command.type, command.body);
+        std::printf("%s in the hang: %d %s", command.target, answer.status, answer.body.c_str());
+        EXPECT_EQ(answer.status, 503) << answer.body;
+        // The first comes while the poll's exchange holds the turn; a later
+        // one may come once that exchange has gone unanswered.
+        const std::string silent =
+            std::string("The building server did not answer: nothing was ") + command.done + "\n";
+        EXPECT_TRUE(answer.body == outcomeHeldWords(command.done) || answer.body == silent) << answer.body;
+    }
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+    // The building goes on: none of the commands is carried out.
+    EXPECT_TRUE(outcomeSetPointReadTwiceSince(b, logAtStop)) << b.root().read("slave.log").substr(logAtStop);
+    EXPECT_EQ(outcomeWrites(b, 71), 0);
+    EXPECT_EQ(outcomeWrites(b, 72), 0);
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }

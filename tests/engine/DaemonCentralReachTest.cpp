@@ -66,28 +66,6 @@ std::string reachValue(const DaemonFixture& d, const std::string& user, const st
                                                                                 : std::string();
 }
 
-// Whether a request waits unread at the port: a connection to it holds
-// bytes its server has not read (/proc/net/tcp, the server's end).
-bool reachRequestWaitsAt(int port) {
-    std::ifstream in("/proc/net/tcp");
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues;
-        if (!(fields >> slot >> local >> remote >> state >> queues))
-            continue;
-        const size_t colon = local.find(':');
-        const size_t split = queues.find(':');
-        if (colon == std::string::npos || split == std::string::npos || state != "01")
-            continue;
-        if (std::stoi(local.substr(colon + 1), nullptr, 16) == port &&
-            std::stoul(queues.substr(split + 1), nullptr, 16) > 0)
-            return true;
-    }
-    return false;
-}
-
 // The day around the central's now, as the client's events page asks it.
 std::string reachHistoryTarget(const DaemonFixture& central) {
     const std::time_t now = static_cast<std::time_t>(central.clockSeconds());
@@ -1131,7 +1109,7 @@ TEST(DaemonCentralReach, AStopWhileTheBuildingHangsInAnExchangeDoesNotWaitItOut)
         ~Resumed() { ::kill(pid, SIGCONT); }
     } resumed{chain.buildingPid};
     // The central's next exchange waits in the building's socket.
-    ASSERT_TRUE(waitUntil([&] { return reachRequestWaitsAt(chain.building.port()); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return centralRequestWaitsAt(chain.building.port()); }, 30000));
     const double hanging = timedStop();
     std::printf("the central stopped in %.1f s beside the answering building, in %.1f s with an exchange "
                 "waiting in the hanging one\n",

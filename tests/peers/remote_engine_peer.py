@@ -48,8 +48,9 @@ challenge.
                                     (a 401 has the Digest challenge)
 
 With "--hold FILE", a request that comes while FILE exists is read and
-waits, unlogged and unanswered, until FILE is gone (as a stopped server's
-system keeps it waiting); it is then logged and answered.
+waits, unanswered, until FILE is gone (as a stopped server's system keeps
+it waiting); it is then logged and answered. Its wait is noted at once as
+"HELD <method> <raw target>", so that a test knows an exchange is held.
 
 With "--refuse FILE", while FILE exists every request is refused with 401
 and the Digest challenge, as a server whose users no longer hold the
@@ -146,6 +147,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def handle_any(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length else b""
+        if self.options.hold and os.path.exists(self.options.hold):
+            self.note(f"HELD {self.command} {self.path}")
         while self.options.hold and os.path.exists(self.options.hold):
             time.sleep(0.02)
         auth = self.auth(body)

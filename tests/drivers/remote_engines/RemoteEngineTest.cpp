@@ -837,11 +837,34 @@ TEST(RemoteEngineCommands, ALocalReadDoesNotWaitForAForcedValueInFlight) {
     EXPECT_TRUE(sent.load());
 }
 
+namespace {
+
+// The outcomes of `count` forcings handed on at once, each from a thread
+// of its own, in the order they were started.
+std::vector<int> remoteEngineForcingsAtOnce(XCDriverVirtualTVS& driver,
+                                            const std::vector<std::pair<XCWString, XCWString>>& forced,
+                                            size_t count) {
+    std::vector<int> outcomes(count, -100);
+    std::vector<std::thread> callers;
+    for (size_t i = 0; i < count; ++i)
+        callers.emplace_back([&, i] {
+            XCString words;
+            std::vector<XCWString> made;
+            outcomes[i] = driver.forwardForcedValues(forced, words, made);
+        });
+    for (std::thread& t : callers)
+        t.join();
+    return outcomes;
+}
+
+} // namespace
+
 // Forcings handed on while the remote server is slow to answer the one
 // before them: each waits its turn within its bound and, without it, is
-// refused as busy and sends nothing; the slow one is made, and the next one
+// refused as held behind that one unanswered exchange (not as busy: nothing
+// else went on) and sends nothing; the slow one is made, and the next one
 // after it goes at once.
-TEST(RemoteEngineCommands, ForcingsBehindASlowOneAreRefusedAsBusyAndSendNothing) {
+TEST(RemoteEngineCommands, ForcingsBehindASlowOneAreRefusedAsHeldAndSendNothing) {
     RemoteEnginePeer peer({"--force-delay", "5000"});
     ASSERT_GT(peer.port, 0) << peer.failure();
     XCDriverVirtualTVS driver(0);
@@ -858,17 +881,8 @@ TEST(RemoteEngineCommands, ForcingsBehindASlowOneAreRefusedAsBusyAndSendNothing)
         waitUntil([&] { return !peer.requests("forceVariables.xml?id=A digest-ok").empty(); }, 20000));
     // Two behind it that wait their turn past its bound, two more behind
     // three callers once it has run past a second.
-    std::vector<int> outcomes(4, -100);
-    std::vector<std::thread> behind;
-    for (size_t i = 0; i < outcomes.size(); ++i)
-        behind.emplace_back([&, i] {
-            XCString words;
-            std::vector<XCWString> made;
-            outcomes[i] = driver.forwardForcedValues(forced, words, made);
-        });
-    for (std::thread& t : behind)
-        t.join();
-    EXPECT_EQ(outcomes, std::vector<int>(4, XCDriver::kForwardBusy));
+    const std::vector<int> outcomes = remoteEngineForcingsAtOnce(driver, forced, 4);
+    EXPECT_EQ(outcomes, std::vector<int>(4, XCDriver::kForwardHeld));
     EXPECT_EQ(slow.load(), -100) << "the slow forcing was answered before the others were refused";
     first.join();
     EXPECT_EQ(slow.load(), 204);
@@ -877,6 +891,57 @@ TEST(RemoteEngineCommands, ForcingsBehindASlowOneAreRefusedAsBusyAndSendNothing)
     std::vector<XCWString> made;
     EXPECT_EQ(driver.forwardForcedValues(forced, words, made), 204);
     EXPECT_EQ(peer.requests("forceVariables.xml?id=A digest-ok").size(), 2u) << peer.log();
+}
+
+// Forcings behind a queue of forcings the remote server answers one after
+// another (each within a second): those whose bound passes before their turn
+// are refused as busy, never as held behind an unanswered exchange, since
+// every exchange before them was answered; the others are made.
+TEST(RemoteEngineCommands, ForcingsBehindAQueueOfAnsweredOnesAreRefusedAsBusy) {
+    RemoteEnginePeer peer({"--force-delay", "700"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(
+        remoteEngineConfigure(driver, peer.port, remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>")));
+    const std::vector<std::pair<XCWString, XCWString>> forced = {{XCWString(L"ENG1.A.DO1"), XCWString(L"1")}};
+    // Eight forcings of 0.7 s each: more than their 2 s bound lets through.
+    const std::vector<int> outcomes = remoteEngineForcingsAtOnce(driver, forced, 8);
+    const auto made = static_cast<size_t>(std::count(outcomes.begin(), outcomes.end(), 204));
+    const auto busy =
+        static_cast<size_t>(std::count(outcomes.begin(), outcomes.end(), XCDriver::kForwardBusy));
+    EXPECT_EQ(made + busy, outcomes.size()) << ::testing::PrintToString(outcomes);
+    EXPECT_GE(made, 1u);
+    EXPECT_GE(busy, 1u) << ::testing::PrintToString(outcomes);
+    EXPECT_EQ(peer.requests("forceVariables.xml?id=A digest-ok").size(), made) << peer.log();
+}
+
+// A remote server that hangs while the driver polls it: its poll's exchange
+// holds the turn unanswered, and the first forcing after the hang is
+// refused as held behind it (not as busy with other requests) and sends
+// nothing.
+TEST(RemoteEngineCommands, TheFirstForcingAfterAHangIsRefusedAsHeld) {
+    ScratchFolder place;
+    RemoteEnginePeer peer({"--hold", place.at("hold"), "--value", "A.DO1=0"});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    XCDriverVirtualTVS driver(0);
+    ASSERT_TRUE(
+        remoteEngineConfigure(driver, peer.port, remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>")));
+    driver.setPacing(1, 50);
+    ASSERT_EQ(driver.start(), 1);
+    ASSERT_TRUE(waitUntil([&] { return driver.getStatus() == XCDriver::STATUS_OK; }, ceilingMs(60000)))
+        << peer.log();
+    place.write("hold", "");
+    ASSERT_TRUE(waitUntil([&] { return peer.log().find("\nHELD ") != std::string::npos; }, ceilingMs(20000)))
+        << peer.log();
+    XCString words;
+    std::vector<XCWString> made;
+    const int outcome =
+        driver.forwardForcedValues({{XCWString(L"ENG1.A.DO1"), XCWString(L"1")}}, words, made);
+    std::remove(place.at("hold").c_str());
+    EXPECT_EQ(outcome, XCDriver::kForwardHeld) << peer.log();
+    EXPECT_TRUE(made.empty());
+    driver.joinStop();
+    EXPECT_TRUE(peer.requests("forceVariables.xml").empty()) << peer.log();
 }
 
 // A command the remote server took and left unanswered (its outcome
