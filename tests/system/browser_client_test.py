@@ -2012,6 +2012,13 @@ def central_operator(browser, port, api, By):
                                                                 "requests: nothing was forced"])
     check(busy_unsent == texts[64265].replace("%s", texts[64058]),
           "a forcing a busy building was not sent is said not sent: %r" % busy_unsent)
+    # Behind one exchange the building has not answered (a hang's first
+    # seconds): not sent, in those words, never a server fault.
+    texts.update(text_words(api, 64061))
+    held_unsent = browser.execute_async_script(FORCE_ANSWERED, [503, "The building server has not answered the "
+                                                                "request before this one: nothing was forced"])
+    check(held_unsent == texts[64265].replace("%s", texts[64061]),
+          "a forcing behind an exchange the building has not answered is said not sent: %r" % held_unsent)
     # The server's own answer while it reloads its configuration (the
     # words of every request it holds off then).
     texts.update(text_words(api, 64060))

@@ -41,6 +41,9 @@ export function buildingMark(event) {
 const BUILDING_REFUSED = /^The building server refused the [^(]*\((\d{3})\)/;
 const BUILDING_SILENT = /^The building server did not answer:/;
 const BUILDING_BUSY = /^The building server is busy with other requests/;
+// One exchange the building has not answered held it for the whole wait (a
+// hang's first seconds, or a slow answer): nothing was sent (503).
+const BUILDING_HELD = /^The building server has not answered the request before this one/;
 const BUILDING_UNKNOWN = /^The building server did not answer in time/;
 // A command in parts of which the building took some before one failed:
 // its words say which were made and which not.
@@ -71,6 +74,7 @@ export function wordsOf(error) {
     }
     if (status === 503 && BUILDING_SILENT.test(words)) return t(W.buildingNoAnswer);
     if (status === 503 && BUILDING_BUSY.test(words)) return t(W.buildingBusy);
+    if (status === 503 && BUILDING_HELD.test(words)) return t(W.buildingHeld);
     if (status === 504 && BUILDING_UNKNOWN.test(words)) return t(W.buildingUnknown);
     if (status === 503 && ENGINE_BUSY.test(words)) return t(W.engineBusy);
     if (status === 400) return t(W.refusedValue);
@@ -83,7 +87,8 @@ export function wordsOf(error) {
 
 // What a command that failed is said as: refused (the text refusedId
 // around the words of its answer); not sent (notSentId) where the central
-// server sent nothing to a building that did not answer or was busy; or,
+// server sent nothing to a building that did not answer, was busy or had
+// not answered the request before it; or,
 // where the server cannot know whether it was carried out (a building that
 // did not answer in time), in those words alone, never as refused.
 export function commandFailureWords(error, refusedId, notSentId = W.forcingNotSent) {
@@ -91,7 +96,9 @@ export function commandFailureWords(error, refusedId, notSentId = W.forcingNotSe
     const said = error instanceof HttpError && typeof error.words === 'string' ? error.words : '';
     const status = error instanceof HttpError ? error.status : 0;
     if (status === 504 && BUILDING_UNKNOWN.test(said)) return words;
-    if (status === 503 && (BUILDING_SILENT.test(said) || BUILDING_BUSY.test(said))) return t(notSentId, words);
+    if (status === 503 && (BUILDING_SILENT.test(said) || BUILDING_BUSY.test(said) || BUILDING_HELD.test(said))) {
+        return t(notSentId, words);
+    }
     return t(refusedId, words);
 }
 
