@@ -10,6 +10,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <regex>
@@ -341,11 +342,22 @@ TEST(DaemonCentralCommandOutcome, CommandsInAHangAreNeverSaidBusyWithOtherReques
         {"values/resetValues.xml", "text/xml", "<resetValues><id>SiteA.Meter.VL1</id></resetValues>",
          "reset"},
     };
+    // The forcings sent to the stopped building (their outcome unknown:
+    // the building may carry them out once it goes on).
+    std::vector<std::string> sent;
     for (const Command& command : commands) {
         SCOPED_TRACE(command.target);
         const CentralAnswer answer =
             centralRequest(a, "op:op", "PUT", command.target, command.type, command.body);
         std::printf("%s in the hang: %d %s", command.target, answer.status, answer.body.c_str());
+        // A command that found the central's turn with the building free
+        // (the exchange waiting in the building's socket was not one that
+        // holds it) went and got no answer: said as of unknown outcome.
+        if (answer.status == 504 &&
+            answer.body.rfind("The building server did not answer in time: the ", 0) == 0) {
+            sent.push_back(command.target);
+            continue;
+        }
         EXPECT_EQ(answer.status, 503) << answer.body;
         // The first comes while the poll's exchange holds the turn; a later
         // one may come once that exchange has gone unanswered.
@@ -354,10 +366,21 @@ TEST(DaemonCentralCommandOutcome, CommandsInAHangAreNeverSaidBusyWithOtherReques
         EXPECT_TRUE(answer.body == outcomeHeldWords(command.done) || answer.body == silent) << answer.body;
     }
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
-    // The building goes on: none of the commands is carried out.
+    // The building goes on: none of the commands refused unsent is carried
+    // out.
     EXPECT_TRUE(outcomeSetPointReadTwiceSince(b, logAtStop)) << b.root().read("slave.log").substr(logAtStop);
-    EXPECT_EQ(outcomeWrites(b, 71), 0);
-    EXPECT_EQ(outcomeWrites(b, 72), 0);
+    const auto wasSent = [&](const char* target) {
+        return std::find(sent.begin(), sent.end(), std::string(target)) != sent.end();
+    };
+    if (!wasSent(commands[0].target)) {
+        EXPECT_EQ(outcomeWrites(b, 71), 0);
+    }
+    if (!wasSent(commands[1].target)) {
+        EXPECT_EQ(outcomeWrites(b, 72), 0);
+    }
+    // At least one was refused unsent: the hang was met while the turn was
+    // held, or once the exchange holding it had gone unanswered.
+    EXPECT_LT(sent.size(), 3u);
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }

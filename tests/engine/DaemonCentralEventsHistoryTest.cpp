@@ -719,9 +719,13 @@ TEST(DaemonCentralEventsHistory, AnAcknowledgementWhileTheBuildingIsStoppedIsRef
                   "The building server did not answer in time: the acknowledgement may have been made; "
                   "the event's list shows what holds\n");
     } else {
+        // Not sent: the building did not answer, was busy, or had not
+        // answered the exchange before it (a hang's first seconds).
         EXPECT_TRUE(first.body == "The building server did not answer: nothing was acknowledged\n" ||
                     first.body ==
-                        "The building server is busy with other requests: nothing was acknowledged\n")
+                        "The building server is busy with other requests: nothing was acknowledged\n" ||
+                    first.body == "The building server has not answered the request before this one: nothing "
+                                  "was acknowledged\n")
             << first.body;
     }
     CentralAnswer json;
@@ -729,7 +733,11 @@ TEST(DaemonCentralEventsHistory, AnAcknowledgementWhileTheBuildingIsStoppedIsRef
         [&] {
             json = acknowledge("html5Api/eventsAcknowledge.json", "application/json",
                                "{\"eventsAck\":{\"ids\":[\"" + id + "\"]}}");
-            return json.body != "The building server is busy with other requests: nothing was acknowledged\n";
+            return json.body !=
+                       "The building server is busy with other requests: nothing was acknowledged\n" &&
+                   json.body !=
+                       "The building server has not answered the request before this one: nothing was "
+                       "acknowledged\n";
         },
         30000));
     EXPECT_EQ(json.status, 503) << json.body;
