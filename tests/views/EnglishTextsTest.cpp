@@ -1123,7 +1123,8 @@ TEST_F(EnglishTexts, EveryNamedDeviceTypeHasItsNameInEveryTable) {
     const std::map<int, std::string> english = englishTableEntries();
     for (const auto& type : named) {
         const auto text = english.find(XCDriverTypeTable::displayNameTextId(type.first));
-        if (text != english.end())
+        if (text != english.end()) {
             EXPECT_EQ(text->second, type.second) << "code " << type.first;
+        }
     }
 }
