@@ -449,6 +449,13 @@ TEST(DaemonLongAnswers, AViewersGoBackMonthTakesAFewMiBOrIsRefusedInWords) {
          413, "longer record period", 1},
         {"table-xml", "/services/logger/table.xml?" + back + "&" + december + "&period=10&groupBy=MONTH", 413,
          "longer record period", 1},
+        // One variable beside itself one period back: each part alone
+        // (December's or November's rows, the one nearly empty) holds
+        // fewer values than the limit, the two together more.
+        {"table-xml-plain-and-back",
+         "/services/logger/table.xml?var=DemoMeter.VL1&var=GOBACK@1:DemoMeter.VL1&" + december +
+             "&period=10&groupBy=MONTH",
+         413, "longer record period", 1},
         {"records-xml", "/services/user/records.xml?" + back + "&" + december + "&period=FILE", 200,
          "<record>", static_cast<size_t>(kMonthRecords - 1)},
         {"records-json", "/services/user/records.json?" + back + "&" + december + "&period=10", 200,
