@@ -19,12 +19,25 @@ error every 5 s the connections made so far; runs until it is stopped.
 usage: silent_flood.py PORT OPEN HOLD_MS ADDRESSES PER_ADDRESS [PATH]
 """
 import errno
+import resource
 import selectors
 import socket
 import sys
 import time
 
 port, wanted, hold_ms, addresses, per_address = (int(a) for a in sys.argv[1:6])
+
+# A flood holds more sockets than a fresh Debian's soft limit of 1,024
+# descriptors: the soft limit is raised to the hard one (524,288 there) for
+# the open connections and a margin.
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+needed = wanted + 64
+if soft != resource.RLIM_INFINITY and soft < needed:
+    raised = needed if hard == resource.RLIM_INFINITY else min(needed, hard)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (raised, hard))
+    if raised < needed:
+        sys.stderr.write("silent_flood.py: the hard limit of %d descriptors is below the %d this flood holds\n"
+                         % (hard, needed))
 hold = hold_ms / 1000.0
 request = (("GET %s HTTP/1.1\r\nHost: x\r\n\r\n" % sys.argv[6]).encode()
            if len(sys.argv) > 6 else None)
