@@ -123,18 +123,24 @@ std::string lastLines(const std::string& text, int lines) {
 } // namespace
 
 // A run of the test command as its stages go: the shards fail on one case,
-// the browser test's own folder on another, the g++ check and a fuzz run
+// the browser test's own folder on one of its checks, the g++ check and a fuzz run
 // fail, and the entries run alone pass after them in the same folder as the
 // shards (their ctest run replaces the record of the shards' failures). The
 // run's last lines still name every failed stage with its status, each
-// failed entry and case, and the lines of the logs that say what failed.
+// failed entry and case (or check), and the lines of the logs that say what failed.
 TEST(FailureSummaryScript, ARunEndsWithEveryFailureOfItsStagesWhateverRanAfter) {
     ScratchFolder scratch;
     writeCtestFolder(scratch, "build",
                      {{"test_fake.shard-0-of-2", gtestCase("Pumps.StartAtOnce", true)},
                       {"test_fake.shard-1-of-2", gtestCase("Pumps.StopInOrder", false)},
                       {"test_fake.alone-Pumps.Flood", gtestCase("Pumps.Flood", false)}});
-    writeCtestFolder(scratch, "build/tests", {{"browser_client", gtestCase("browser.TablePage", true)}});
+    // The browser test prints a line per check, as ok or FAIL, and lists
+    // the failed ones again once it ended.
+    writeCtestFolder(
+        scratch, "build/tests",
+        {{"browser_client", "echo 'ok: the start page draws'; echo 'FAIL: the table takes its rows';"
+                            "echo 'ok: the graph draws'; echo '1 check(s) failed:';"
+                            "echo '  the table takes its rows'; exit 1"}});
     scratch.write("gcc.log", "[1/2] g++ a.cpp\nengine/a.cpp:7:3: warning: unused variable 'x'\n");
     scratch.write("fuzz.log",
                   "fuzz xml_fuzz: ok\nfuzz json_fuzz: FAILED\nfuzz targets: 1 ran clean, 1 crashed\n");
@@ -167,13 +173,14 @@ TEST(FailureSummaryScript, ARunEndsWithEveryFailureOfItsStagesWhateverRanAfter) 
               "-- tests under the sanitizers: status 8\n"
               "   test_fake.shard-0-of-2: Pumps.StartAtOnce failed\n"
               "-- browser test: status 8\n"
-              "   browser_client: browser.TablePage failed\n"
+              "   browser_client\n"
+              "   browser_client: FAIL: the table takes its rows\n"
               "-- g++ warnings: status 1\n"
               "   engine/a.cpp:7:3: warning: unused variable 'x'\n"
               "-- fuzz runs: status 1\n"
               "   fuzz json_fuzz: FAILED\n"
               "   fuzz targets: 1 ran clean, 1 crashed\n",
-              lastLines(end.output, 10));
+              lastLines(end.output, 11));
     // A stage that fails before any test (a check, the build) is named
     // with its status alone; an empty list still says the run failed.
     EXPECT_EQ(0, runSummary({"--keep", list, "instrumented build", "1"}).exitCode);
