@@ -1535,6 +1535,12 @@ def central_server(browser, site, By):
         cfg = os.path.join(root, "mnt/f1/Cfg/default.xcfg")
         with open(cfg, encoding="utf-8") as f:
             application = re.sub(r"<socket>\d*</socket>", "<socket>%d</socket>" % site.port, f.read(), count=1)
+        # A pause of 1 ms after each copied record: a copy of the site's 60
+        # days (5,760 records) lasts some seconds longer than the pages'
+        # rounds on any box, so that what a page says while a copy runs can
+        # be seen (on a fresh 2-core box the copy was over in two samples).
+        application = application.replace("<inactivityDownloadTime>0</inactivityDownloadTime>",
+                                          "<inactivityDownloadTime>1</inactivityDownloadTime>")
         central_operator_setup(root, application, site.port)
         with open(cfg, encoding="utf-8") as f:
             application = f.read()
@@ -1821,15 +1827,40 @@ def central_restarted_table(browser, site, root, port, daemon):
     if started is None:
         return daemon
     table = []
+    # Beside the page, what the central server answers of the same table and
+    # of the meter's state: where the check below fails, they say which of
+    # the two was untrue.
+    api = Api("http://127.0.0.1:%d" % port, "demo", "demo")
+    asked = "logger/table.xml?var=SiteA.Meter.EA&groupBy=DAY&period=3600&begin=%s&end=%s" % day
+    answers = []
+
+    def answered():
+        try:
+            body = api.get(asked)
+            state = api.get("devices/deviceState.xml?id=SiteA.DemoMeter")
+        except (OSError, urllib.error.HTTPError) as e:
+            return "%.1f s: %s" % (time.monotonic() - begun, e)
+        status = re.search(r"<id>SiteA\.Meter\.STATUS</id>.*?<value>([^<]*)</value>", state, re.S)
+        return "%.1f s: %d rows, notCopied %s, historyCopy %s, status %s" % (
+            time.monotonic() - begun, body.count("<row>"), "<notCopied>T" in body, "<historyCopy>T" in state,
+            status.group(1) if status else None)
 
     def rows_come():
         table.append(browser.execute_script("""return [document.querySelectorAll('main tbody tr:not(.none)').length,
             (document.getElementById('no-records') || {}).textContent || '', window.notReloaded === true]"""))
+        said = answered()
+        if not answers or answers[-1][1] != said.split(": ", 1)[1]:
+            answers.append((said, said.split(": ", 1)[1]))
         return table[-1][0] > 0 and table[-1][2]
+    begun = time.monotonic()
     try:
         wait_for(rows_come, CHAIN_CEILING, "the rows of the site's yesterday on the open table")
     except AssertionError:
         pass
+    if os.environ.get("TELVARO_TRACE_COPY") or not (table and table[-1][0] > 0) or \
+            [x for x in table if "No records were stored" in x[1]]:
+        print("the central server's answers of the table and the meter's state, as they changed:\n  " +
+              "\n  ".join(a[0] for a in answers), flush=True)
     check(table and table[-1][0] > 0 and table[-1][2],
           "the hourly table of the site's yesterday, open while the site was stopped, takes its records once they "
           "are copied: %r" % (table[:1] + table[-1:]))

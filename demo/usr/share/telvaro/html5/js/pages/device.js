@@ -256,23 +256,30 @@ export async function devicePage(id, params) {
     // values give the building's status (a local device downloading its
     // files has 129 in both): asked once, and while it says so every 10 s,
     // until the copy has caught up.
-    // Asked again, a few times over the next seconds, whenever the device
+    // Asked again every 2 s over the next half minute whenever the device
     // answers after it did not: a building back after a pause, a kill or a
     // refusal has its central copy what it missed, and a central started
     // while the building was away copies its history from the building's
-    // first answer, while this page stays open.
+    // first answer, while this page stays open. Its first download may come
+    // a while after that answer (the central reads the building's tree and
+    // values first, on a busy box for many seconds), and a building's device
+    // is asked every 5 s besides, so that a copy begun at any time is said:
+    // a page drawn while its central had not yet told the building away
+    // sees no answer come back.
+    const building = id.indexOf('.') > 0;
     let copyTimer = null;
     let copyRound = 0;
     const checkCopy = async (retries = 0, round = ++copyRound) => {
         const behind = await historyBeingCopied(id, statusId);
         if (stopped || round !== copyRound) return;
         copying.textContent = behind === 'waiting' ? t(W.historyCopyWaiting) : behind ? t(W.historyCopyDevice) : '';
-        if (behind) copyTimer = setTimeout(() => checkCopy(0, round), 10000);
-        else if (retries > 0) copyTimer = setTimeout(() => checkCopy(retries - 1, round), 2000);
+        if (retries > 0) copyTimer = setTimeout(() => checkCopy(retries - 1, round), 2000);
+        else if (behind) copyTimer = setTimeout(() => checkCopy(0, round), building ? 5000 : 10000);
+        else if (building) copyTimer = setTimeout(() => checkCopy(0, round), 5000);
     };
     const answeredAgain = () => {
         clearTimeout(copyTimer);
-        checkCopy(3);
+        checkCopy(15);
     };
     // A page drawn before the server knew the device's information (a
     // central server that had not read its building yet) asks for it again
