@@ -328,8 +328,10 @@ TEST(DaemonCentralTree, DeviceTypesAreNamedInTheBoxsLanguage) {
     std::string body;
     ASSERT_TRUE(waitUntil(
         [&] {
+            // Listed with its type, not only placed: the placement under
+            // the root may come a moment before the devices' list.
             body = treeLook(chain.central, false).body;
-            return body.find("<id>SiteA.DemoGate</id>") != std::string::npos;
+            return body.find("<device><id>SiteA.DemoGate</id><type>") != std::string::npos;
         },
         60000))
         << body;

@@ -717,8 +717,10 @@ TEST(DaemonHttpConnections, PastTheOpenLimitOperatorsAreAnsweredAsFastAtAnyLimit
             EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
         }
         // A few milliseconds at 597: the ratio allows for the machine's
-        // noise, not for a cost that grows with the connections.
-        EXPECT_LT(median[1], 2.0 * median[0] + 0.005)
+        // noise (on a fresh 2-core box, 28 ms at 597 and 92 ms at 4,096 in
+        // one run), not for a cost that grows with the connections (8 to
+        // 150 times, seconds at 4,096).
+        EXPECT_LT(median[1], 4.0 * median[0] + 0.03)
             << median[0] << " s at 597, " << median[1] << " s at 4096";
     }
 }
