@@ -356,6 +356,35 @@ uint64_t XCCommSystem::ownSettingsDigest(const XmlNode& element) {
     return digest;
 }
 
+void XCCommSystem::sayDevicesEditedInPlace(const DriverEntry& entry, const XmlNode& element) {
+    const XmlNode* children = element.findNode(L"childDevices");
+    if (children == nullptr || entry.driver == nullptr)
+        return;
+    for (const DriverEntry* child : entry.children) {
+        if (child->driver == nullptr)
+            continue;
+        const XCWString id = child->driver->getId();
+        XCWString path = concat(concat(XCWString(L"childDevice?id="), id), L"?");
+        const XmlNode* edited = children->findNode(path.data());
+        if (edited == nullptr)
+            continue;
+        if (child->loadedSettingsKnown && ownSettingsDigest(*edited) != child->loadedSettings) {
+            const XmlDocument* document = element.getDocument();
+            const wchar_t* from = document != nullptr ? document->getPath() : nullptr;
+            const XCWString file =
+                from != nullptr && *from != L'\0' ? XCWString(from) : configPath(L"default.xcfg");
+            const XCWString name = child->driver->getName();
+            const XCWString line = entry.driver->getName();
+            logMessage(
+                LogWarning,
+                L"Device '%ls' (%ls) of line '%ls' in %ls was edited without a new revision: the reload "
+                L"keeps it as it was loaded; a new <revision> of the device, or a restart, loads the edit",
+                name.data(), id.data(), line.data(), file.data());
+        }
+        sayDevicesEditedInPlace(*child, *edited);
+    }
+}
+
 void XCCommSystem::loadCommSystem(const XmlNode* node) {
     auto next = node != nullptr ? node->childrenBegin() : XmlNode::ConstChildIterator();
     loadCommSystem([node, next](size_t, XmlDocument&) mutable -> const XmlNode* {
@@ -415,6 +444,7 @@ void XCCommSystem::loadCommSystem(const DeviceElements& elements) {
         const auto kept = m_entries.find(id);
         if (kept != m_entries.end()) {
             sayRefusalsAgain(*kept->second);
+            sayDevicesEditedInPlace(*kept->second, *element);
             continue;
         }
         std::unique_ptr<DriverEntry> entry(new DriverEntry(this));
@@ -465,10 +495,13 @@ bool XCCommSystem::loadDriver(DriverEntry* entry, const XmlNode* element, const 
         entry->firstLevel = firstLevel;
         // Taken before the driver reads it: what a later reload compares
         // with is the element as the application held it.
+        const uint64_t loadedSettings = ownSettingsDigest(*element);
         if (firstLevel) {
-            entry->ownSettings = ownSettingsDigest(*element);
+            entry->ownSettings = loadedSettings;
             entry->ownSettingsKnown = true;
         }
+        entry->loadedSettings = loadedSettings;
+        entry->loadedSettingsKnown = true;
 
         // A configuration a driver refuses by an exception fails that
         // driver alone; the rest of the application still loads.

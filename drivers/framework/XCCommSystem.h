@@ -73,6 +73,11 @@ public:
         // revision. Unknown for an entry loaded otherwise.
         bool ownSettingsKnown = false;
         uint64_t ownSettings = 0;
+        // The entry's own element as it was loaded (ownSettingsDigest), for
+        // a device too: a device edited in place without a new revision
+        // keeps running as it was loaded, and each reload says so.
+        bool loadedSettingsKnown = false;
+        uint64_t loadedSettings = 0;
     };
 
     // States of the tick thread.
@@ -157,6 +162,11 @@ public:
     // connection keys (address, port, speed, framing) are among these; its
     // children keep their own rule (revision) and are not part of it.
     static uint64_t ownSettingsDigest(const XmlNode& element);
+    // Says, of each device of a kept entry whose own element in the
+    // application differs from the one it was loaded from while its
+    // revision is the same, that the reload keeps it as it was loaded and
+    // what loads the edit (recursively, for the devices under a device).
+    static void sayDevicesEditedInPlace(const DriverEntry& entry, const XmlNode& element);
 
     // Loaders of the application's other files, in the engine's order.
     // "default.xpark" (parking variant only) into the setup's parking

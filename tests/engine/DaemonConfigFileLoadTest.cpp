@@ -18,6 +18,7 @@
 
 #include "engine/BrokenConfigFiles.h"
 #include "engine/DaemonFixture.h"
+#include "engine/DaemonHttpSupport.h"
 #include "engine/ProcessEntry.h"
 #include "support/HttpProbe.h"
 #include "support/SameText.h"
@@ -397,6 +398,60 @@ TEST(DaemonConfigFileLoad, EveryReloadSaysAgainWhatTheStartSaid) {
             EXPECT_EQ(1u, occurrences(said, line)) << line << " in " << said;
     }
     EXPECT_SAME_TEXT(engine, d.root().read(kEngine));
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+// A device whose element a technician edits in the file, its revision left
+// as it was (a store period and a name changed): a reload keeps it running
+// as it was loaded and says so, naming it, its line and the file, at every
+// reload while it stays so, never when nothing was edited; with a new
+// revision the reload builds it from the edit.
+TEST(DaemonConfigFileLoad, ADeviceEditedWithoutANewRevisionIsKeptByAReloadThatSaysSo) {
+    DaemonFixture d;
+    writeEventFiles(d);
+    const auto meter = [](const std::string& name, int seconds, const std::string& revision) {
+        return "<childDevice><id>M2</id><driver>GMODBUS</driver><name>" + name + "</name>" + revision +
+               "<stNum>2</stNum><savePeriod>" + std::to_string(seconds) + "</savePeriod></childDevice>";
+    };
+    d.root().write(kApplication, application("COM_MBTCP", meter("Meter2", 10, "")));
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string line =
+        "Device 'Meter2' (M2) of line 'Line' in /mnt/f1/Cfg/default.xcfg was edited without "
+        "a new revision: the reload keeps it as it was loaded; a new <revision> of the "
+        "device, or a restart, loads the edit\n";
+    const auto reload = [&] {
+        const size_t before = d.stderrText().size();
+        EXPECT_EQ(0, ::kill(pid, SIGUSR1));
+        std::string said;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                said = d.stderrText().substr(before);
+                return said.find("Configuration reloaded: ") != std::string::npos;
+            },
+            60000))
+            << d.stderrText();
+        return said;
+    };
+    const auto named = [&](const std::string& name) {
+        int status = 0;
+        const std::string tree = daemonDigestGet(d, "/services/devices/statusTree.xml", status);
+        return status == 200 && tree.find("<name>" + name + "</name>") != std::string::npos;
+    };
+    EXPECT_EQ(std::string::npos, reload().find("edited without a new revision")) << "nothing edited";
+    d.root().write(kApplication, application("COM_MBTCP", meter("Meter3", 30, "")));
+    for (int again = 0; again < 2; ++again) {
+        SCOPED_TRACE(again);
+        const std::string said = reload();
+        EXPECT_EQ(1u, occurrences(said, line)) << said;
+        EXPECT_TRUE(named("Meter2"));
+        EXPECT_FALSE(named("Meter3"));
+    }
+    d.root().write(kApplication, application("COM_MBTCP", meter("Meter3", 30, "<revision>2</revision>")));
+    const std::string said = reload();
+    EXPECT_EQ(std::string::npos, said.find("edited without a new revision")) << said;
+    EXPECT_TRUE(named("Meter3"));
+    EXPECT_FALSE(named("Meter2"));
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
