@@ -1646,7 +1646,11 @@ def central_server(browser, site, By):
                   flush=True)
             raise
         check(value.endswith(" V"), "the central server's page shows the site's VL1 with its unit: %r" % value)
-        name = browser.find_element(By.CSS_SELECTOR, ".devhead h2").text
+        # The page may be drawn anew once the central has the device's
+        # information (its heading is then another element): read again
+        # until it reads.
+        name = wait_for(lambda: browser.find_element(By.CSS_SELECTOR, ".devhead h2").text, 60,
+                        "the central server's heading of the meter")
         check(name == "SiteA.Meter", "the central server names the site's meter as its variables are named: %r" % name)
         check_clean(browser, "the site's meter on the central server")
         check_inside_boxes(browser, "the site's meter on the central server at 1280 x 800")
@@ -1848,6 +1852,9 @@ def central_restarted_table(browser, site, root, port, daemon):
     def rows_come():
         table.append(browser.execute_script("""return [document.querySelectorAll('main tbody tr:not(.none)').length,
             (document.getElementById('no-records') || {}).textContent || '', window.notReloaded === true]"""))
+        page = "%.1f s: the page shows %d rows, %r" % (time.monotonic() - begun, table[-1][0], table[-1][1][:40])
+        if not answers or answers[-1][1] != page.split(": ", 1)[1]:
+            answers.append((page, page.split(": ", 1)[1]))
         said = answered()
         if not answers or answers[-1][1] != said.split(": ", 1)[1]:
             answers.append((said, said.split(": ", 1)[1]))
@@ -1859,7 +1866,7 @@ def central_restarted_table(browser, site, root, port, daemon):
         pass
     if os.environ.get("TELVARO_TRACE_COPY") or not (table and table[-1][0] > 0) or \
             [x for x in table if "No records were stored" in x[1]]:
-        print("the central server's answers of the table and the meter's state, as they changed:\n  " +
+        print("the page and the central server's answers of the table and the meter's state, as they changed:\n  " +
               "\n  ".join(a[0] for a in answers), flush=True)
     check(table and table[-1][0] > 0 and table[-1][2],
           "the hourly table of the site's yesterday, open while the site was stopped, takes its records once they "
