@@ -421,16 +421,8 @@ TEST(DaemonConfigFileLoad, ADeviceEditedWithoutANewRevisionIsKeptByAReloadThatSa
         "a new revision: the reload keeps it as it was loaded; a new <revision> of the "
         "device, or a restart, loads the edit\n";
     const auto reload = [&] {
-        const size_t before = d.stderrText().size();
-        EXPECT_EQ(0, ::kill(pid, SIGUSR1));
-        std::string said;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                said = d.stderrText().substr(before);
-                return said.find("Configuration reloaded: ") != std::string::npos;
-            },
-            60000))
-            << d.stderrText();
+        const std::string said = daemonReload(d, pid);
+        EXPECT_NE(std::string::npos, said.find("Configuration reloaded: ")) << said << d.stderrText();
         return said;
     };
     const auto named = [&](const std::string& name) {
