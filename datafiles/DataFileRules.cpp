@@ -89,21 +89,25 @@ bool createDataFileWithHeader(const XCWString& path, const uint8_t* header, size
     return written;
 }
 
-XCWString dataFileIndexName(const XCWString& path) {
+XCWString dataFileSiblingName(const XCWString& path, wchar_t mark) {
     int32_t dot = path.reverseFind(L'.');
     int32_t slash = path.reverseFind(L'/');
     XCWString result;
     if (dot < 0 || dot < slash) {
         result = path;
-        result.appendChar(L'i');
+        result.appendChar(mark);
         return result;
     }
     result.assignLeft(path, dot + 1);
-    result.appendChar(L'i');
+    result.appendChar(mark);
     XCWString tail;
     tail.assignTail(path, dot + 1);
     result.append(tail);
     return result;
+}
+
+XCWString dataFileIndexName(const XCWString& path) {
+    return dataFileSiblingName(path, L'i');
 }
 
 bool dataFileExists(const XCWString& path) {

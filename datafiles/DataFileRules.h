@@ -31,10 +31,13 @@ int createDataFile(const XCWString& path, long minimumSize);
 // synced leaves no file behind.
 bool createDataFileWithHeader(const XCWString& path, const uint8_t* header, size_t length, long minimumSize);
 
-// The index file of a data file: "i" inserted after the last "." of the
-// file name ("x.std" -> "x.istd"); a name without a dot gets "i" appended.
-// Only the last path component is searched, so the index always lies in
-// the data file's own folder.
+// A file kept beside a data file: `mark` inserted after the last "." of the
+// file name ("x.std" -> "x.istd" for 'i'); a name without a dot gets the
+// mark appended. Only the last path component is searched, so the file
+// always lies in the data file's own folder.
+XCWString dataFileSiblingName(const XCWString& path, wchar_t mark);
+
+// The index file of a data file: its sibling marked 'i'.
 XCWString dataFileIndexName(const XCWString& path);
 
 // Moves a data file aside before it is replaced: to the first of the names

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 
+#include "datafiles/DataFileRules.h"
 #include "datafiles/XCFile.h"
 #include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/Diagnostics.h"
@@ -33,20 +34,7 @@ XCTimeSpan secondsSpan(int32_t seconds) {
 } // namespace
 
 XCWString RecordPeriodRuns::pathFor(const XCWString& dataPath) {
-    const int32_t dot = dataPath.reverseFind(L'.');
-    const int32_t slash = dataPath.reverseFind(L'/');
-    XCWString result;
-    if (dot < 0 || dot < slash) {
-        result = dataPath;
-        result.append(L".p");
-        return result;
-    }
-    result.assignLeft(dataPath, dot + 1);
-    result.appendChar(L'p');
-    XCWString tail;
-    tail.assignTail(dataPath, dot + 1);
-    result.append(tail);
-    return result;
+    return dataFileSiblingName(dataPath, L'p');
 }
 
 void RecordPeriodRuns::load(const XCWString& dataPath) {

@@ -754,6 +754,29 @@ bool readLine(int fd, std::string& pending, std::string& line, int timeoutMs) {
     }
 }
 
+// Hands each line the writer announces to handle for `steps` lines, then
+// kills the writer wherever it is and hands on what it wrote before it
+// died, still in the pipe; closes the pipe. False when the writer ended on
+// its own before its steps were done.
+bool killWriterAfter(pid_t pid, int fd, int steps, const std::function<void(const std::string&)>& handle) {
+    std::string pending, line;
+    bool ended = false;
+    for (int step = 0; step < steps && !ended; ++step) {
+        if (!readLine(fd, pending, line, 60000)) {
+            ended = true;
+            break;
+        }
+        handle(line);
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    while (readLine(fd, pending, line, 10000))
+        handle(line);
+    ::close(fd);
+    return !ended;
+}
+
 struct Figures {
     int kills = 0;
     int acknowledged = 0;
@@ -798,7 +821,6 @@ TEST_P(DataFileCrash, WriterKilledAtRandomMomentsLeavesNoWrongOrLostRecord) {
         // kill it wherever it is. Every result it wrote before it died
         // counts, also those still in the pipe at the kill.
         const int steps = 1 + static_cast<int>(random() % 60);
-        std::string pending, line;
         std::vector<std::string> op;
         bool underWay = false;
         bool ended = false;
@@ -829,20 +851,8 @@ TEST_P(DataFileCrash, WriterKilledAtRandomMomentsLeavesNoWrongOrLostRecord) {
                     nextValue = std::stoi(op[2]);
             }
         };
-        for (int step = 0; step < steps && !ended; ++step) {
-            if (!readLine(pipeFds[0], pending, line, 60000)) {
-                ended = true;
-                break;
-            }
-            handle(line);
-        }
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        while (readLine(pipeFds[0], pending, line, 10000))
-            handle(line);
-        ::close(pipeFds[0]);
-        ASSERT_FALSE(ended) << "the writer stopped on its own in round " << round;
+        const bool ranItsSteps = killWriterAfter(pid, pipeFds[0], steps, handle);
+        ASSERT_TRUE(ranItsSteps && !ended) << "the writer stopped on its own in round " << round;
         ++figures.kills;
 
         // Keys the writer may have touched without an acknowledgement read
@@ -1051,7 +1061,6 @@ TEST_P(PeriodChangeCrash, WriterKilledAtRandomMomentsLeavesEveryRecordAtItsOwnPe
         }
         ::close(pipeFds[1]);
         const int steps = 1 + static_cast<int>(random() % 60);
-        std::string pending, line;
         std::vector<std::string> op;
         bool underWay = false;
         auto handle = [&](const std::string& text) {
@@ -1065,14 +1074,7 @@ TEST_P(PeriodChangeCrash, WriterKilledAtRandomMomentsLeavesEveryRecordAtItsOwnPe
                 period = std::stoi(op[2]);
             }
         };
-        for (int step = 0; step < steps && readLine(pipeFds[0], pending, line, 60000); ++step)
-            handle(line);
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        while (readLine(pipeFds[0], pending, line, 10000))
-            handle(line);
-        ::close(pipeFds[0]);
+        killWriterAfter(pid, pipeFds[0], steps, handle);
 
         ASSERT_TRUE(format.open(path, false)) << "the system cannot open the file after kill " << round;
         format.close();

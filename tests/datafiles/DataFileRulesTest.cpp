@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "StdTestSupport.h"
+#include "datafiles/RecordPeriodRuns.h"
 #include "support/SameText.h"
 #include "support/ScratchFolder.h"
 
@@ -25,19 +26,22 @@ TEST(DataFileRules, CheckByteDetectsEveryChangedByte) {
     EXPECT_EQ(0, other[2]);
 }
 
-TEST(DataFileRules, IndexFileStaysInTheDataFilesFolder) {
+TEST(DataFileRules, FilesKeptBesideADataFileStayInItsFolder) {
+    // Every file kept beside a month file: its index and its record periods.
     const struct {
         const char* data;
         const char* index;
+        const char* periods;
     } cases[] = {
-        {"/mnt/f1/Data/2024/01/Meter 01-2024.std", "/mnt/f1/Data/2024/01/Meter 01-2024.istd"},
-        {"data/noext", "data/noexti"},
-        {"data.d/noext", "data.d/noexti"},
-        {"a.b.cwf", "a.b.icwf"},
+        {"/mnt/f1/Data/2024/01/Meter 01-2024.std", "/mnt/f1/Data/2024/01/Meter 01-2024.istd",
+         "/mnt/f1/Data/2024/01/Meter 01-2024.pstd"},
+        {"data/noext", "data/noexti", "data/noextp"},
+        {"data.d/noext", "data.d/noexti", "data.d/noextp"},
+        {"a.b.cwf", "a.b.icwf", "a.b.pcwf"},
     };
     for (const auto& c : cases) {
-        XCWString got = dataFileIndexName(widePath(c.data));
-        EXPECT_TRUE(got == widePath(c.index)) << c.data;
+        EXPECT_TRUE(dataFileIndexName(widePath(c.data)) == widePath(c.index)) << c.data;
+        EXPECT_TRUE(RecordPeriodRuns::pathFor(widePath(c.data)) == widePath(c.periods)) << c.data;
     }
 }
 

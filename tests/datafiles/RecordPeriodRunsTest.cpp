@@ -31,6 +31,34 @@ XCTimeSpan spanOf(int n) {
     return XCTimeSpan(0, 0, 0, n, 0, 0);
 }
 
+// Opens a month file of kind `File` for writing, keeps the record's period
+// by `keep` as the store does before a record, and appends the record
+// `fill` writes.
+template <class File>
+bool appendRecord(const XCWString& path, const std::function<void(File&)>& keep,
+                  const std::function<void(File&)>& fill) {
+    File file;
+    if (file.open(path, false) != 1)
+        return false;
+    keep(file);
+    file.newRecord();
+    fill(file);
+    return file.appendRecord();
+}
+
+// The rows of a month file of kind `File`, opened read-only, each by `rowOf`.
+template <class File>
+std::vector<XCDateTime> readRows(const XCWString& path, const std::function<XCDateTime(File&)>& rowOf) {
+    File file;
+    std::vector<XCDateTime> out;
+    if (file.open(path, true) != 1)
+        return out;
+    for (int i = 0; i < file.recordCount(); ++i)
+        if (file.readRecord(i))
+            out.push_back(rowOf(file));
+    return out;
+}
+
 // One month-file kind as the store writes it: the file begun at a period,
 // a record appended at a date (the runs kept first, as the store does), and
 // each record's row read back by the readers' rule.
@@ -54,25 +82,21 @@ public:
         return writeStdFile(path, layout);
     }
     bool store(const XCWString& path, const XCDateTime& stamp, int periodSeconds) override {
-        XCStdFile file;
-        if (file.open(path, false) != 1)
-            return false;
-        file.periodRuns().keepFor(file, path, file.getPeriod(), stamp, spanOf(periodSeconds), L"Dev");
-        file.newRecord();
-        file.setRecordDouble(file.findRecordVariable(313), stamp.toUnixTime());
-        file.setRecordDouble(file.findRecordVariable(3100), periodSeconds);
-        return file.appendRecord();
+        return appendRecord<XCStdFile>(
+            path,
+            [&](XCStdFile& file) {
+                file.periodRuns().keepFor(file, path, file.getPeriod(), stamp, spanOf(periodSeconds), L"Dev");
+            },
+            [&](XCStdFile& file) {
+                file.setRecordDouble(file.findRecordVariable(313), stamp.toUnixTime());
+                file.setRecordDouble(file.findRecordVariable(3100), periodSeconds);
+            });
     }
     std::vector<XCDateTime> rows(const XCWString& path) override {
-        XCStdFile file;
-        std::vector<XCDateTime> out;
-        if (file.open(path, true) != 1)
-            return out;
-        for (int i = 0; i < file.recordCount(); ++i)
-            if (file.readRecord(i))
-                out.push_back(recordRowDate(file.getRecordDouble(file.findRecordVariable(313)),
-                                            file.periodRuns(), file.getPeriod()));
-        return out;
+        return readRows<XCStdFile>(path, [](XCStdFile& file) {
+            return recordRowDate(file.getRecordDouble(file.findRecordVariable(313)), file.periodRuns(),
+                                 file.getPeriod());
+        });
     }
 };
 
@@ -85,26 +109,21 @@ public:
         return writeVirtualFile(path, layout);
     }
     bool store(const XCWString& path, const XCDateTime& stamp, int periodSeconds) override {
-        XCVirtualFile file;
-        if (file.open(path, false) != 1)
-            return false;
-        file.periodRuns().keepFor(file, path, spanOf(file.dataVersion()), stamp, spanOf(periodSeconds),
-                                  L"Dev");
-        file.newRecord();
-        file.setRecordDate(stamp.toUnixTime());
-        file.addValue(1, periodSeconds);
-        return file.appendRecord();
+        return appendRecord<XCVirtualFile>(
+            path,
+            [&](XCVirtualFile& file) {
+                file.periodRuns().keepFor(file, path, spanOf(file.dataVersion()), stamp,
+                                          spanOf(periodSeconds), L"Dev");
+            },
+            [&](XCVirtualFile& file) {
+                file.setRecordDate(stamp.toUnixTime());
+                file.addValue(1, periodSeconds);
+            });
     }
     std::vector<XCDateTime> rows(const XCWString& path) override {
-        XCVirtualFile file;
-        std::vector<XCDateTime> out;
-        if (file.open(path, true) != 1)
-            return out;
-        for (int i = 0; i < file.recordCount(); ++i)
-            if (file.readRecord(i))
-                out.push_back(
-                    recordRowDate(file.recordDateValue(), file.periodRuns(), spanOf(file.dataVersion())));
-        return out;
+        return readRows<XCVirtualFile>(path, [](XCVirtualFile& file) {
+            return recordRowDate(file.recordDateValue(), file.periodRuns(), spanOf(file.dataVersion()));
+        });
     }
 };
 

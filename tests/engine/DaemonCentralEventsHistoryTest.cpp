@@ -1003,6 +1003,31 @@ struct ListsChain {
         return a.root().read("mnt/f1/Cfg/remote.xevl").find(std::string("E1.") + kHistoryEvent) !=
                std::string::npos;
     }
+    // Waits for done, looking at A's lists of active and notified events at
+    // each try; with whole, at A's JSON list of active events and its kept
+    // file too. Each look that misses B's event is counted in misses, the
+    // last one missed in missed.
+    bool waitLooking(const std::function<bool()>& done, int ceilingMs, int& misses, std::string& missed,
+                     bool whole = false) const {
+        return waitUntil(
+            [&] {
+                for (const char* service : {"events/actived.xml", "events/notified.xml"})
+                    if (!listsEvent(service)) {
+                        ++misses;
+                        missed = service + std::string(": ") + list(service);
+                    }
+                if (whole && list("html5Api/eventsActived.json").find(kHistoryName) == std::string::npos) {
+                    ++misses;
+                    missed = "eventsActived.json: " + list("html5Api/eventsActived.json");
+                }
+                if (whole && !keepsEvent()) {
+                    ++misses;
+                    missed = "remote.xevl: " + a.root().read("mnt/f1/Cfg/remote.xevl");
+                }
+                return done();
+            },
+            ceilingMs);
+    }
     // How many registrations of A's listener B was sent through the relay.
     size_t registrationsToB() const {
         size_t count = 0;
@@ -1032,16 +1057,7 @@ TEST(DaemonCentralEventsLists, ABuildingsEventStaysListedThroughItsRestartItsKil
     std::string missed;
     // Looks at A's lists while it waits.
     const auto sampling = [&](const std::function<bool()>& done, int ceilingMs) {
-        return waitUntil(
-            [&] {
-                for (const char* service : {"events/actived.xml", "events/notified.xml"})
-                    if (!chain.listsEvent(service)) {
-                        ++misses;
-                        missed = chain.list(service);
-                    }
-                return done();
-            },
-            ceilingMs);
+        return chain.waitLooking(done, ceilingMs, misses, missed);
     };
     const auto outOfReach = [&] { return chain.reach().find("<value>34") != std::string::npos; };
     const auto fullListAfter = [&](int mark) {
@@ -1284,16 +1300,7 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliv
     int misses = 0;
     std::string missed;
     const auto sampling = [&](const std::function<bool()>& done, int ceilingMs) {
-        return waitUntil(
-            [&] {
-                for (const char* service : {"events/actived.xml", "events/notified.xml"})
-                    if (!chain.listsEvent(service)) {
-                        ++misses;
-                        missed = chain.list(service);
-                    }
-                return done();
-            },
-            ceilingMs);
+        return chain.waitLooking(done, ceilingMs, misses, missed);
     };
     // B's device and its view, read while B answers.
     const std::string view = "devices/varsViewer.xml?id=E1.D1&cxDpi=76&cyDpi=76&fontHeight=10";
@@ -1375,24 +1382,7 @@ TEST(DaemonCentralEventsLists, ABuildingWithoutAnEngineUserRefusingTheCentralsLo
     int misses = 0;
     std::string missed;
     const auto sampling = [&](const std::function<bool()>& done, int ceilingMs) {
-        return waitUntil(
-            [&] {
-                for (const char* service : {"events/actived.xml", "events/notified.xml"})
-                    if (!chain.listsEvent(service)) {
-                        ++misses;
-                        missed = service + std::string(": ") + chain.list(service);
-                    }
-                if (chain.list("html5Api/eventsActived.json").find(kHistoryName) == std::string::npos) {
-                    ++misses;
-                    missed = "eventsActived.json: " + chain.list("html5Api/eventsActived.json");
-                }
-                if (!chain.keepsEvent()) {
-                    ++misses;
-                    missed = "remote.xevl: " + chain.a.root().read("mnt/f1/Cfg/remote.xevl");
-                }
-                return done();
-            },
-            ceilingMs);
+        return chain.waitLooking(done, ceilingMs, misses, missed, true);
     };
     std::string users = chain.b.root().read("mnt/f1/Cfg/users.xcfg");
     const std::string withCentral = users;

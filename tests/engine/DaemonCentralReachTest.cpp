@@ -322,6 +322,53 @@ std::vector<std::string> buildingListingMoreDevices(const ScratchFolder& folder,
             "Meter.VL1=231.5"};
 }
 
+// Starts `a` as the central over the scripted building (whose first line
+// is "PORT n"), mirroring at most `bound` devices of one building (0: the
+// server's own bound); the building's address ("127.0.0.1:n") in address.
+void startCentralOverListingBuilding(DaemonFixture& a, PeerProcess& building, int bound, pid_t& pid,
+                                     std::string& address) {
+    const std::string ready = building.readLine(20000);
+    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
+    address = "127.0.0.1:" + ready.substr(5);
+    centralWriteCentral(a, std::stoi(ready.substr(5)));
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
+    if (bound > 0)
+        environment.push_back("TELVARO_TEST_MIRROR_DEVICE_BOUND=" + std::to_string(bound));
+    pid = a.startServing(environment);
+    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+}
+
+// The scripted building offers its meter alone for mirroring and refuses
+// the device information of every other id (404, as a building does for
+// an id it does not describe).
+void offerTheMeterAloneForMirroring(const ScratchFolder& folder) {
+    folder.write("serve/devicesSelectionInfo.xml",
+                 "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
+                 "<calculatedVariablesId>c1</calculatedVariablesId><devices>"
+                 "<device><id>Meter</id><guid>G0</guid><type>GMODBUS</type><scada>T</scada></device>"
+                 "</devices></devicesSelectionInfo>");
+    folder.write("serve/deviceInfo.xml", "");
+    folder.write("serve/deviceInfo.xml.status", "404\n");
+    folder.write("serve/deviceInfo.xml@Meter",
+                 "<devices><device><id>Meter</id><name>Meter</name><views/></device></devices>");
+}
+
+// A device list cut at a bound of 20: said once in the central's output,
+// no id past the bound asked of, the meter within it described.
+void expectTheListCutAtTwentyOnce(const DaemonFixture& a, const ScratchFolder& folder,
+                                  const std::string& address) {
+    const std::string said =
+        "Driver 'SiteA': the remote server " + address +
+        " lists more than the 20 devices this server mirrors of one server (its list was "
+        "read no further): the first 20 of its list are mirrored";
+    EXPECT_EQ(centralCount(a.stderrText(), said), 1u) << a.stderrText();
+    EXPECT_EQ(folder.read("requests.log").find("id=F20"), std::string::npos)
+        << "an id past the bound asked of";
+    const CentralAnswer info = centralRequest(a, "op:op", "GET", "devices/deviceInfo.xml?id=SiteA.Meter");
+    EXPECT_EQ(info.status, 200) << info.body;
+    EXPECT_NE(info.body.find("<name>SiteA.Meter</name>"), std::string::npos) << info.body;
+}
+
 } // namespace
 
 TEST(DaemonCentralReach, AStoppedOrSilentBuildingCostsOnlyTheRequestsThatNeedIt) {
@@ -848,14 +895,10 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundIsToldOnceAndIts
     ScratchFolder folder;
     std::string list;
     PeerProcess building(buildingListingMoreDevices(folder, list));
-    const std::string ready = building.readLine(20000);
-    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
     DaemonFixture a;
-    centralWriteCentral(a, std::stoi(ready.substr(5)));
-    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
-    environment.push_back("TELVARO_TEST_MIRROR_DEVICE_BOUND=" + std::to_string(bound));
-    const pid_t pid = a.startServing(environment);
-    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    pid_t pid = -1;
+    std::string address;
+    ASSERT_NO_FATAL_FAILURE(startCentralOverListingBuilding(a, building, bound, pid, address));
 
     // The meter's value comes as a building's does, within a minute of the
     // central's start on a busy machine.
@@ -866,7 +909,7 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundIsToldOnceAndIts
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            std::chrono::steady_clock::now() - began)
                                            .count()));
-    const std::string said = "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
+    const std::string said = "Driver 'SiteA': the remote server " + address +
                              " lists 100001 devices, more than the 20 this server mirrors of one server: the "
                              "first 20 of its list are mirrored";
     EXPECT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), said) == 1; }, 30000)) << a.stderrText();
@@ -908,14 +951,12 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundInUseIsNamedAsSo
     ScratchFolder folder;
     std::string list;
     PeerProcess building(buildingListingMoreDevices(folder, list));
-    const std::string ready = building.readLine(20000);
-    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
     DaemonFixture a;
-    centralWriteCentral(a, std::stoi(ready.substr(5)));
-    const pid_t pid = a.startServing(DaemonFixture::memoryEnvironment());
-    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    pid_t pid = -1;
+    std::string address;
+    ASSERT_NO_FATAL_FAILURE(startCentralOverListingBuilding(a, building, 0, pid, address));
     const std::string said =
-        "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
+        "Driver 'SiteA': the remote server " + address +
         " lists 100001 devices, more than the 1000 this server mirrors of one server: the "
         "first 1000 of its list are mirrored";
     ASSERT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), said) == 1; }, DaemonFixture::kChainMs))
@@ -946,30 +987,18 @@ TEST(DaemonCentralReach, ABuildingWhoseDeviceListNamesMoreDevicesThanTheBoundIsR
     ScratchFolder folder;
     std::string list;
     std::vector<std::string> command = buildingListingMoreDevices(folder, list);
-    folder.write("serve/devicesSelectionInfo.xml",
-                 "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
-                 "<calculatedVariablesId>c1</calculatedVariablesId><devices>"
-                 "<device><id>Meter</id><guid>G0</guid><type>GMODBUS</type><scada>T</scada></device>"
-                 "</devices></devicesSelectionInfo>");
+    offerTheMeterAloneForMirroring(folder);
     std::string devices = "<devices><group><id>Meter</id><name>Main</name></group>";
     const std::string padding(150, 'x');
     for (int i = 1; i <= 100000; ++i)
         devices += "<group><id>F" + std::to_string(i) + "</id><name>" + padding + "</name></group>";
     devices += "</devices>";
     folder.write("serve/devices.xml", devices);
-    folder.write("serve/deviceInfo.xml", "");
-    folder.write("serve/deviceInfo.xml.status", "404\n");
-    folder.write("serve/deviceInfo.xml@Meter",
-                 "<devices><device><id>Meter</id><name>Meter</name><views/></device></devices>");
     PeerProcess building(command);
-    const std::string ready = building.readLine(20000);
-    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
     DaemonFixture a;
-    centralWriteCentral(a, std::stoi(ready.substr(5)));
-    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
-    environment.push_back("TELVARO_TEST_MIRROR_DEVICE_BOUND=" + std::to_string(bound));
-    const pid_t pid = a.startServing(environment);
-    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    pid_t pid = -1;
+    std::string address;
+    ASSERT_NO_FATAL_FAILURE(startCentralOverListingBuilding(a, building, bound, pid, address));
 
     EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.Meter.VL1") == "231.500000"; }, 60000))
         << reachValue(a, "op:op", "SiteA.Meter.VL1") << a.stderrText();
@@ -996,16 +1025,7 @@ TEST(DaemonCentralReach, ABuildingWhoseDeviceListNamesMoreDevicesThanTheBoundIsR
     };
     EXPECT_EQ(lists, 1u) << asked() << a.stderrText();
     // The list is read no further than its first device past the bound.
-    const std::string said =
-        "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
-        " lists more than the 20 devices this server mirrors of one server (its list was "
-        "read no further): the first 20 of its list are mirrored";
-    EXPECT_EQ(centralCount(a.stderrText(), said), 1u) << a.stderrText();
-    const std::string log = folder.read("requests.log");
-    EXPECT_EQ(log.find("id=F20"), std::string::npos) << "an id past the bound asked of";
-    const CentralAnswer info = centralRequest(a, "op:op", "GET", "devices/deviceInfo.xml?id=SiteA.Meter");
-    EXPECT_EQ(info.status, 200) << info.body;
-    EXPECT_NE(info.body.find("<name>SiteA.Meter</name>"), std::string::npos) << info.body;
+    expectTheListCutAtTwentyOnce(a, folder, address);
     EXPECT_EQ(a.stop(pid), 0);
     building.stop();
 }
@@ -1021,24 +1041,12 @@ TEST(DaemonCentralReach, ABuildingWhoseDeviceListHasNoEndIsReadOnceUpToTheBound)
     std::string list;
     std::vector<std::string> command = buildingListingMoreDevices(folder, list);
     command.push_back("--endless-devices");
-    folder.write("serve/devicesSelectionInfo.xml",
-                 "<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
-                 "<calculatedVariablesId>c1</calculatedVariablesId><devices>"
-                 "<device><id>Meter</id><guid>G0</guid><type>GMODBUS</type><scada>T</scada></device>"
-                 "</devices></devicesSelectionInfo>");
-    folder.write("serve/deviceInfo.xml", "");
-    folder.write("serve/deviceInfo.xml.status", "404\n");
-    folder.write("serve/deviceInfo.xml@Meter",
-                 "<devices><device><id>Meter</id><name>Meter</name><views/></device></devices>");
+    offerTheMeterAloneForMirroring(folder);
     PeerProcess building(command);
-    const std::string ready = building.readLine(20000);
-    ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
     DaemonFixture a;
-    centralWriteCentral(a, std::stoi(ready.substr(5)));
-    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
-    environment.push_back("TELVARO_TEST_MIRROR_DEVICE_BOUND=" + std::to_string(bound));
-    const pid_t pid = a.startServing(environment);
-    ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
+    pid_t pid = -1;
+    std::string address;
+    ASSERT_NO_FATAL_FAILURE(startCentralOverListingBuilding(a, building, bound, pid, address));
 
     EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.Meter.VL1") == "231.500000"; }, 60000))
         << reachValue(a, "op:op", "SiteA.Meter.VL1") << a.stderrText();
@@ -1063,14 +1071,7 @@ TEST(DaemonCentralReach, ABuildingWhoseDeviceListHasNoEndIsReadOnceUpToTheBound)
     if (!DaemonFixture::kUnderThreadSanitizer) {
         EXPECT_LT(peakKiB, 100 * 1024);
     }
-    const std::string said =
-        "Driver 'SiteA': the remote server " + ready.substr(5).insert(0, "127.0.0.1:") +
-        " lists more than the 20 devices this server mirrors of one server (its list was "
-        "read no further): the first 20 of its list are mirrored";
-    EXPECT_EQ(centralCount(a.stderrText(), said), 1u) << a.stderrText();
-    EXPECT_EQ(log.find("id=F20"), std::string::npos) << "an id past the bound asked of";
-    const CentralAnswer info = centralRequest(a, "op:op", "GET", "devices/deviceInfo.xml?id=SiteA.Meter");
-    EXPECT_EQ(info.status, 200) << info.body;
+    expectTheListCutAtTwentyOnce(a, folder, address);
     EXPECT_EQ(a.stop(pid), 0);
     building.stop();
 }

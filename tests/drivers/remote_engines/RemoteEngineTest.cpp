@@ -841,6 +841,16 @@ namespace {
 
 // The outcomes of `count` forcings handed on at once, each from a thread
 // of its own, in the order they were started.
+// The driver over the peer, its one variable A.DO1 forceable.
+bool remoteEngineConfigureForcing(XCDriverVirtualTVS& driver, int port) {
+    return remoteEngineConfigure(driver, port, remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>"));
+}
+
+// A.DO1 forced to 1, by its name on this server.
+std::vector<std::pair<XCWString, XCWString>> remoteEngineForcingDO1() {
+    return {{XCWString(L"ENG1.A.DO1"), XCWString(L"1")}};
+}
+
 std::vector<int> remoteEngineForcingsAtOnce(XCDriverVirtualTVS& driver,
                                             const std::vector<std::pair<XCWString, XCWString>>& forced,
                                             size_t count) {
@@ -868,9 +878,8 @@ TEST(RemoteEngineCommands, ForcingsBehindASlowOneAreRefusedAsHeldAndSendNothing)
     RemoteEnginePeer peer({"--force-delay", "5000"});
     ASSERT_GT(peer.port, 0) << peer.failure();
     XCDriverVirtualTVS driver(0);
-    ASSERT_TRUE(
-        remoteEngineConfigure(driver, peer.port, remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>")));
-    const std::vector<std::pair<XCWString, XCWString>> forced = {{XCWString(L"ENG1.A.DO1"), XCWString(L"1")}};
+    ASSERT_TRUE(remoteEngineConfigureForcing(driver, peer.port));
+    const std::vector<std::pair<XCWString, XCWString>> forced = remoteEngineForcingDO1();
     std::atomic<int> slow{-100};
     std::thread first([&] {
         XCString words;
@@ -901,9 +910,8 @@ TEST(RemoteEngineCommands, ForcingsBehindAQueueOfAnsweredOnesAreRefusedAsBusy) {
     RemoteEnginePeer peer({"--force-delay", "700"});
     ASSERT_GT(peer.port, 0) << peer.failure();
     XCDriverVirtualTVS driver(0);
-    ASSERT_TRUE(
-        remoteEngineConfigure(driver, peer.port, remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>")));
-    const std::vector<std::pair<XCWString, XCWString>> forced = {{XCWString(L"ENG1.A.DO1"), XCWString(L"1")}};
+    ASSERT_TRUE(remoteEngineConfigureForcing(driver, peer.port));
+    const std::vector<std::pair<XCWString, XCWString>> forced = remoteEngineForcingDO1();
     // Eight forcings of 0.7 s each: more than their 2 s bound lets through.
     const std::vector<int> outcomes = remoteEngineForcingsAtOnce(driver, forced, 8);
     const auto made = static_cast<size_t>(std::count(outcomes.begin(), outcomes.end(), 204));
@@ -924,8 +932,7 @@ TEST(RemoteEngineCommands, TheFirstForcingAfterAHangIsRefusedAsHeld) {
     RemoteEnginePeer peer({"--hold", place.at("hold"), "--value", "A.DO1=0"});
     ASSERT_GT(peer.port, 0) << peer.failure();
     XCDriverVirtualTVS driver(0);
-    ASSERT_TRUE(
-        remoteEngineConfigure(driver, peer.port, remoteEngineVariable("A.DO1", "<hasForced>T</hasForced>")));
+    ASSERT_TRUE(remoteEngineConfigureForcing(driver, peer.port));
     driver.setPacing(1, 50);
     ASSERT_EQ(driver.start(), 1);
     ASSERT_TRUE(waitUntil([&] { return driver.getStatus() == XCDriver::STATUS_OK; }, ceilingMs(60000)))
@@ -935,8 +942,7 @@ TEST(RemoteEngineCommands, TheFirstForcingAfterAHangIsRefusedAsHeld) {
         << peer.log();
     XCString words;
     std::vector<XCWString> made;
-    const int outcome =
-        driver.forwardForcedValues({{XCWString(L"ENG1.A.DO1"), XCWString(L"1")}}, words, made);
+    const int outcome = driver.forwardForcedValues(remoteEngineForcingDO1(), words, made);
     std::remove(place.at("hold").c_str());
     EXPECT_EQ(outcome, XCDriver::kForwardHeld) << peer.log();
     EXPECT_TRUE(made.empty());
@@ -1000,8 +1006,7 @@ TEST(RemoteEngineCommands, ACommandOfUnknownOutcomeIsReadBackAtTheFirstAnswering
             XCString words;
             std::vector<XCWString> made;
             outcome.store(c.reset ? driver.forwardResets({vi1}, words)
-                                  : driver.forwardForcedValues({{XCWString(L"ENG1.A.DO1"), XCWString(L"1")}},
-                                                               words, made));
+                                  : driver.forwardForcedValues(remoteEngineForcingDO1(), words, made));
         });
         const std::string put = c.reset ? "PUT /services/values/resetValues.xml digest-ok"
                                         : "PUT /services/devices/forceVariables.xml?id=A digest-ok";

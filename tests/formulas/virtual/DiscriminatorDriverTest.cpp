@@ -122,6 +122,26 @@ private:
     std::string m_savedTz;
 };
 
+// The site's zone Europe/Madrid, the system's zones compiled for it, while
+// the process's own zone stays UTC.
+class MadridDiscriminatorTest : public DiscriminatorDriverTest {
+protected:
+    void SetUp() override {
+        DiscriminatorDriverTest::SetUp();
+        m_zones.reset(new ZoneFixture);
+        ASSERT_TRUE(m_zones->compileSystemZones());
+        getCurrentTimeZone().load(XCWString(L"Europe/Madrid"));
+        ASSERT_TRUE(getCurrentTimeZone().isLoaded());
+    }
+    void TearDown() override {
+        m_zones.reset();
+        DiscriminatorDriverTest::TearDown();
+    }
+
+private:
+    std::unique_ptr<ZoneFixture> m_zones;
+};
+
 } // namespace
 
 TEST_F(DiscriminatorDriverTest, HourSearchFindsTheCurrentOrNextSlot) {
@@ -228,11 +248,7 @@ TEST_F(DiscriminatorDriverTest, CalendarTicksPublishHourAndDayStates) {
 // ends when they jump, the repeated hour belongs in its second pass to the
 // slot its wall time names, as in the first, and the times to and from a
 // change count real seconds.
-TEST_F(DiscriminatorDriverTest, TypesHoldOnTheAbsoluteClockThroughBothSummerTimeChanges) {
-    ZoneFixture zones;
-    ASSERT_TRUE(zones.compileSystemZones());
-    getCurrentTimeZone().load(XCWString(L"Europe/Madrid"));
-    ASSERT_TRUE(getCurrentTimeZone().isLoaded());
+TEST_F(MadridDiscriminatorTest, TypesHoldOnTheAbsoluteClockThroughBothSummerTimeChanges) {
     std::unique_ptr<XCDriverVirtualDiscriminator> driver =
         loadDiscriminator(L"<discriminator><name>split</name><id>D2</id><type>SLOTS</type><hourTypes>"
                           L"<hour><name>Off</name><id>1</id><color>blue</color></hour>"
@@ -292,11 +308,7 @@ TEST_F(DiscriminatorDriverTest, TypesHoldOnTheAbsoluteClockThroughBothSummerTime
 // two hours on the spring day (00:00 to 02:00 UTC), four on the autumn day
 // (23:00 to 03:00 UTC). Its time to the end counts through the change, and
 // its active time goes on after it, never from 0 again at the change.
-TEST_F(DiscriminatorDriverTest, ASlotAcrossTheChangeOfSummerTimeIsOneInterval) {
-    ZoneFixture zones;
-    ASSERT_TRUE(zones.compileSystemZones());
-    getCurrentTimeZone().load(XCWString(L"Europe/Madrid"));
-    ASSERT_TRUE(getCurrentTimeZone().isLoaded());
+TEST_F(MadridDiscriminatorTest, ASlotAcrossTheChangeOfSummerTimeIsOneInterval) {
     std::unique_ptr<XCDriverVirtualDiscriminator> driver =
         loadDiscriminator(L"<discriminator><name>across</name><id>D3</id><type>SLOTS</type><hourTypes>"
                           L"<hour><name>Night</name><id>1</id><color>blue</color></hour></hourTypes>"
@@ -339,11 +351,7 @@ TEST_F(DiscriminatorDriverTest, ASlotAcrossTheChangeOfSummerTimeIsOneInterval) {
 // P 02:58-00:00 (written "to 00:00", meaning the midnight that ends the day)
 // on both days of a change: each slot gives the instants whose wall time it
 // names, both passes of the repeated hour, none of the skipped one.
-TEST_F(DiscriminatorDriverTest, SlotsAreTheirWallClockSpanInBothPassesOfARepeatedHour) {
-    ZoneFixture zones;
-    ASSERT_TRUE(zones.compileSystemZones());
-    getCurrentTimeZone().load(XCWString(L"Europe/Madrid"));
-    ASSERT_TRUE(getCurrentTimeZone().isLoaded());
+TEST_F(MadridDiscriminatorTest, SlotsAreTheirWallClockSpanInBothPassesOfARepeatedHour) {
     std::unique_ptr<XCDriverVirtualDiscriminator> driver = loadDiscriminator(
         L"<discriminator><name>night</name><id>TF</id><type>SLOTS</type><hourTypes>"
         L"<hour><name>Peak</name><id>P</id><color>red</color></hour>"
