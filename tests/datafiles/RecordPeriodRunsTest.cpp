@@ -152,38 +152,56 @@ std::string rowTexts(const std::vector<XCDateTime>& dates) {
 }
 
 TEST(RecordPeriodRuns, EachRecordReadsAtThePeriodItWasStoredForThroughEveryChangeOfTheMonth) {
-    // Begun at 900 s; then 10 s (shorter), 30 s (longer), 900 s again.
-    const struct Stored {
+    struct Stored {
         XCDateTime stamp;
         int period;
         XCDateTime row;
-    } stored[] = {
-        {june17(9, 45, 0), 900, june17(9, 30, 0)},
-        {june17(10, 0, 0), 900, june17(9, 45, 0)},
-        {june17(10, 2, 10), 10, june17(10, 2, 0)},
-        {june17(10, 2, 20), 10, june17(10, 2, 10)},
-        // The first 30 s record covers only what followed the last 10 s one.
-        {june17(10, 2, 30), 30, june17(10, 2, 20)},
-        {june17(10, 3, 0), 30, june17(10, 2, 30)},
-        {june17(10, 15, 0), 900, june17(10, 3, 0)},
-        {june17(10, 30, 0), 900, june17(10, 15, 0)},
     };
-    for (const MonthFileKind& kind : kMonthFileKinds) {
-        SCOPED_TRACE(kind.name);
-        ScratchFolder dir;
-        const XCWString path = widePath(dir.at("Dev 06-2026.std"));
-        std::unique_ptr<MonthFile> file = kind.make();
-        ASSERT_TRUE(file->create(path, 900));
-        std::vector<XCDateTime> expected;
-        for (const Stored& s : stored) {
-            ASSERT_TRUE(file->store(path, s.stamp, s.period));
-            expected.push_back(s.row);
-            // Read back after every record: what is stored so far already
-            // reads right.
-            EXPECT_EQ(rowTexts(expected), rowTexts(file->rows(path)));
+    const struct {
+        const char* what;
+        std::vector<Stored> stored;
+    } cases[] = {
+        {"900 s; then 10 s (shorter), 30 s (longer), 900 s again",
+         {
+             {june17(9, 45, 0), 900, june17(9, 30, 0)},
+             {june17(10, 0, 0), 900, june17(9, 45, 0)},
+             {june17(10, 2, 10), 10, june17(10, 2, 0)},
+             {june17(10, 2, 20), 10, june17(10, 2, 10)},
+             // The first 30 s record covers only what followed the last 10 s
+             // one.
+             {june17(10, 2, 30), 30, june17(10, 2, 20)},
+             {june17(10, 3, 0), 30, june17(10, 2, 30)},
+             {june17(10, 15, 0), 900, june17(10, 3, 0)},
+             {june17(10, 30, 0), 900, june17(10, 15, 0)},
+         }},
+        // The period changed before the file's first record: every record
+        // of the file is of the later periods, none of the header's.
+        {"10 s from the first record, then 900 s",
+         {
+             {june17(10, 0, 10), 10, june17(10, 0, 0)},
+             {june17(10, 0, 20), 10, june17(10, 0, 10)},
+             {june17(10, 0, 30), 10, june17(10, 0, 20)},
+             {june17(10, 15, 0), 900, june17(10, 0, 30)},
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const MonthFileKind& kind : kMonthFileKinds) {
+            SCOPED_TRACE(std::string(kind.name) + ", begun at 900 s: " + c.what);
+            ScratchFolder dir;
+            const XCWString path = widePath(dir.at("Dev 06-2026.std"));
+            std::unique_ptr<MonthFile> file = kind.make();
+            ASSERT_TRUE(file->create(path, 900));
+            std::vector<XCDateTime> expected;
+            for (const Stored& s : c.stored) {
+                ASSERT_TRUE(file->store(path, s.stamp, s.period));
+                expected.push_back(s.row);
+                // Read back after every record: what is stored so far
+                // already reads right.
+                EXPECT_EQ(rowTexts(expected), rowTexts(file->rows(path)));
+            }
+            // The periods lie beside the file; the file keeps its header.
+            EXPECT_FALSE(dir.read("Dev 06-2026.pstd").empty());
         }
-        // The periods lie beside the file; the file keeps its header.
-        EXPECT_FALSE(dir.read("Dev 06-2026.pstd").empty());
     }
 }
 

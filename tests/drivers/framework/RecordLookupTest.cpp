@@ -100,13 +100,28 @@ TEST_F(RecordLookup, APeriodChangedWithinTheMonthFindsEachRecordAtItsOwnPeriodsS
     storeAt(lookupAt(2014, 3, 5, 10, 30));
     for (int minute = 31; minute <= 33; ++minute)
         storeAt(lookupAt(2014, 3, 5, 10, minute), 60);
-    const XCDateTime halfPast31 = lookupAt(2014, 3, 5, 10, 31) + XCTimeSpan(0, 0, 0, 30, 0, 0);
-    XCDateTime out;
-    ASSERT_TRUE(findPreviousStdRecordTime(&model, halfPast31, out, 0));
-    EXPECT_EQ(lookupAt(2014, 3, 5, 10, 31), out);
-    ASSERT_TRUE(findNextStdRecordTime(&model, lookupAt(2014, 3, 5, 10, 15), out, 0));
-    EXPECT_EQ(lookupAt(2014, 3, 5, 10, 30), out);
-    ASSERT_TRUE(findNearestStdRecordTime(&model, lookupAt(2014, 3, 5, 10, 32) + XCTimeSpan(0, 0, 0, 10, 0, 0),
-                                         out, 0));
-    EXPECT_EQ(lookupAt(2014, 3, 5, 10, 32), out);
+    const XCTimeSpan seconds30(0, 0, 0, 30, 0, 0);
+    const XCTimeSpan seconds10(0, 0, 0, 10, 0, 0);
+    typedef bool (*Search)(XCDriver*, const XCDateTime&, XCDateTime&, unsigned);
+    const struct {
+        const char* what;
+        Search search;
+        XCDateTime date;
+        XCDateTime found;
+    } cases[] = {
+        {"previous, within a 60 s record", &findPreviousStdRecordTime,
+         lookupAt(2014, 3, 5, 10, 31) + seconds30, lookupAt(2014, 3, 5, 10, 31)},
+        {"next after the last 900 s record", &findNextStdRecordTime, lookupAt(2014, 3, 5, 10, 15),
+         lookupAt(2014, 3, 5, 10, 30)},
+        // The record a minute on, though the file was begun at 900 s.
+        {"next after a 60 s record", &findNextStdRecordTime, lookupAt(2014, 3, 5, 10, 31),
+         lookupAt(2014, 3, 5, 10, 32)},
+        {"nearest, within a 60 s record", &findNearestStdRecordTime, lookupAt(2014, 3, 5, 10, 32) + seconds10,
+         lookupAt(2014, 3, 5, 10, 32)},
+    };
+    for (const auto& c : cases) {
+        XCDateTime out;
+        EXPECT_TRUE(c.search(&model, c.date, out, 0)) << c.what;
+        EXPECT_EQ(c.found, out) << c.what;
+    }
 }

@@ -93,6 +93,15 @@ XCDriverVars* makeRecordDatesMemberTable(const wchar_t*) {
     return new RecordDatesMemberTable();
 }
 
+// A stored group holding X (always 1) under record code 3, stored at the
+// period (in minutes, as its "savePeriod" gives it).
+std::string storedGroup(const std::string& name, const char* savePeriodMinutes) {
+    return "<variablesGroup><id>" + name + "</id><name>" + name + "</name><save>T</save><savePeriod>" +
+           savePeriodMinutes +
+           "</savePeriod><variables><variable><name>X</name><value>1</value><stdCode>3</stdCode>"
+           "</variable></variables></variablesGroup>";
+}
+
 // A host root with the data folder "/Data/" and the configuration folder
 // "/cfg/"; the device base's store model writes its records through the
 // fake wall clock.
@@ -225,13 +234,6 @@ TEST_F(RecordDates, EveryReaderAnswersEachRecordAtTheStartOfItsPeriodWhateverThe
             return rowsOf(set);
         };
     };
-    // A stored group holding X under record code 3.
-    const auto storedGroup = [](const std::string& name, const Period& p) {
-        return "<variablesGroup><id>" + name + "</id><name>" + name + "</name><save>T</save><savePeriod>" +
-               p.savePeriodMinutes +
-               "</savePeriod><variables><variable><name>X</name><value>1</value><stdCode>3</stdCode>"
-               "</variable></variables></variablesGroup>";
-    };
     const std::vector<std::pair<std::string, Reader>> readers = {
         {"device STD values",
          [&](const Period& p, const std::vector<DatedRecord>& records, const XCDateTime& from,
@@ -278,7 +280,7 @@ TEST_F(RecordDates, EveryReaderAnswersEachRecordAtTheStartOfItsPeriodWhateverThe
         {"calculated group, stored",
          [&](const Period& p, const std::vector<DatedRecord>& records, const XCDateTime& from,
              const XCDateTime& to) {
-             loadGroup(new XCDriverVirtualCalculatedVariables(), storedGroup("Src", p));
+             loadGroup(new XCDriverVirtualCalculatedVariables(), storedGroup("Src", p.savePeriodMinutes));
              writeWith("virtual_file.py", monthFile("R$CAL_Src", from, "std"),
                        virtualFileJson(p.seconds, "R$CAL_Src", 3, records));
              return rowsOf(L"R$CAL_Src.X", from, to);
@@ -290,7 +292,8 @@ TEST_F(RecordDates, EveryReaderAnswersEachRecordAtTheStartOfItsPeriodWhateverThe
              // variables. The wall clock stands still years after the
              // records, so the running source stores none among them.
              FakeWallClock::set(XCDateTime(2030, 1, 1, 0, 0, 0, 0, 0));
-             loadGroup(new XCDriverVirtualCalculatedVariables(), storedGroup("Src2", p), true);
+             loadGroup(new XCDriverVirtualCalculatedVariables(), storedGroup("Src2", p.savePeriodMinutes),
+                       true);
              loadGroup(new XCDriverVirtualCalculatedVariables(),
                        "<variablesGroup><id>D</id><name>Der</name><variables><variable><name>Y</name>"
                        "<value>[R$CAL_Src2.X]</value></variable></variables></variablesGroup>",
@@ -346,6 +349,46 @@ TEST_F(RecordDates, EveryReaderAnswersEachRecordAtTheStartOfItsPeriodWhateverThe
             devices.clear();
         }
     }
+}
+
+// A stored group whose period changes within the month (loaded again with
+// another store period, as after its configuration is changed) stores into
+// the month file begun at the first period; its own history reader answers
+// every record at the start of the period it was stored for: 900 s, then
+// 10 s (shorter), then 60 s (longer, its first record covering only what
+// followed the last 10 s one).
+TEST_F(RecordDates, AStoredGroupAnswersEachRecordAtItsOwnPeriodAfterItsPeriodChangesWithinTheMonth) {
+    const XCDateTime at(2024, 3, 15, 10, 0, 0, 0, 0);
+    const auto later = [&](int seconds) { return at + XCTimeSpan(0, 0, 0, seconds, 0, 0); };
+    const struct {
+        int seconds;
+        const char* savePeriodMinutes;
+        std::vector<int> ends; // seconds after 10:00 at which each record's period ends
+    } runs[] = {
+        {900, "15", {900, 1800}},
+        {10, "0.16667", {1810, 1820, 1830}},
+        {60, "1", {1860, 1920}},
+    };
+    for (const auto& run : runs) {
+        groups.clear();
+        // The group is started a period before its first record is due.
+        FakeWallClock::set(later(run.ends.front() - run.seconds));
+        XCDriverVirtualCalculatedVariables* group = loadGroup(
+            new XCDriverVirtualCalculatedVariables(), storedGroup("Per", run.savePeriodMinutes), true);
+        ASSERT_NE(group, nullptr);
+        group->stop();
+        ASSERT_EQ(run.seconds, group->getPeriod().getTotalSeconds());
+        for (int end : run.ends) {
+            group->runCycle();
+            group->onSecondTick(later(end));
+        }
+    }
+    AnsweredRows expected;
+    for (int start : {0, 900, 1800, 1810, 1820, 1830, 1860})
+        expected[later(start).toUnixSeconds()] = 1.0;
+    EXPECT_EQ(expected, rowsOf(L"R$CAL_Per.X", at - XCTimeSpan(0, 1, 0, 0, 0, 0), later(3600)));
+    // The later periods are kept beside the month file.
+    EXPECT_NE(std::string::npos, data->read(monthFile("R$CAL_Per", at, "pstd")).find("every 10\n"));
 }
 
 } // namespace
