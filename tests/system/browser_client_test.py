@@ -163,18 +163,6 @@ def check(condition, what):
     return condition
 
 
-def check_open_fault(condition, what, fault):
-    """A check of a fault that is known and still open: said as such when
-    it does not hold, with what is known of the fault, and not counted as
-    this run's failure."""
-    what += NOTE[0]
-    if condition:
-        print("ok: " + what, flush=True)
-    else:
-        print("OPEN FAULT (not counted): %s: %s" % (what, fault), flush=True)
-    return condition
-
-
 # The ceiling of a wait for what a daemon comes to show once another or a
 # peer has acted (a start, a central's copy of its building, a value read
 # through the chain): in two fresh 2-core roots run side by side such a
@@ -1874,12 +1862,8 @@ def central_restarted_table(browser, site, root, port, daemon):
     # Until its records came, the table said they were not copied yet,
     # never that the period holds none.
     said = sorted(set(x[1] for x in table if x[1]))
-    check_open_fault(not [w for w in said if "No records were stored" in w],
-                     "the table of the site's yesterday, before its records were copied, never says none were "
-                     "stored: %r" % said,
-                     "in about half the runs on a busy machine one answer of the span, between its not-copied "
-                     "answers and its rows, has neither the table's notCopied mark nor a copy told in the "
-                     "device state; its cause is not found yet")
+    check(not [w for w in said if "No records were stored" in w],
+          "the table of the site's yesterday, before its records were copied, never says none were stored: %r" % said)
     return started
 
 

@@ -22,6 +22,10 @@ document, that DOMParser gives. Graphs of a month of one-minute records of
 three variables (133,920 points) and of the largest answer the server
 gives (about 4,000,000 cells) are drawn from documents in the server's
 form; the times they take are printed as figures, not judged.
+
+The table page over an empty span that a central server's answer says is
+not copied yet is drawn with its server faked by the page's own fetch: it
+says so from its first drawing and through a refresh.
 """
 import functools
 import http.server
@@ -450,6 +454,70 @@ Promise.all([import('/html5/js/lang.js'), import('/html5/js/logger.js')]).then((
 """
 
 
+# An hourly table of a building's device, empty, whose answer says its span
+# is not copied yet (as a central server answers one its copy has not
+# reached), while the device's state tells no copy and its building
+# answers: the page says the records are not copied yet from its first
+# drawing on and through its refreshes, never that the period holds none.
+# The server is the page's own fetch, answering the table, the texts (each
+# text its id) and the device's state; every text the "no records" cell
+# shows once drawn is kept.
+NOT_COPIED_TABLE = (
+    '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><table><type>TSTD</type><info>ALL</info>'
+    '<notCopied>T</notCopied><title><text><textDate><date>01012020000000</date><pattern>EEEE, d MMMM yyyy'
+    '</pattern></textDate></text></title><tableInfo><realTime>F</realTime><visibleHeader>T</visibleHeader>'
+    '<header><id>DATE</id><size>50</size><text><textId>IDS_00922</textId></text><locked>T</locked>'
+    '<order>T</order></header><header><id>SiteA.Meter.EA</id><size>50</size><text><textStr>Active energy'
+    '</textStr></text><locked>F</locked><order>T</order></header></tableInfo></table>')
+
+TABLE_WORDS = r"""
+const [table, done] = [arguments[0], arguments[arguments.length - 1]];
+(async () => {
+    // The elements of the client's own page that its shell takes.
+    document.querySelector('main').id = 'main';
+    for (const [tag, id] of [['span', 'event-count'], ['div', 'crumbs'], ['section', 'signin'], ['p', 'signin-words'],
+                             ['button', 'signin-again']]) {
+        const e = document.createElement(tag);
+        e.id = id;
+        document.body.prepend(e);
+    }
+    const reply = (body, type) => new Response(body, { status: 200, headers: { 'Content-Type': type } });
+    window.fetch = async (url) => {
+        const u = String(url);
+        if (u.includes('/logger/table.xml')) return reply(table, 'text/xml');
+        if (u.includes('/system/languageStrings.xml')) {
+            const ids = [...u.matchAll(/id=(IDS_\d+)/g)].map((m) => m[1]);
+            return reply('<strings>' + ids.map((id) => `<string><id>${id}</id><text>${id}</text></string>`).join('') +
+                '</strings>', 'text/xml');
+        }
+        if (u.includes('/html5Api/deviceState.json')) return reply('{"deviceState": {"variable": []}}', 'application/json');
+        if (u.includes('/html5Api/values.json'))
+            return reply('{"values": {"variable": [{"id": "SiteA.STATUS", "value": "1"}]}}', 'application/json');
+        if (u.includes('/html5Api/devicesInfo.json')) return reply('{"devices": {}}', 'application/json');
+        return new Response('', { status: 404 });
+    };
+    const shown = [];
+    const watch = new MutationObserver(() => {
+        const cell = document.getElementById('no-records');
+        if (cell && shown[shown.length - 1] !== cell.textContent) shown.push(cell.textContent);
+    });
+    watch.observe(document.body, { subtree: true, childList: true, characterData: true });
+    const records = await import('/html5/js/pages/records.js');
+    const page = await records.loggerPage('table', new URLSearchParams(
+        'var=SiteA.Meter.EA&groupBy=DAY&period=3600&begin=01012020000000&end=02012020000000'));
+    // Its first refresh, 5 s on while its records are awaited.
+    const began = Date.now();
+    while (!document.querySelector('[data-refreshed]') && Date.now() - began < 60000)
+        await new Promise((r) => setTimeout(r, 100));
+    const refreshed = document.querySelector('[data-refreshed]') !== null;
+    await new Promise((r) => setTimeout(r, 0));
+    page.stop();
+    watch.disconnect();
+    done({ shown, refreshed });
+})().catch((e) => done({ error: String(e && e.stack || e) }));
+"""
+
+
 def same(got, expected):
     if isinstance(expected, (int, float)) and not isinstance(expected, bool) and isinstance(got, (int, float)):
         return abs(got - expected) < 1e-9
@@ -534,6 +602,12 @@ def main():
             print("FIGURES: a graph of %d points (%.0f MB of text) read in %.0f ms%s and drawn in %.0f ms" % (
                 large["count"], large["megabytes"], large["parseMs"],
                 " (DOMParser: %.0f ms)" % large["domMs"] if compare else "", large["drawMs"]), flush=True)
+        browser.get(page)
+        words = browser.execute_async_script(TABLE_WORDS, NOT_COPIED_TABLE)
+        if check("error" not in words, "the table page over a span not copied is drawn (%s)" % words.get("error")):
+            check(words["refreshed"] and words["shown"] == ["IDS_64503"],
+                  "an empty table whose answer says it is not copied yet says so from its first drawing and "
+                  "through a refresh, never that the period holds no records (IDS_64501): %s" % words["shown"])
     finally:
         if browser is not None:
             browser.quit()

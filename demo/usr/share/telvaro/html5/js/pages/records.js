@@ -73,8 +73,7 @@ export async function loggerPage(kind, params) {
     // the device's state is asked.
     let away = false;
     let coming = false;
-    const notCopied = () => kind === 'table' && doc && doc.documentElement &&
-        kidText(doc.documentElement, 'notCopied') === 'T';
+    const notCopied = () => kind === 'table' && doc && kidText(doc, 'notCopied') === 'T';
     const sayEmpty = () => {
         const words = coming ? t(W.notCopiedYet) : away ? t(W.buildingUnread) : notCopied() ? t(W.notCopiedYet) : '';
         if (!words) return;
