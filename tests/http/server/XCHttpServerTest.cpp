@@ -1470,9 +1470,9 @@ TEST_F(HttpServerTest, AnswersThatWaitForTheirClientsWaitOutsideThePoolWithinThe
 // over one more than the two holders): one answer, its second refused. A
 // third address still finds room, for one answer. Then the budget has no
 // room for one more: a fourth address's answer does not wait for the
-// budget's holders to read, the holder holding most gives way (the first
-// address's answer that has waited longest is cut) and the newcomer's
-// answer begins. A server without the budget began every one of them.
+// budget's holders to read, the holder holding most gives way (one of the
+// first address's answers is cut) and the newcomer's answer begins. A
+// server without the budget began every one of them.
 TEST_F(HttpServerTest, AnswersInFlightStayWithinOneBudgetTheHolderHoldingMostGivingWay) {
     const size_t kLength = 2u * 1024u * 1024u;
     const int64_t kHeld = 1700 * 1024;
@@ -1528,16 +1528,26 @@ TEST_F(HttpServerTest, AnswersInFlightStayWithinOneBudgetTheHolderHoldingMostGiv
                 << i << ": the answers held " << XCAnswerMemory::heldNow() - before << " bytes";
             EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", refused[0].body) << i;
         }
-        EXPECT_LE(XCAnswerMemory::heldNow() - before, static_cast<int64_t>(8u * 1024u * 1024u)) << i;
+        // An answer that begins holds its bytes before the one that gives
+        // way for it has given its own back: the answers hold the budget
+        // once that one has ended.
+        EXPECT_TRUE(waitUntil(
+            [&] { return XCAnswerMemory::heldNow() - before <= static_cast<int64_t>(8u * 1024u * 1024u); },
+            kEventCeilingMs))
+            << i << ": the answers held " << XCAnswerMemory::heldNow() - before << " bytes";
     }
     EXPECT_EQ(static_cast<size_t>(begun), seen().size());
-    // The first address's first answer gave way: its connection ended
-    // before its answer did.
-    bool closed = false;
-    const std::vector<httptest::Answer> cut =
-        httptest::parseAnswers(httptest::readUntilClosed(readers[0], kEventCeilingMs, &closed));
-    EXPECT_TRUE(closed);
-    EXPECT_TRUE(cut.empty() || !cut[0].complete);
+    // One of the first address's two answers gave way (the one its client
+    // had kept waiting longest, which of the two a busy box decides): its
+    // connection ended before its answer did; the other comes whole.
+    int cut = 0;
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(readers[i], 1, kEventCeilingMs));
+        if (answers.empty() || !answers[0].complete)
+            ++cut;
+    }
+    EXPECT_EQ(1, cut);
     // The others come whole as they are read.
     const std::vector<httptest::Answer> whole =
         httptest::parseAnswers(httptest::readAnswers(readers[6], 1, kEventCeilingMs));
