@@ -74,4 +74,7 @@ TEST(DaemonEngineQuery, GetCommSystemStreamsProgressThenTheCatalogueOrErrors) {
     EXPECT_NE(std::string::npos, devices.output.find("<maxUsersAllowed>"));
 
     EXPECT_EQ(0, d.stop(pid));
+    // Each query compares the versions and its answer says the verdict;
+    // the daemon's error output holds no version lines of its own.
+    EXPECT_EQ(std::string::npos, d.stderrText().find("Version del ")) << d.stderrText();
 }

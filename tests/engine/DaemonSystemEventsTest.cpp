@@ -12,6 +12,7 @@
 #include "engine/DaemonHttpSupport.h"
 #include "foundation/time/XCDateTime.h"
 #include "support/RunProgram.h"
+#include "support/TestText.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -48,6 +49,17 @@ std::vector<int> sysEventCodes(const std::string& path, std::string* dump = null
     return codes;
 }
 
+// The fixture's application with system events saved; empty when it has no
+// empty preferences to set it in.
+std::string savingSystemEvents(const std::string& xcfg) {
+    const size_t at = xcfg.find("<preferences/>");
+    if (at == std::string::npos)
+        return std::string();
+    std::string saving = xcfg;
+    saving.replace(at, 14, "<preferences><saveSystemEvents>T</saveSystemEvents></preferences>");
+    return saving;
+}
+
 bool hasSubsequence(const std::vector<int>& codes, const std::vector<int>& wanted) {
     size_t next = 0;
     for (int c : codes)
@@ -61,10 +73,8 @@ bool hasSubsequence(const std::vector<int>& codes, const std::vector<int>& wante
 TEST(DaemonSystemEvents, StartReloadAndStopAreRecordedInTheMonthFile) {
     DaemonFixture d;
     const std::string document = "mnt/f1/Cfg/default.xcfg";
-    std::string xcfg = d.root().read(document);
-    const size_t at = xcfg.find("<preferences/>");
-    ASSERT_NE(at, std::string::npos);
-    xcfg.replace(at, 14, "<preferences><saveSystemEvents>T</saveSystemEvents></preferences>");
+    const std::string xcfg = savingSystemEvents(d.root().read(document));
+    ASSERT_FALSE(xcfg.empty());
     d.root().write(document, xcfg);
     // Discriminators: one that runs, one without its sections and one that
     // is not XML; the last two are logged and skipped.
@@ -118,25 +128,38 @@ TEST(DaemonSystemEvents, StartReloadAndStopAreRecordedInTheMonthFile) {
 // With system events not saved (as in the demo) they wait in a buffer that
 // is never emptied: once it is full, that is said once, not again at each
 // of the reloads that follow (each used to repeat it for every event it
-// posted).
-TEST(DaemonSystemEvents, AFullBufferOfUnsavedEventsIsSaidOnce) {
+// posted). Saving turned on empties it; turned off again, the buffer fills
+// anew and its limit is said once more.
+TEST(DaemonSystemEvents, AFullBufferOfUnsavedEventsIsSaidOnceUntilItIsSaved) {
     DaemonFixture d;
+    const std::string document = "mnt/f1/Cfg/default.xcfg";
+    const std::string unsaved = d.root().read(document);
+    const std::string saved = savingSystemEvents(unsaved);
+    ASSERT_FALSE(saved.empty());
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const std::string full = "SaveSystemEvent: limit of buffer has been reached!";
+    const auto said = [&] { return occurrences(d.stderrText(), full); };
     const auto reload = [&] {
         ASSERT_NE(std::string::npos, daemonReload(d, pid).find("Configuration reloaded: ")) << d.stderrText();
     };
     // Each reload posts a few events: the buffer of 101 fills within a
     // few dozen.
-    for (int i = 0; i < 100 && d.stderrText().find(full) == std::string::npos; ++i)
-        reload();
-    ASSERT_NE(std::string::npos, d.stderrText().find(full)) << d.stderrText();
-    for (int i = 0; i < 5; ++i)
-        reload();
+    const auto fill = [&](size_t times) {
+        for (int i = 0; i < 100 && said() < times; ++i)
+            reload();
+        ASSERT_EQ(times, said()) << d.stderrText();
+        for (int i = 0; i < 5; ++i)
+            reload();
+    };
+    ASSERT_NO_FATAL_FAILURE(fill(1));
+    d.root().write(document, saved);
+    reload();
+    d.root().write(document, unsaved);
+    ASSERT_NO_FATAL_FAILURE(fill(2));
     EXPECT_EQ(d.stop(pid), 0);
     const std::string log = d.stderrText();
-    EXPECT_EQ(log.find(full), log.rfind(full)) << log;
+    EXPECT_EQ(2u, occurrences(log, full)) << log;
     EXPECT_NE(std::string::npos, log.find(full + " This system event and the later ones will be lost until "
                                                  "system events are saved!!!"))
         << log;

@@ -1,4 +1,5 @@
 #include "support/SameText.h"
+#include "support/TestText.h"
 #include "support/ThreadCount.h"
 #include "support/WaitUntil.h"
 #include "drivers/framework/CatalogueFixture.h"
@@ -662,6 +663,45 @@ TEST_F(CommSystem, ReloadRebuildsALineWhoseSettingsWereEditedInPlace) {
         EXPECT_EQ(2u, fieldNames().size());
         m_comm->clear(true);
     }
+}
+
+// A meter under a device of a line (the loader builds the devices an
+// element holds at any depth), edited in the file without a new revision: a
+// reload keeps it as it was loaded and says so, naming the device it is
+// under; a reload of the elements as they were says nothing.
+TEST_F(CommSystem, AReloadSaysOfADeviceUnderADeviceEditedWithoutANewRevision) {
+    const auto application = [](const std::string& meter) {
+        return line("L1", "COM_GTCP", "Line 1",
+                    "<revision>r1</revision><address>127.0.0.1</address><socket>1502</socket><childDevices>"
+                    "<childDevice><id>C1</id><driver>MEKES</driver><name>Charger</name><stNum>1</stNum>"
+                    "<childDevices><childDevice><id>M1</id><driver>KOVU</driver><name>" +
+                        meter +
+                        "</name><stNum>2</stNum></childDevice></childDevices></childDevice>"
+                        "</childDevices>");
+    };
+    const auto named = [](const wchar_t* name) {
+        XCDriver* driver = findDriver(name);
+        releaseDriver(driver);
+        return driver != nullptr;
+    };
+    const auto reloadSays = [&] {
+        const size_t before = logText().size();
+        reload();
+        return logText().substr(before);
+    };
+    m_comm->loadCommSystem(writeApplication(application("Meter")));
+    m_comm->start();
+    ASSERT_TRUE(named(L"Meter")) << logText();
+    EXPECT_FALSE(has(reloadSays(), "edited without a new revision")) << logText();
+
+    m_root->write("cfg/default.xcfg", "<main><commSystem>" + application("Meter B") + "</commSystem></main>");
+    const std::string said = reloadSays();
+    EXPECT_EQ(1u, occurrences(said, "Device 'Meter' (M1) of line 'Charger' in /cfg/default.xcfg was edited "
+                                    "without a new revision: the reload keeps it as it was loaded"))
+        << said;
+    EXPECT_TRUE(named(L"Meter"));
+    EXPECT_FALSE(named(L"Meter B"));
+    m_comm->clear(true);
 }
 
 TEST_F(CommSystem, ZonesFileAndParkingSettings) {
