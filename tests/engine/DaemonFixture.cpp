@@ -29,7 +29,12 @@
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
+#include <filesystem>
+#include <mutex>
 #include <random>
+#include <set>
+
+#include <sys/stat.h>
 
 extern char** environ;
 
@@ -125,6 +130,39 @@ int bindPort(int port) {
     return -1;
 }
 
+// Claims the port for this process among the test programs of a run. The
+// probe's bind alone leaves a window: between a fixture's release of its
+// port and its daemon's own bind (a start that reads its files first,
+// seconds on a loaded box) another test program's probe finds the port
+// free and hands it out again, and one of the two daemons cannot listen.
+// Each process holds a lock on the port's byte of one shared file for the
+// rest of its life (the kernel drops it when the process ends), and never
+// hands out a port twice itself. Without the file, the probe alone judges.
+bool claimPort(int port) {
+    static std::set<int> handedOut;
+    static const int claims = [] {
+        const std::string path =
+            (std::filesystem::temp_directory_path() / "telvaro-test-ports.lock").string();
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            ::fchmod(fd, 0666);
+        return fd;
+    }();
+    if (handedOut.count(port) != 0)
+        return false;
+    if (claims >= 0) {
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = port;
+        range.l_len = 1;
+        if (::fcntl(claims, F_SETLK, &range) != 0)
+            return false;
+    }
+    handedOut.insert(port);
+    return true;
+}
+
 } // namespace
 
 // A port for a daemon of a test: one that binds now, taken at random below
@@ -133,12 +171,16 @@ int bindPort(int port) {
 // another test binding port 0, before the daemon binds it. A fixture's
 // port is held until its daemon starts, so it is never handed out here.
 int DaemonFixture::freePort() {
+    static std::mutex picking;
+    const std::lock_guard<std::mutex> lock(picking);
     static std::mt19937 generator(
         static_cast<unsigned>(::getpid()) ^
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::uniform_int_distribution<int> pick(20000, 32000);
     for (int attempt = 0; attempt < 200; ++attempt) {
         const int port = pick(generator);
+        if (!claimPort(port))
+            continue;
         const int fd = bindPort(port);
         if (fd >= 0) {
             ::close(fd);

@@ -47,7 +47,8 @@ public:
     // made there.
     static bool placeForScripts(const std::string& path);
 
-    // A port on 127.0.0.1 that nothing listens on right now.
+    // A port on 127.0.0.1 that nothing listens on right now, and that no
+    // other test program of the run is handed while this one lives.
     static int freePort();
 
     const ScratchFolder& root() const { return m_root; }
