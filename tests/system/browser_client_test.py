@@ -2381,6 +2381,12 @@ def building_out_of_reach(browser, site, api, By):
     wait_for(lambda: browser.execute_script(
         "const b = document.querySelector('#device-status .badge'); return b && b.dataset.status === '1'"), 60,
         "the mirrored meter's status before the building stops")
+    # The central server's copy of the meter has reached the present before
+    # the building stops: what the pages say of a day while it is away is
+    # then that the day could not be read, not that a copy is under way (a
+    # slow box may still be copying the site's 60 days here).
+    wait_for(lambda: "<historyCopy>T" not in api.get("devices/deviceState.xml?id=SiteA.DemoMeter"), CHAIN_CEILING,
+             "the central server's copy of the meter before the building stops")
     vl1 = '.w-value[data-variable="SiteA.Meter.VL1"]'
     os.kill(site.daemon.pid, signal.SIGSTOP)
     try:
