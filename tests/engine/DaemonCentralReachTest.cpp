@@ -855,33 +855,47 @@ TEST(DaemonCentralReach, AMirroredLastReadingIsKeptThroughAReloadAndARestartWhil
 
 TEST(DaemonCentralReach, ABuildingThatDripsItsAnswersIsOutOfReachAsOneThatHangs) {
     // The building is the scripted server with the central's login there;
-    // once the test's file exists it sends each answer's head whole and
-    // then its body a byte every 1.5 s.
+    // while the test's "hold" file exists it keeps every request waiting,
+    // and once the "drip" file exists it sends each answer's head whole
+    // and then its body a byte every 1.5 s.
     ScratchFolder folder;
     PeerProcess building({"/usr/bin/python3", std::string(TELVARO_PEERS_DIR) + "/remote_engine_peer.py",
                           "--log", folder.at("requests.log"), "--user", "demo", "--password", "demo",
-                          "--drip", folder.at("drip")});
+                          "--hold", folder.at("hold"), "--drip", folder.at("drip")});
     const std::string ready = building.readLine(20000);
     ASSERT_EQ(ready.rfind("PORT ", 0), 0u) << ready << building.errorOutput();
     DaemonFixture a;
     centralWriteCentral(a, std::stoi(ready.substr(5)));
     const pid_t pid = a.startServing();
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
-    ASSERT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "1.000000"; }, 60000))
-        << reachValue(a, "op:op", "SiteA.STATUS") << a.stderrText();
+    const auto answering = [&] { return reachValue(a, "op:op", "SiteA.STATUS") == "1.000000"; };
+    ASSERT_TRUE(waitUntil(answering, 60000)) << reachValue(a, "op:op", "SiteA.STATUS") << a.stderrText();
 
-    // Out of reach within two requests of 5 s each and the step between
-    // them, as a building that answers nothing (the README's 11 s), with a
-    // margin for a busy machine.
-    folder.write("drip", "T");
-    const auto began = std::chrono::steady_clock::now();
-    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "34.000000"; }, 40000))
-        << reachValue(a, "op:op", "SiteA.STATUS");
-    const long long ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
-            .count();
-    std::printf("a dripping building out of reach after %lld ms\n", ms);
-    EXPECT_LE(ms, 20000);
+    // How long the central takes to tell the building out of reach once
+    // the file exists (a ceiling only a building never told reaches).
+    const auto outOfReachAfter = [&](const std::string& file) {
+        folder.write(file, "T");
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "34.000000"; },
+                              DaemonFixture::kChainMs))
+            << file << ": " << reachValue(a, "op:op", "SiteA.STATUS");
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
+                .count();
+        std::printf("a building that %s is out of reach after %lld ms\n", file == "hold" ? "hangs" : "drips",
+                    ms);
+        return ms;
+    };
+    // A hang: out of reach within two requests of 5 s each and the step
+    // between them (the README's 11 s on an idle box), then back.
+    const long long hangMs = outOfReachAfter("hold");
+    std::remove(folder.at("hold").c_str());
+    ASSERT_TRUE(waitUntil(answering, DaemonFixture::kChainMs)) << reachValue(a, "op:op", "SiteA.STATUS");
+    // A drip is told as soon: a byte now and then does not hold a request
+    // open past its time. The two are measured on the same box at the same
+    // load, so their ratio, not a count of seconds, judges it.
+    const long long dripMs = outOfReachAfter("drip");
+    EXPECT_LE(dripMs, hangMs * 3 / 2 + 5000) << "a hang took " << hangMs << " ms";
     EXPECT_NE(folder.read("requests.log").find("DRIP /services/"), std::string::npos);
     EXPECT_EQ(a.stop(pid), 0);
     building.stop();

@@ -700,7 +700,28 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     // grow by from there.
     ASSERT_TRUE(polled()) << get("user/values.xml?var=Analyser.AE&var=Meter.EA").body << d.stderrText();
     step(100500, 1500);
-    const long long checkedFrom = d.clockSeconds();
+    // Each path's check begins after the newest record it had stored by
+    // then: that one holds every reading taken before the meters move on,
+    // and any later record only readings taken since. (A record is dated by
+    // its period's start, and a period may begin before the meters move
+    // and end after: a store tick that comes a period late, behind a line
+    // turn that held it up, stores the due period's record with the
+    // readings of that turn, as it does for a read the meter held.)
+    std::string vars;
+    for (const FoundCounterPath& p : paths)
+        vars += "var=" + pathsUrlName(p.name) + "&";
+    std::map<std::string, long long> checkedAfter;
+    {
+        const HttpAnswer before = get("user/records.xml?" + vars + "period=FILE&begin=" + from +
+                                      "&end=" + compactDateOf(d.clockSeconds() + 3600));
+        ASSERT_EQ(200, before.status) << before.body;
+        for (const FoundCounterPath& p : paths) {
+            const std::map<long long, double> values = pathsRecordValues(before.body, p.name);
+            // A path with no value stored yet (a gated counter that counts
+            // nothing) is checked from the first instant asked for.
+            checkedAfter[p.name] = values.empty() ? started - 3600 - 1 : values.rbegin()->first;
+        }
+    }
     for (SteeredCounter& c : counters)
         c.growth = c.rises = 0;
     // A gap: both meters silent for longer than a device's store period,
@@ -765,49 +786,55 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
     EXPECT_TRUE(polled()) << d.stderrText();
     EXPECT_TRUE(recordsAfter(d.clockSeconds() + 1)) << d.stderrText();
 
-    // Every record of every path from the first rise on (a path on the fly
-    // answers one per record of its sources).
-    std::string vars;
-    for (const FoundCounterPath& p : paths)
-        vars += "var=" + pathsUrlName(p.name) + "&";
+    // Every record of every path after the one it began after (a path on
+    // the fly answers one per record of its sources).
     const HttpAnswer all = get("user/records.xml?" + vars + "period=FILE&begin=" + from +
                                "&end=" + compactDateOf(d.clockSeconds() + 3600));
     ASSERT_EQ(200, all.status) << all.body;
     std::set<long long> dates;
-    for (const FoundCounterPath& p : paths)
+    // Each path's first instant: just after its record the check began after.
+    std::map<std::string, long long> firstOf;
+    std::set<long long> firsts;
+    for (const FoundCounterPath& p : paths) {
+        firstOf[p.name] = checkedAfter[p.name] + 1;
+        firsts.insert(firstOf[p.name]);
         for (const auto& r : pathsRecordValues(all.body, p.name))
-            if (r.first >= checkedFrom)
+            if (r.first > checkedAfter[p.name])
                 dates.insert(r.first);
+    }
     ASSERT_GE(dates.size(), 3u) << all.body;
-    const long long first = *dates.begin();
     // Up to and with the last record.
     const long long last = *dates.rbegin() + 1;
-    // The energy of each path over [begin, end), one value for the span.
+    // The energy of each path over [its first instant or `begin`, end), one
+    // value for the span.
     auto energies = [&](long long begin, long long end) {
-        const HttpAnswer a = get("user/records.xml?" + vars + "period=ALL&begin=" + compactDateOf(begin) +
-                                 "&end=" + compactDateOf(end));
-        EXPECT_EQ(200, a.status) << a.body;
         std::map<std::string, double> out;
-        for (const FoundCounterPath& p : paths)
-            for (const auto& r : pathsRecordValues(a.body, p.name))
-                out[p.name] += r.second;
+        for (long long start : begin > 0 ? std::set<long long>{begin} : firsts) {
+            const HttpAnswer a = get("user/records.xml?" + vars + "period=ALL&begin=" + compactDateOf(start) +
+                                     "&end=" + compactDateOf(end));
+            EXPECT_EQ(200, a.status) << a.body;
+            for (const FoundCounterPath& p : paths)
+                if (begin > 0 || firstOf[p.name] == start)
+                    for (const auto& r : pathsRecordValues(a.body, p.name))
+                        out[p.name] += r.second;
+        }
         return out;
     };
     auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); };
-    std::map<std::string, double> whole = energies(first, last);
+    std::map<std::string, double> whole = energies(0, last);
     std::string faults;
     for (const FoundCounterPath& p : paths) {
         const SteeredCounter& counted = counters[p.source->counter];
         const double due = (p.source->wraps ? counted.growth : counted.rises) * p.source->unitsPerCount;
         if (!same(whole[p.name], due))
-            faults += p.name + " [" + compactDateOf(first) + ", " + compactDateOf(last) +
+            faults += p.name + " [" + compactDateOf(firstOf[p.name]) + ", " + compactDateOf(last) +
                       "): " + std::to_string(whole[p.name]) + " where its meter grew " + std::to_string(due) +
                       "\n";
     }
     for (long long b : dates) {
-        if (b <= first || b >= last)
+        if (b <= *firsts.rbegin() || b >= last)
             continue;
-        std::map<std::string, double> before = energies(first, b);
+        std::map<std::string, double> before = energies(0, b);
         std::map<std::string, double> after = energies(b, last);
         for (const FoundCounterPath& p : paths)
             if (!same(before[p.name] + after[p.name], whole[p.name]))
@@ -815,13 +842,14 @@ TEST(DaemonCounterPaths, EveryPathsPeriodsAddUpAndMatchItsMeterThroughGapResetWr
                           " + " + std::to_string(after[p.name]) + " where the whole is " +
                           std::to_string(whole[p.name]) + "\n";
     }
-    // Beside the faults, each record's increment of the paths they name.
+    // Beside the faults, each record's increment of the paths they name,
+    // the one the check began after first.
     for (const FoundCounterPath& p : paths) {
         if (faults.find(p.name + " ") == std::string::npos)
             continue;
         faults += p.name + " by record:";
         for (const auto& r : pathsRecordValues(all.body, p.name))
-            if (r.first >= first)
+            if (r.first >= checkedAfter[p.name])
                 faults += " " + compactDateOf(r.first).substr(8) + " " + std::to_string(r.second);
         faults += "\n";
     }

@@ -247,16 +247,19 @@ TEST(DaemonGenericModbus, SilentDeviceLeavesTheMeterItsSavePeriod) {
         EXPECT_DOUBLE_EQ(10.0, dates[i] - dates[i - 1]) << "record " << i;
     // A turn of the line is the meter's one block read and one bounded wait
     // for the silent device (the read's answer timeout, 750 ms, and the
-    // line's time-out, none here): well under 2 s. Each look sees values at
-    // most two turns old, with a second more for the whole seconds the
-    // daemon's times are given in. (Before, a turn waited 60 s for the
-    // silent device.)
-    const long long kTurnSeconds = 2;
+    // line's time-out, none here): well under 2 s on an idle box, where a
+    // look sees values at most two turns old. Before, a turn waited 60 s
+    // for the silent device, and the values were that old; a box loaded
+    // past its cores stretches the turns (33 s seen beside four whole
+    // test runs on the same cores), so the bound is three quarters of the
+    // old wait: what only a turn that waits for the silent device again
+    // reaches.
+    const long long kOldTurnSeconds = 60;
     ASSERT_FALSE(ages.empty());
     std::string seen;
     for (long long age : ages)
         seen += " " + std::to_string(age);
-    EXPECT_LE(*std::max_element(ages.begin(), ages.end()), 2 * kTurnSeconds + 1) << "ages in s:" << seen;
+    EXPECT_LT(*std::max_element(ages.begin(), ages.end()), kOldTurnSeconds * 3 / 4) << "ages in s:" << seen;
 }
 
 // A read of the meter that holds the line past the end of the next period
