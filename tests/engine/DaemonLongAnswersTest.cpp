@@ -2559,13 +2559,15 @@ TEST(DaemonLongAnswers, TheMetersRecordsGoOnWholeWhileConnectionsHoldTheDescript
     // that holds most, and 54 to 60 rests stay, so three quarters of them
     // are enough. Under the thread checker each answer takes several times
     // longer to make and only reaches that in about 240 s: the load is only
-    // shown there; the records below are judged in both.
+    // shown there; the records below are judged in both. Beside a whole
+    // test run on the same 2 cores 60 s left 42 rests, so the wait is a
+    // ceiling only a daemon that never parks them reaches.
     const int open = XCHttpServer::descriptorBudget(1024, XCHttpServer::kDefaultOpenLimit).openLimit;
     const auto loadedNow = [&] {
         const UnsentRests rests = longAnswerRests(pid, 64 * 1024);
         return rests.sockets >= open && rests.count >= 48;
     };
-    const bool loaded = waitUntil(loadedNow, 60000);
+    const bool loaded = waitUntil(loadedNow, DaemonFixture::kUnderThreadSanitizer ? 60000 : 240000);
     const int descriptors = DaemonFixture::openDescriptors(pid);
     const UnsentRests rests = longAnswerRests(pid, 64 * 1024);
     std::printf(
