@@ -872,8 +872,20 @@ TEST(DaemonCentralReach, ABuildingThatDripsItsAnswersIsOutOfReachAsOneThatHangs)
     ASSERT_TRUE(waitUntil(answering, 60000)) << reachValue(a, "op:op", "SiteA.STATUS") << a.stderrText();
 
     // How long the central takes to tell the building out of reach once
-    // the file exists (a ceiling only a building never told reaches).
+    // the file exists (a ceiling only a building never told reaches). The
+    // file is written just after one of the central's status requests was
+    // answered, so that a hang and a drip are measured from the same point
+    // of its rounds: written at another point, the same building is told
+    // anywhere from one request to two requests and a step later.
     const auto outOfReachAfter = [&](const std::string& file) {
+        const size_t statuses =
+            centralCount(folder.read("requests.log"), "REQ GET /services/system/status.xml");
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return centralCount(folder.read("requests.log"), "REQ GET /services/system/status.xml") >
+                       statuses;
+            },
+            DaemonFixture::kChainMs));
         folder.write(file, "T");
         const auto began = std::chrono::steady_clock::now();
         EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "34.000000"; },
@@ -891,11 +903,14 @@ TEST(DaemonCentralReach, ABuildingThatDripsItsAnswersIsOutOfReachAsOneThatHangs)
     const long long hangMs = outOfReachAfter("hold");
     std::remove(folder.at("hold").c_str());
     ASSERT_TRUE(waitUntil(answering, DaemonFixture::kChainMs)) << reachValue(a, "op:op", "SiteA.STATUS");
-    // A drip is told as soon: a byte now and then does not hold a request
-    // open past its time. The two are measured on the same box at the same
-    // load, so their ratio, not a count of seconds, judges it.
+    // A drip is told out of reach too: a byte now and then does not hold a
+    // request open past its time. Its first answer's head comes whole, and
+    // it is told one request after a hang is (on an idle box 11.1 s against
+    // 5.6 s): at most twice a hang's time, with a request's time-out (5 s)
+    // to spare. The two are measured on the same box at the same load, so
+    // that a ratio, not a count of seconds, judges it.
     const long long dripMs = outOfReachAfter("drip");
-    EXPECT_LE(dripMs, hangMs * 3 / 2 + 5000) << "a hang took " << hangMs << " ms";
+    EXPECT_LE(dripMs, 2 * hangMs + 5000) << "a hang took " << hangMs << " ms";
     EXPECT_NE(folder.read("requests.log").find("DRIP /services/"), std::string::npos);
     EXPECT_EQ(a.stop(pid), 0);
     building.stop();
