@@ -485,12 +485,24 @@ int XCProcessHttpRequestGetDevices::answerDeviceInfo() {
 
     // A mirrored device whose building has not given its information yet
     // (a central's first seconds) is asked of the building before the
-    // answer begins, so that it is described from the first request.
+    // answer begins, so that it is described from the first request. Where
+    // none of the devices asked can be described, because their building
+    // has not given them, the answer says so in the building's words rather
+    // than list no device.
+    int unread = 200;
+    bool anyDescribed = false;
     for (const XCWString& id : devicesParams(getUriParams(), L"id")) {
         const HeldDevice hold = findSeenDevice(id);
-        if (hold.get() != nullptr)
-            hold.get()->readMirroredDeviceInformation(id);
+        if (hold.get() == nullptr)
+            continue;
+        const int status = hold.get()->readMirroredDeviceInformation(id);
+        if (status != 200 && unread == 200)
+            unread = status;
+        else if (status == 200)
+            anyDescribed = true;
     }
+    if (unread != 200 && !anyDescribed)
+        return answerDeviceInformationUnread(unread, "listed");
     const int flags =
         XCHttpResponse::FlagNoCache |
         (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);

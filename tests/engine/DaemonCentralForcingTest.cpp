@@ -410,13 +410,27 @@ TEST(DaemonCentralForcing, AForcingFromTheCentralsFirstAnswerIsJudgedByTheBuildi
          [](int v) { return centralXmlForce("SiteA.Meter.SP", v); }},
     };
     // Each form asked in turn until each is written: the answers seen, and
-    // those that said the variable is missing.
+    // those that said the variable is missing. Beside each round the
+    // device's information the page reads its rights from: the meter
+    // listed, or the building's words, never an answer without it.
     std::string seen;
     int untrue = 0;
+    int unlisted = 0;
+    const auto askInformation = [&] {
+        const CentralAnswer r =
+            centralRequest(a, "op:op", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter");
+        const bool listed = r.status == 200 && r.body.find("\"canForce\": \"T\"") != std::string::npos;
+        const bool worded = r.status == 503 && r.body.find("The building server") != std::string::npos;
+        seen += "html5Api/devicesInfo.json " + std::to_string(r.status) + " " + r.body.substr(0, 200) + "\n";
+        if (!listed && !worded)
+            ++unlisted;
+        return listed;
+    };
     const auto forceUntilWritten = [&](int first, const char* words) {
         std::vector<bool> written(forms.size(), false);
         return waitUntil(
             [&] {
+                askInformation();
                 for (size_t k = 0; k < forms.size(); ++k) {
                     if (written[k])
                         continue;
@@ -445,6 +459,8 @@ TEST(DaemonCentralForcing, AForcingFromTheCentralsFirstAnswerIsJudgedByTheBuildi
     };
     EXPECT_TRUE(forceUntilWritten(601, nullptr)) << seen << a.stderrText();
     EXPECT_EQ(untrue, 0) << seen;
+    EXPECT_TRUE(askInformation()) << seen;
+    EXPECT_EQ(unlisted, 0) << seen;
     std::printf("From the central's first answer:\n%s", seen.c_str());
 
     // The central stopped, its card without the devices' information, and
@@ -469,9 +485,13 @@ TEST(DaemonCentralForcing, AForcingFromTheCentralsFirstAnswerIsJudgedByTheBuildi
         EXPECT_EQ(r.status, 503) << r.body;
         EXPECT_NE(r.body.find("The building server did not answer"), std::string::npos) << r.body;
     }
+    askInformation();
+    EXPECT_EQ(unlisted, 0) << seen;
     EXPECT_EQ(::kill(chain.buildingPid, SIGCONT), 0);
     EXPECT_TRUE(forceUntilWritten(801, "The building server")) << seen << a.stderrText();
     EXPECT_EQ(untrue, 0) << seen;
+    EXPECT_TRUE(askInformation()) << seen;
+    EXPECT_EQ(unlisted, 0) << seen;
     EXPECT_EQ(centralWrites(b.root().read("slave.log"), 10, 701), 0);
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
