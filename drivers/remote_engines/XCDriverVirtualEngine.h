@@ -467,6 +467,10 @@ public:
     // Whether the remote device of that name is one the driver mirrors (a
     // device of its variables, or of its selection tree).
     bool isForwardableDevice(const XCWString& remoteName);
+    // Whether the building has given none of its configuration yet (no
+    // variables, no device list, none kept on the card): mirroring, while
+    // that lasts any name under this driver may be one of its devices.
+    bool buildingDevicesUnread();
     // The view of the remote device the local id ("<driver>.<device>")
     // names, rewritten to local names; false for an id without "." or a
     // device not mirrored, and when the remote server gave no document.

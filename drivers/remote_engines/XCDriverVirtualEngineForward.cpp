@@ -129,6 +129,17 @@ const ForwardTypeBit kForwardTypeBits[] = {
 
 } // namespace
 
+bool XCDriverVirtualEngine::buildingDevicesUnread() {
+    if (!automaticVars)
+        return false;
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable") || !remoteVariables.empty())
+        return false;
+    lock.unlock();
+    CSyncLock hold(&devicesMutex);
+    return hold.lock(CSyncObject::WAIT_FOREVER) && !devicesDoc.hasRoot();
+}
+
 bool XCDriverVirtualEngine::isForwardableDevice(const XCWString& remoteName) {
     if (remoteName.isEmpty())
         return false;
@@ -172,8 +183,17 @@ bool XCDriverVirtualEngine::forwardVarsViewer(XmlDocument* answer, const XCWStri
     if (awaited != nullptr)
         *awaited = false;
     XCWString remote;
-    if (answer == nullptr || !forwardRemoteName(deviceId, remote) || !isForwardableDevice(remote))
+    if (answer == nullptr || !forwardRemoteName(deviceId, remote))
         return false;
+    if (!isForwardableDevice(remote)) {
+        // Before the building has given its configuration (a first start
+        // while it does not answer) any of its devices may be this one:
+        // its view comes once the building answers, and says then whether
+        // there is one.
+        if (awaited != nullptr)
+            *awaited = buildingDevicesUnread();
+        return false;
+    }
     XCString path("/services/devices/varsViewer.xml?id=");
     appendEncoded(path, remote);
     path += "&type=";

@@ -29,14 +29,29 @@ int varsSelectionStatus(XCProcessHttpRequest& request, int status) {
 
 } // namespace
 
-void XCWebToolsResponseFormatterVarsSelectionAbstract::writeNoSelection(XCDriver* driver) {
-    if (driver != nullptr && driver->isRemoteServerSilent())
+void XCWebToolsResponseFormatterVarsSelectionAbstract::writeNoSelection(XCDriver* driver,
+                                                                        const XCWString& id) {
+    if (driver == nullptr) {
+        request().getResponse()->writeHeader(404, 0);
+        return;
+    }
+    // A mirrored device whose information the building has not given yet
+    // (a central's first seconds) is asked of it now, as its information
+    // and forcing are: until then the device is not one without variables.
+    const int known = driver->isRemoteServerSilent() ? 0 : driver->readMirroredDeviceInformation(id);
+    if (known == 0)
         request().getResponse()->writeErrorAnswer(
             503, XCString("The building server did not answer: its device's variables cannot be chosen now"));
-    else if (driver != nullptr && driver->remoteRefusedStatus() != 0)
+    else if (driver->remoteRefusedStatus() != 0 || known == 401 || known == 403)
         request().getResponse()->writeErrorAnswer(
-            403, XCProcessHttpRequest::buildingRefusalWords("choice of its device's variables",
-                                                            driver->remoteRefusedStatus()));
+            403, XCProcessHttpRequest::buildingRefusalWords(
+                     "choice of its device's variables",
+                     driver->remoteRefusedStatus() != 0 ? driver->remoteRefusedStatus() : known));
+    else if (known != 200)
+        request().getResponse()->writeErrorAnswer(
+            503,
+            XCString("The building server's devices are being read: its device's variables cannot be chosen "
+                     "now; ask again in a moment"));
     else
         request().getResponse()->writeHeader(404, 0);
 }
@@ -68,8 +83,10 @@ int writeVarsSelection(XCProcessHttpRequest& request,
     const unsigned long long bits = driver->getSelectionFlags().to_ullong();
     const SelectionTypeSet offered(static_cast<uint32_t>(bits & 0xffffffffull),
                                    static_cast<uint32_t>(bits >> 32));
+    // A building's device the central has not read yet offers none: said
+    // as the building's silence or refusal, not as a device without them.
     if (!selection.meets(offered))
-        request.getResponse()->writeHeader(404, 0);
+        formatter.writeNoSelection(driver.get(), id);
     else
         formatter.writeSelection(driver.get(), selection, metrics, id);
     return formatter.end();

@@ -27,15 +27,16 @@ public:
                                 const XCDriverLayoutMetrics& metrics, const XCWString& id) = 0;
     // Ends the answer; the keep-alive result.
     virtual int end() = 0;
+    // The answer when the builder made no dialog, or the device offers
+    // none of the types asked: 503 with its words for a mirrored device
+    // whose building does not answer (the dialog comes from there) or has
+    // not given its devices yet, 403 with the words of the building's
+    // refusal where it refuses this server's login, else 404.
+    void writeNoSelection(XCDriver* driver, const XCWString& id);
 
 protected:
     ~XCWebToolsResponseFormatterVarsSelectionAbstract() = default;
     XCProcessHttpRequest& request() { return m_request; }
-    // The answer when the builder made no dialog: 503 with its words for a
-    // mirrored device whose building does not answer (the dialog comes
-    // from there), 403 with the words of the building's refusal where it
-    // refuses this server's login, else 404.
-    void writeNoSelection(XCDriver* driver);
 
 private:
     XCProcessHttpRequest& m_request;
@@ -46,7 +47,9 @@ private:
 // "fontHeight"; checks the device right (events-variables devices "R$EVE":
 // their event's right); answers 400 without an id or with unusable
 // metrics, 404 for a hidden or unknown device, no type asked for or none
-// the device offers; otherwise the formatter writes the dialog. The
+// the device offers (a building's device while its building does not
+// answer or refuses: in its words, as writeNoSelection says them);
+// otherwise the formatter writes the dialog. The
 // keep-alive result of the finished answer.
 int writeVarsSelection(XCProcessHttpRequest& request,
                        XCWebToolsResponseFormatterVarsSelectionAbstract& formatter);

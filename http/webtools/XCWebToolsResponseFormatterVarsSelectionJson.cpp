@@ -75,7 +75,7 @@ void XCWebToolsResponseFormatterVarsSelectionJson::writeSelection(XCDriver* driv
         return;
     }
     if (!built || document.getRoot() == nullptr) {
-        writeNoSelection(driver);
+        writeNoSelection(driver, id);
         return;
     }
     m_id = id;

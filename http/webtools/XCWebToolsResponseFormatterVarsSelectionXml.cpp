@@ -17,7 +17,7 @@ void XCWebToolsResponseFormatterVarsSelectionXml::writeSelection(XCDriver* drive
         return;
     }
     if (!built || document.getRoot() == nullptr) {
-        writeNoSelection(driver);
+        writeNoSelection(driver, id);
         return;
     }
     const int flags = XCHttpResponse::FlagNoCache |

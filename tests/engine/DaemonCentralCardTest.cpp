@@ -339,3 +339,93 @@ TEST(DaemonCentralCard, TheCardsViewsAreServedFromTheFirstAnswerWhileTheBuilding
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
+
+// A central's first start while its building hangs (SIGSTOP) or is gone
+// (SIGKILL, its port refusing): it holds nothing of the building yet, no
+// card, no variables. From its first answer until it has told the building
+// out of reach, the meter's view (with and without the client's display
+// parameters) comes when the building answers and its information is said
+// in the building's words, never as no such view or no device; once the
+// building goes on (or is started again), both come, and a device the
+// building lacks has no view.
+TEST(DaemonCentralCard, AFirstStartWithoutTheBuildingAwaitsTheBuildingsViewsAndWordsItsDevices) {
+    for (const int signal : {SIGSTOP, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGSTOP ? "the building hangs" : "the building is gone");
+        CentralChain chain;
+        chain.beforeCentral = [&chain, signal](const DaemonFixture&) {
+            if (::kill(chain.buildingPid, signal) != 0)
+                return false;
+            int status = 0;
+            return signal == SIGSTOP || chain.building.waitExit(chain.buildingPid, 30000, status);
+        };
+        ASSERT_TRUE(chain.start());
+        Resumed resumed{chain.buildingPid};
+        DaemonFixture& a = chain.central;
+        DaemonFixture& b = chain.building;
+        const std::vector<std::string> views = {
+            "devices/varsViewer.xml?id=SiteA.DemoMeter&type=TEXT&cxDpi=96&cyDpi=96&fontHeight=13",
+            "devices/varsViewer.xml?id=SiteA.DemoMeter&type=TEXT"};
+        const std::string info = "html5Api/devicesInfo.json?id=SiteA.DemoMeter";
+        // The choice of the meter's variables for a synoptic.
+        const std::string selection = "html5Api/varsSelection.json?id=SiteA.DemoMeter&type=SCADA";
+        std::string faults;
+        int samples = 0;
+        int outOfReach = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                ++samples;
+                for (const std::string& request : views) {
+                    const CentralAnswer view = centralRequest(a, "op:op", "GET", request);
+                    if (view.status != 503 ||
+                        view.body.find("comes when the building server answers") == std::string::npos)
+                        faults += request + ": " + std::to_string(view.status) + " " + view.body + "\n";
+                }
+                const CentralAnswer described = centralRequest(a, "op:op", "GET", info);
+                if (described.status != 503 || described.body.find("The building server") != 0)
+                    faults += info + ": " + std::to_string(described.status) + " " + described.body + "\n";
+                const CentralAnswer chosen = centralRequest(a, "op:op", "GET", selection);
+                if (chosen.status != 503 || chosen.body.find("The building server") != 0)
+                    faults += selection + ": " + std::to_string(chosen.status) + " " + chosen.body + "\n";
+                if (cardValue(a, "SiteA.STATUS") == "34.000000")
+                    ++outOfReach;
+                return outOfReach >= 3;
+            },
+            DaemonFixture::kChainMs))
+            << cardValue(a, "SiteA.STATUS") << a.stderrText();
+        EXPECT_GE(samples, 3);
+        EXPECT_EQ(faults, "");
+
+        if (signal == SIGSTOP) {
+            ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+        } else {
+            chain.buildingPid = b.startServing();
+            resumed.pid = chain.buildingPid;
+            ASSERT_TRUE(b.waitForHttp(DaemonFixture::kStartMs)) << b.stderrText();
+        }
+        for (const std::string& request : views) {
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const CentralAnswer view = centralRequest(a, "op:op", "GET", request);
+                    return view.status == 200 &&
+                           view.body.find("<id>SiteA.Meter.VL1</id>") != std::string::npos;
+                },
+                DaemonFixture::kChainMs))
+                << request << " " << centralRequest(a, "op:op", "GET", request).body << a.stderrText();
+        }
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const CentralAnswer chosen = centralRequest(a, "op:op", "GET", selection);
+                return chosen.status == 200 && chosen.body.find("SiteA.Meter.VL1") != std::string::npos;
+            },
+            DaemonFixture::kChainMs))
+            << centralRequest(a, "op:op", "GET", selection).body;
+        const CentralAnswer described = centralRequest(a, "op:op", "GET", info);
+        EXPECT_EQ(described.status, 200) << described.body;
+        EXPECT_NE(described.body.find("\"views\""), std::string::npos) << described.body;
+        const CentralAnswer none =
+            centralRequest(a, "op:op", "GET", "devices/varsViewer.xml?id=SiteA.NoSuchMeter&type=TEXT");
+        EXPECT_EQ(none.status, 404) << none.body;
+        EXPECT_EQ(a.stop(chain.centralPid), 0);
+        EXPECT_EQ(b.stop(chain.buildingPid), 0);
+    }
+}
