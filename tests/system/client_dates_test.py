@@ -26,6 +26,11 @@ form; the times they take are printed as figures, not judged.
 The table page over an empty span that a central server's answer says is
 not copied yet is drawn with its server faked by the page's own fetch: it
 says so from its first drawing and through a refresh.
+
+The whole client, its own index.html, with its server faked the same way:
+a device page whose drawing is held while the reader opens another
+device's page is stopped once it is drawn (it asks for its device's values
+no more) and the page shown is the other device's.
 """
 import functools
 import http.server
@@ -33,6 +38,7 @@ import json
 import os
 import sys
 import threading
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
@@ -518,6 +524,84 @@ const [table, done] = [arguments[0], arguments[arguments.length - 1]];
 """
 
 
+# The client's server, faked by its own fetch before any of its modules
+# runs: every request is logged in window.routeLog; the first device
+# information of device X waits until window.releaseX() is called.
+ROUTE_SERVER = r"""
+window.routeLog = [];
+let release = null;
+const held = new Promise((r) => { release = r; });
+window.releaseX = () => release();
+let heldOnce = false;
+const reply = (body, type) => new Response(body, { status: 200, headers: { 'Content-Type': type } });
+const json = (o) => reply(JSON.stringify(o), 'application/json');
+window.fetch = async (url) => {
+    const u = new URL(String(url), location.href);
+    window.routeLog.push(u.pathname + u.search);
+    const id = u.searchParams.get('id');
+    if (u.pathname.endsWith('/html5Api/status.json')) return json({ status: 'S1', eActived: 0, eNotified: 0 });
+    if (u.pathname.endsWith('/system/languageStrings.xml')) {
+        const ids = [...u.search.matchAll(/id=(IDS_\d+)/g)].map((m) => m[1]);
+        return reply('<strings>' + ids.map((i) => `<string><id>${i}</id><text>${i}</text></string>`).join('') +
+            '</strings>', 'text/xml');
+    }
+    if (u.pathname.endsWith('/html5Api/devicesInfo.json')) {
+        if (id === 'X' && !heldOnce) {
+            heldOnce = true;
+            await held;
+        }
+        return json({ devices: { device: [{ id, name: 'Meter ' + id, views: { view: [{ id: 'TEXT' }] } }] } });
+    }
+    if (u.pathname.endsWith('/html5Api/varInfo.json')) return json({ varInfo: [] });
+    if (u.pathname.endsWith('/devices/varsViewer.xml')) return reply('<view></view>', 'text/xml');
+    if (u.pathname.endsWith('/html5Api/values.json')) return json({ values: { variable: [] } });
+    if (u.pathname.endsWith('/html5Api/deviceState.json')) return json({ deviceState: { variable: [] } });
+    return new Response('', { status: 404 });
+};
+"""
+
+
+def wait_for(browser, expression, what, ceiling=120):
+    """Waits until the expression is true in the page; a ceiling only a
+    page that never gets there reaches."""
+    began = time.time()
+    while time.time() - began < ceiling:
+        if browser.execute_script("return " + expression):
+            return True
+        time.sleep(0.05)
+    return check(False, "%s (not within %d s)" % (what, ceiling))
+
+
+def route_race(browser, page):
+    """A device page whose drawing is held while the reader opens another:
+    once drawn it is stopped, and the other's page is the one shown."""
+    shown = "(document.querySelector('main .devhead h2') || {}).textContent"
+    values_of = "window.routeLog.filter((u) => u.endsWith('/html5Api/values.json?id=%s')).length"
+    browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": ROUTE_SERVER})
+    browser.get(page + "html5/index.html#/device/X")
+    if not wait_for(browser, "window.routeLog.some((u) => u.endsWith('devicesInfo.json?id=X'))",
+                    "the page of device X asks for its information"):
+        return
+    browser.execute_script("location.hash = '#/device/Y'")
+    if not wait_for(browser, "document.body.dataset.ready === 'T' && %s === 'Meter Y'" % shown,
+                    "the page of device Y is drawn while X's is held"):
+        return
+    browser.execute_script("window.releaseX()")
+    # X's page is drawn (its first values asked for), then Y's refreshes
+    # three times: X's would have refreshed meanwhile too.
+    if not wait_for(browser, values_of % "X" + " >= 1", "X's page is drawn once released"):
+        return
+    y_from = browser.execute_script("return " + values_of % "Y")
+    x_from = browser.execute_script("return " + values_of % "X")
+    if not wait_for(browser, "%s >= %d" % (values_of % "Y", y_from + 3), "Y's page refreshes three times"):
+        return
+    x_to = browser.execute_script("return " + values_of % "X")
+    check(x_to == x_from, "a page drawn after the reader left it asks the server no more (%d values requests of X "
+          "while Y's page refreshed three times)" % (x_to - x_from))
+    now = browser.execute_script("return [%s, document.body.dataset.ready]" % shown)
+    check(now == ["Meter Y", "T"], "the page shown is the one the reader opened last (%s)" % now)
+
+
 def same(got, expected):
     if isinstance(expected, (int, float)) and not isinstance(expected, bool) and isinstance(got, (int, float)):
         return abs(got - expected) < 1e-9
@@ -608,6 +692,7 @@ def main():
             check(words["refreshed"] and words["shown"] == ["IDS_64503"],
                   "an empty table whose answer says it is not copied yet says so from its first drawing and "
                   "through a refresh, never that the period holds no records (IDS_64501): %s" % words["shown"])
+        route_race(browser, page)
     finally:
         if browser is not None:
             browser.quit()

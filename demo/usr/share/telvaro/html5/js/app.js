@@ -59,8 +59,20 @@ const ROUTES = {
 // never missing meanwhile.
 let shownAddress = null;
 
+// Routes are numbered: a route that comes while a page is still being
+// drawn (the status text changing as a building comes back, the reader
+// choosing another page) makes the page in the drawing stale. A stale page
+// is stopped once it has been drawn, so that no timer of a page no longer
+// shown keeps asking the server; and where its drawing came after the
+// newest page's, over it, the newest page is drawn again.
+let routing = 0;
+let newestDrawn = false;
+
 async function route() {
+    const mine = ++routing;
+    newestDrawn = false;
     page.stop();
+    page = { stop() {} };
     if (!session.signedIn) { document.body.dataset.ready = 'T'; return; }
     const started = performance.now();
     const hash = location.hash.replace(/^#\/?/, '');
@@ -70,12 +82,21 @@ async function route() {
     if (hash !== shownAddress) main.replaceChildren(el('div', 'message', t(W.loading)));
     shownAddress = hash;
     document.body.dataset.ready = 'F';
+    let shown = null;
+    let failed = null;
     try {
-        page = await (Object.hasOwn(ROUTES, what || '') ? ROUTES[what || ''] : ROUTES[''])(arg, params);
+        shown = await (Object.hasOwn(ROUTES, what || '') ? ROUTES[what || ''] : ROUTES[''])(arg, params);
     } catch (e) {
-        page = { stop() {} };
-        showFailure(e);
+        failed = e;
     }
+    if (mine !== routing) {
+        if (shown) shown.stop();
+        if (newestDrawn) route();
+        return;
+    }
+    page = shown || { stop() {} };
+    if (failed) showFailure(failed);
+    newestDrawn = true;
     document.body.dataset.shownMs = String(Math.round(performance.now() - started));
     document.body.dataset.ready = 'T';
 }
