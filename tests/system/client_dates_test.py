@@ -30,7 +30,10 @@ says so from its first drawing and through a refresh.
 The whole client, its own index.html, with its server faked the same way:
 a device page whose drawing is held while the reader opens another
 device's page is stopped once it is drawn (it asks for its device's values
-no more) and the page shown is the other device's.
+no more) and the page shown is the other device's; a building's device
+page, drawn anew as its building answers again after its previous drawing
+saw it away, says a copy of its history of a few seconds that begins a
+moment later.
 """
 import functools
 import http.server
@@ -575,9 +578,16 @@ def wait_for(browser, expression, what, ceiling=120):
 def route_race(browser, page):
     """A device page whose drawing is held while the reader opens another:
     once drawn it is stopped, and the other's page is the one shown."""
+    script = browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": ROUTE_SERVER})
+    try:
+        route_race_on(browser, page)
+    finally:
+        browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+
+
+def route_race_on(browser, page):
     shown = "(document.querySelector('main .devhead h2') || {}).textContent"
     values_of = "window.routeLog.filter((u) => u.endsWith('/html5Api/values.json?id=%s')).length"
-    browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": ROUTE_SERVER})
     browser.get(page + "html5/index.html#/device/X")
     if not wait_for(browser, "window.routeLog.some((u) => u.endsWith('devicesInfo.json?id=X'))",
                     "the page of device X asks for its information"):
@@ -600,6 +610,75 @@ def route_race(browser, page):
           "while Y's page refreshed three times)" % (x_to - x_from))
     now = browser.execute_script("return [%s, document.body.dataset.ready]" % shown)
     check(now == ["Meter Y", "T"], "the page shown is the one the reader opened last (%s)" % now)
+
+
+# A central server's building device B.M, faked as above: window.away says
+# whether the building answers (status 34, or 1), and its central's state
+# says a copy runs between window.copyFrom and window.copyTo (ms).
+COPY_SERVER = r"""
+window.away = true;
+window.copyFrom = Infinity;
+window.copyTo = -Infinity;
+const reply = (body, type) => new Response(body, { status: 200, headers: { 'Content-Type': type } });
+const json = (o) => reply(JSON.stringify(o), 'application/json');
+window.fetch = async (url) => {
+    const u = new URL(String(url), location.href);
+    const id = u.searchParams.get('id');
+    if (u.pathname.endsWith('/html5Api/status.json')) return json({ status: 'S1', eActived: 0, eNotified: 0 });
+    if (u.pathname.endsWith('/system/languageStrings.xml')) {
+        const ids = [...u.search.matchAll(/id=(IDS_\d+)/g)].map((m) => m[1]);
+        return reply('<strings>' + ids.map((i) => `<string><id>${i}</id><text>${i}</text></string>`).join('') +
+            '</strings>', 'text/xml');
+    }
+    if (u.pathname.endsWith('/html5Api/devicesInfo.json'))
+        return json({ devices: { device: [{ id, name: 'Meter ' + id, views: { view: [{ id: 'TEXT' }] } }] } });
+    if (u.pathname.endsWith('/html5Api/varInfo.json')) return json({ varInfo: [{ id: 'STATUS', idEx: 'B.M.STATUS' }] });
+    if (u.pathname.endsWith('/devices/varsViewer.xml')) return reply('<view></view>', 'text/xml');
+    if (u.pathname.endsWith('/html5Api/values.json')) {
+        if (id) window.refreshes = (window.refreshes || 0) + 1;
+        return json({ values: { variable: [{ id: 'B.M.STATUS', value: window.away ? '34' : '1' }] } });
+    }
+    if (u.pathname.endsWith('/html5Api/deviceState.json')) {
+        const now = Date.now();
+        return json({ deviceState: { variable: [], historyCopy: now >= window.copyFrom && now < window.copyTo ? 'T' : 'F' } });
+    }
+    return new Response('', { status: 404 });
+};
+"""
+
+
+def copy_after_return(browser, page):
+    """A building's device page drawn anew as its building answers again,
+    its previous drawing having seen the building away: a copy of 2.5 s
+    that begins 1.5 s later is said while it runs."""
+    script = browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COPY_SERVER})
+    try:
+        # A new document (the route case left the client open on a page).
+        browser.get(page)
+        browser.get(page + "html5/index.html#/device/B.M")
+        if not wait_for(browser, "document.body.dataset.ready === 'T' && window.refreshes >= 2",
+                        "the page of the building's device is drawn and refreshed while its building is away"):
+            return
+        # The building answers again, its central's status text changes
+        # (the page is drawn anew), and the copy of what it missed follows.
+        said = browser.execute_async_script("""
+const done = arguments[arguments.length - 1];
+window.away = false;
+const now = Date.now();
+window.copyFrom = now + 1500;
+window.copyTo = now + 4000;
+window.dispatchEvent(new HashChangeEvent('hashchange'));
+const seen = [];
+const look = setInterval(() => {
+    const words = (document.getElementById('history-copy') || {}).textContent || '';
+    seen.push(words);
+    if (Date.now() > now + 7000) { clearInterval(look); done(seen.filter((w) => w).length); }
+}, 100);
+""")
+        check(said > 0, "a building's device page drawn anew as its building answers again says the copy that "
+              "follows (said in %d of about 70 samples)" % said)
+    finally:
+        browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
 
 def same(got, expected):
@@ -693,6 +772,7 @@ def main():
                   "an empty table whose answer says it is not copied yet says so from its first drawing and "
                   "through a refresh, never that the period holds no records (IDS_64501): %s" % words["shown"])
         route_race(browser, page)
+        copy_after_return(browser, page)
     finally:
         if browser is not None:
             browser.quit()

@@ -45,6 +45,9 @@ const BUILDING_BUSY = /^The building server is busy with other requests/;
 // hang's first seconds, or a slow answer): nothing was sent (503).
 const BUILDING_HELD = /^The building server has not answered the request before this one/;
 const BUILDING_UNKNOWN = /^The building server did not answer in time/;
+// A central server that has not read its building's devices yet (its first
+// seconds): nothing was done (503).
+const BUILDING_READING = /^The building server's devices are being read/;
 // A command in parts of which the building took some before one failed:
 // its words say which were made and which not.
 const BUILDING_PARTS = /^The building server .*[:;] forced: /;
@@ -75,6 +78,7 @@ export function wordsOf(error) {
     if (status === 503 && BUILDING_SILENT.test(words)) return t(W.buildingNoAnswer);
     if (status === 503 && BUILDING_BUSY.test(words)) return t(W.buildingBusy);
     if (status === 503 && BUILDING_HELD.test(words)) return t(W.buildingHeld);
+    if (status === 503 && BUILDING_READING.test(words)) return t(W.buildingReading);
     if (status === 504 && BUILDING_UNKNOWN.test(words)) return t(W.buildingUnknown);
     if (status === 503 && ENGINE_BUSY.test(words)) return t(W.engineBusy);
     if (status === 400) return t(W.refusedValue);
@@ -96,7 +100,7 @@ export function commandFailureWords(error, refusedId, notSentId = W.forcingNotSe
     const said = error instanceof HttpError && typeof error.words === 'string' ? error.words : '';
     const status = error instanceof HttpError ? error.status : 0;
     if (status === 504 && BUILDING_UNKNOWN.test(said)) return words;
-    if (status === 503 && (BUILDING_SILENT.test(said) || BUILDING_BUSY.test(said) || BUILDING_HELD.test(said))) {
+    if (status === 503 && [BUILDING_SILENT, BUILDING_BUSY, BUILDING_HELD, BUILDING_READING].some((r) => r.test(said))) {
         return t(notSentId, words);
     }
     return t(refusedId, words);

@@ -19,7 +19,7 @@ export const W = {
     enableCommands: 64032, commandsRefused: 64033, confirm: 64034, cancel: 64035, reset: 64036,
     resetSent: 64037, nothingToReset: 64038, setup: 64039, writeSetup: 64040, setupWritten: 64041,
     setupRefused: 64042, notANumber: 64043, refusedValue: 64044, refusedRight: 64045, unknownThing: 64046,
-    serverFault: 64047, outOfRange: 64048, buildingRefusedRight: 64055, buildingNoAnswer: 64056, tooLong: 64057, buildingBusy: 64058, buildingHeld: 64061, buildingUnknown: 64059, engineBusy: 64060, day: 64050, total: 64051, periodWords: 64052, showAll: 64053,
+    serverFault: 64047, outOfRange: 64048, buildingRefusedRight: 64055, buildingNoAnswer: 64056, tooLong: 64057, buildingBusy: 64058, buildingHeld: 64061, buildingReading: 64062, buildingUnknown: 64059, engineBusy: 64060, day: 64050, total: 64051, periodWords: 64052, showAll: 64053,
     nothingStored: 64054, historyComing: 64401, viewAwaited: 64402, historyCopy: 64403, historyCopyDevice: 64404, historyCopyWaiting: 64410,
     listenerRefused: 64408, devicesPastBound: 64409,
     noRecords: 64501, lastAnswer: 64502, notCopiedYet: 64503, buildingUnread: 64504, loginRefused: 64601, from: 64205, to: 64206, show: 64207, firstBeforeLast: 64213, calculated: 34089,

@@ -2,7 +2,7 @@
 // title, the rights of the signed-in user, the sign-in notice, the header's
 // count of events, the way to another page and the words and colours of a
 // device's status.
-import { refusals, session, query, getJson, list } from './api.js';
+import { refusals, session, query, getJson, list, HttpError } from './api.js';
 import { t, W, readNumber } from './lang.js';
 import { el, link, failure } from './kit.js';
 
@@ -33,6 +33,21 @@ export function learnRights(id, device) {
         else refused.delete(id);
     }
 }
+
+// The device information of the devices asked, or null where a central
+// server says their building has not given it yet (it does not answer,
+// refuses it, or its devices are being read): a page then draws the device
+// undescribed and asks again.
+export async function devicesInformation(id) {
+    try {
+        return await getJson('html5Api/devicesInfo.json?' + query({ id }));
+    } catch (e) {
+        if (informationUnread(e)) return null;
+        throw e;
+    }
+}
+const informationUnread = (e) => e instanceof HttpError && (e.status === 503 || e.status === 403) &&
+    typeof e.words === 'string' && /^The building server/.test(e.words);
 
 // What the user may do on a device, asked of the server's device
 // information: { force, setup }.

@@ -3,14 +3,14 @@ import { getJson, getXml, query, list, kid, kids, kidText, counters, HttpError, 
 import { loadTexts, textIdsOf, textOf, t, W, jsonText, unitText, formatQuantity, formatDate, readNumber, isReading, hasPrefix } from '../lang.js';
 import { ViewRenderer, scaleOfRange } from '../view.js';
 import { el, link, wordsOf } from '../kit.js';
-import { main, setCrumbs, setTitle, statusWords, statusBadge, treeBadge, go, learnRights, rights, showEventCount, historyBeingCopied, answersStatus } from '../shell.js';
+import { main, setCrumbs, setTitle, statusWords, statusBadge, treeBadge, go, learnRights, rights, showEventCount, historyBeingCopied, answersStatus, devicesInformation } from '../shell.js';
 import { allowKnown, runCommand } from '../commands.js';
 
 // ---- a device ----------------------------------------------------------
 
 export async function devicePage(id, params) {
     const [info, varInfo] = await Promise.all([
-        getJson('html5Api/devicesInfo.json?' + query({ id })),
+        devicesInformation(id),
         getJson('html5Api/varInfo.json?' + query({ id })),
     ]);
     const described = list(info && info.devices && info.devices.device)[0];
@@ -229,9 +229,14 @@ export async function devicePage(id, params) {
         const status = values.get(statusId);
         const code = status ? status.value : NaN;
         const reachable = answers(code);
-        // The device answers again after a status that said it did not.
+        // The device answers again after a status that said it did not, on
+        // this page or on a drawing of it just before (the page is drawn
+        // anew when the server's status text changes, as it does when a
+        // building comes back).
+        if (failed || (Number.isFinite(code) && !reachable)) unansweredAt.set(id, Date.now());
         if (!failed && Number.isFinite(code)) {
-            if (reachable && answeredBefore === false) answeredAgain();
+            const lately = answeredBefore === null && Date.now() - (unansweredAt.get(id) || -Infinity) < 60000;
+            if (reachable && (answeredBefore === false || lately)) answeredAgain();
             answeredBefore = reachable;
         }
         // A device out of reach shows no figure it does not have now; the
@@ -297,12 +302,18 @@ export async function devicePage(id, params) {
     };
     if (!described) infoTimer = setTimeout(awaitInfo, 2000);
     await refresh();
-    checkCopy();
+    // Looked for at once, unless the first refresh found the device back.
+    if (!copyRound) checkCopy();
     return { stop() { stopped = true; clearTimeout(timer); clearTimeout(copyTimer); clearTimeout(infoTimer); } };
 }
 
 // Whether a status says the device answers.
 const answers = answersStatus;
+
+// When a device page last saw its device not answering (or its server
+// not answering at all), by device: a drawing made when it answers again
+// takes over from the one before it.
+const unansweredAt = new Map();
 
 // The status of a running download (129).
 const HISTORY_COPIED = 129;

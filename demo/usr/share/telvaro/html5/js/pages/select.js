@@ -2,13 +2,13 @@
 import { getJson, query, list } from '../api.js';
 import { loadTexts, textIdsOf, t, W, jsonText } from '../lang.js';
 import { el, link } from '../kit.js';
-import { main, setCrumbs, setTitle, go, statusBadge } from '../shell.js';
+import { main, setCrumbs, setTitle, go, statusBadge, devicesInformation } from '../shell.js';
 
 // ---- tables and graphs -------------------------------------------------
 
 export async function selectPage(id, params = new URLSearchParams()) {
     const [info, selection] = await Promise.all([
-        getJson('html5Api/devicesInfo.json?' + query({ id })),
+        devicesInformation(id),
         // The standard table's and graph's types: what they draw are the
         // stored records (the SCADA type offers what screens show).
         getJson('html5Api/varsSelection.json?' + query({ id, type: ['GSTD', 'TSTD'] })),
