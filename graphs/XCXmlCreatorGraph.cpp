@@ -537,6 +537,8 @@ bool XCXmlCreatorGraph::writeXml(const XCHttpRequestHeader& head, XCHttpResponse
         out.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
     out.writeText("<graph>");
     out.writeText(creatorTypeElement(graphType));
+    if (m_notCopied)
+        out.writeText("<notCopied>T</notCopied>");
     const int flags = m_parameters.infoFlags;
     if (flags == kGraphInfoAll) {
         out.writeText("<info>ALL</info>");

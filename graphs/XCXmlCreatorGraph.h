@@ -51,6 +51,9 @@ public:
     // Writes the whole answer, head included; false, writing nothing, when
     // no variable was accepted.
     bool writeXml(const XCHttpRequestHeader& head, XCHttpResponse& out);
+    // Marks the answer "<notCopied>T</notCopied>": its span may hold records
+    // a central server has not copied from their building yet.
+    void setNotCopied(bool notCopied) { m_notCopied = notCopied; }
 
     // The graph type a variable's property flags (their low word) ask for.
     static int graphTypeOfFlags(uint32_t lowWord);
@@ -140,6 +143,7 @@ private:
     void writeWindowToolbar(XCHttpResponse& out, bool withPeriod);
 
     GraphParameters m_parameters;
+    bool m_notCopied = false;
     std::vector<GraphVariableEntry> m_entries;
     std::vector<XCXmlGraphZone*> m_zones;
     std::vector<XCXmlGraphSubset*> m_subsets;

@@ -273,6 +273,7 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
         variable.windowIndex = request.periodIndexes[i];
         graph.addVariable(variable);
     }
+    graph.setNotCopied(periodNotCopied(request));
     XCString refusal;
     if (!graph.prepare(refusal))
         return answerError(413, refusal);

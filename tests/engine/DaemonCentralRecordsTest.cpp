@@ -127,6 +127,22 @@ TEST(DaemonCentralRecords, ATableOfASpanTheCopyHasNotReachedSaysSo) {
     ASSERT_EQ(there.status, 200) << there.body;
     const size_t expected = centralShownValues(there.body, false).size();
     ASSERT_GT(expected, 0u) << there.body;
+    // The graph of the same span, its points as in the file.
+    const std::string graph =
+        "logger/graph.xml?info=VALUES&period=FILE&var=SiteA.Meter.VL1" + table.substr(table.find('&'));
+    const auto points = [](const std::string& body) {
+        size_t n = 0;
+        for (size_t at = body.find("<value><x>"); at != std::string::npos;
+             at = body.find("<value><x>", at + 1))
+            ++n;
+        return n;
+    };
+    const CentralAnswer drawn = centralRequest(chain.building, "demo:demo", "GET",
+                                               "logger/graph.xml?info=VALUES&period=FILE&var=Meter.VL1" +
+                                                   table.substr(table.find('&')));
+    ASSERT_EQ(drawn.status, 200) << drawn.body;
+    const size_t expectedPoints = points(drawn.body);
+    ASSERT_GT(expectedPoints, 0u) << drawn.body;
     ASSERT_TRUE(waitUntil(
         [&] {
             return centralShownValues(centralRequest(a, "demo:demo", "GET", table).body, false).size() >=
@@ -156,6 +172,13 @@ TEST(DaemonCentralRecords, ATableOfASpanTheCopyHasNotReachedSaysSo) {
             (shown < expected && here.body.find("<notCopied>T</notCopied>") == std::string::npos))
             faults += std::to_string(here.status) + " " + std::to_string(shown) + " of " +
                       std::to_string(expected) + ": " + here.body.substr(0, 300) + "\n";
+        // So does the graph of the span, whose points are fewer.
+        const CentralAnswer drawnHere = centralRequest(a, "demo:demo", "GET", graph);
+        const size_t drawnPoints = points(drawnHere.body);
+        if (drawnHere.status != 200 || (drawnPoints < expectedPoints &&
+                                        drawnHere.body.find("<notCopied>T</notCopied>") == std::string::npos))
+            faults += "graph: " + std::to_string(drawnHere.status) + " " + std::to_string(drawnPoints) +
+                      " of " + std::to_string(expectedPoints) + ": " + drawnHere.body.substr(0, 300) + "\n";
     };
     // Through the hang until the central tells the building out of reach.
     EXPECT_TRUE(waitUntil(

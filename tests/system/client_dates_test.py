@@ -23,8 +23,8 @@ three variables (133,920 points) and of the largest answer the server
 gives (about 4,000,000 cells) are drawn from documents in the server's
 form; the times they take are printed as figures, not judged.
 
-The table page over an empty span that a central server's answer says is
-not copied yet is drawn with its server faked by the page's own fetch: it
+The table and graph pages over an empty span that a central server's answer says is
+not copied yet are drawn with its server faked by the page's own fetch: it
 says so from its first drawing and through a refresh.
 
 The whole client, its own index.html, with its server faked the same way:
@@ -479,8 +479,12 @@ NOT_COPIED_TABLE = (
     '<order>T</order></header><header><id>SiteA.Meter.EA</id><size>50</size><text><textStr>Active energy'
     '</textStr></text><locked>F</locked><order>T</order></header></tableInfo></table>')
 
+# The same of a graph: an empty series over a span its answer says is not
+# copied yet.
+NOT_COPIED_GRAPH = DOC(SUBSET("SiteA.Meter.EA", "")).replace("<graph>", "<graph><type>GSTD</type><notCopied>T</notCopied>", 1)
+
 TABLE_WORDS = r"""
-const [table, done] = [arguments[0], arguments[arguments.length - 1]];
+const [kind, table, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
 (async () => {
     // The elements of the client's own page that its shell takes.
     document.querySelector('main').id = 'main';
@@ -493,7 +497,7 @@ const [table, done] = [arguments[0], arguments[arguments.length - 1]];
     const reply = (body, type) => new Response(body, { status: 200, headers: { 'Content-Type': type } });
     window.fetch = async (url) => {
         const u = String(url);
-        if (u.includes('/logger/table.xml')) return reply(table, 'text/xml');
+        if (u.includes('/logger/' + kind + '.xml')) return reply(table, 'text/xml');
         if (u.includes('/system/languageStrings.xml')) {
             const ids = [...u.matchAll(/id=(IDS_\d+)/g)].map((m) => m[1]);
             return reply('<strings>' + ids.map((id) => `<string><id>${id}</id><text>${id}</text></string>`).join('') +
@@ -507,12 +511,12 @@ const [table, done] = [arguments[0], arguments[arguments.length - 1]];
     };
     const shown = [];
     const watch = new MutationObserver(() => {
-        const cell = document.getElementById('no-records');
+        const cell = document.querySelector('#no-records, .no-records');
         if (cell && shown[shown.length - 1] !== cell.textContent) shown.push(cell.textContent);
     });
     watch.observe(document.body, { subtree: true, childList: true, characterData: true });
     const records = await import('/html5/js/pages/records.js');
-    const page = await records.loggerPage('table', new URLSearchParams(
+    const page = await records.loggerPage(kind, new URLSearchParams(
         'var=SiteA.Meter.EA&groupBy=DAY&period=3600&begin=01012020000000&end=02012020000000'));
     // Its first refresh, 5 s on while its records are awaited.
     const began = Date.now();
@@ -766,11 +770,13 @@ def main():
                 large["count"], large["megabytes"], large["parseMs"],
                 " (DOMParser: %.0f ms)" % large["domMs"] if compare else "", large["drawMs"]), flush=True)
         browser.get(page)
-        words = browser.execute_async_script(TABLE_WORDS, NOT_COPIED_TABLE)
-        if check("error" not in words, "the table page over a span not copied is drawn (%s)" % words.get("error")):
-            check(words["refreshed"] and words["shown"] == ["IDS_64503"],
-                  "an empty table whose answer says it is not copied yet says so from its first drawing and "
-                  "through a refresh, never that the period holds no records (IDS_64501): %s" % words["shown"])
+        for kind, document in (("table", NOT_COPIED_TABLE), ("graph", NOT_COPIED_GRAPH)):
+            browser.get(page)
+            words = browser.execute_async_script(TABLE_WORDS, kind, document)
+            if check("error" not in words, "the %s page over a span not copied is drawn (%s)" % (kind, words.get("error"))):
+                check(words["refreshed"] and words["shown"] == ["IDS_64503"],
+                      "an empty %s whose answer says it is not copied yet says so from its first drawing and "
+                      "through a refresh, never that the period holds no records (IDS_64501): %s" % (kind, words["shown"]))
         route_race(browser, page)
         copy_after_return(browser, page)
     finally:

@@ -68,12 +68,12 @@ export async function loggerPage(kind, params) {
     // Where the table or graph holds no record, a building's device whose
     // copy has not reached this far, or whose building does not answer, is
     // said so: its records may be on the building, not copied here yet.
-    // The table's own answer says when its period may hold records the
-    // server has not copied yet: said from its first drawing on, before
-    // the device's state is asked.
+    // The table's or graph's own answer says when its period may hold
+    // records the server has not copied yet: said from its first drawing
+    // on, before the device's state is asked.
     let away = false;
     let coming = false;
-    const notCopied = () => kind === 'table' && doc && kidText(doc, 'notCopied') === 'T';
+    const notCopied = () => doc && kidText(doc, 'notCopied') === 'T';
     const sayEmpty = () => {
         const words = coming ? t(W.notCopiedYet) : away ? t(W.buildingUnread) : notCopied() ? t(W.notCopiedYet) : '';
         if (!words) return;
