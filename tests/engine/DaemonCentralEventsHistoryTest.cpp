@@ -767,10 +767,24 @@ TEST(DaemonCentralEventsHistory, AnAcknowledgementWhileTheBuildingIsStoppedIsRef
     EXPECT_EQ(own.find("ackDateTime"), std::string::npos) << own;
     EXPECT_EQ(daemonSystemEventCount(b, 4114, std::string(kHistoryName) + ";admin"), 0)
         << daemonSystemEventDump(b);
-    // Once B answers, the acknowledgement is made.
-    const CentralAnswer done =
-        acknowledge("events/acknowledge.xml", "text/xml", "<eventsAck><id>" + id + "</id></eventsAck>");
-    EXPECT_EQ(done.status, 204) << done.body;
+    // Once B answers, the acknowledgement is made. On a loaded box the
+    // first exchanges after the pause may still find B working off what
+    // waited in its socket: an acknowledgement said not sent then was not
+    // made, and is asked again.
+    CentralAnswer done;
+    std::string notSent;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            done = acknowledge("events/acknowledge.xml", "text/xml",
+                               "<eventsAck><id>" + id + "</id></eventsAck>");
+            if (done.status != 503 || done.body.find(": nothing was acknowledged\n") == std::string::npos)
+                return true;
+            notSent += done.body;
+            return false;
+        },
+        DaemonFixture::kChainMs))
+        << notSent;
+    EXPECT_EQ(done.status, 204) << done.body << notSent;
     EXPECT_NE(notifiedOn(b, "ana:pw").find("ackDateTime"), std::string::npos);
     EXPECT_EQ(a.stop(servers.aPid), 0);
     EXPECT_EQ(b.stop(servers.bPid), 0);
