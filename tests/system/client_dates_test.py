@@ -531,27 +531,37 @@ const [kind, table, done] = [arguments[0], arguments[1], arguments[arguments.len
 """
 
 
-# The client's server, faked by its own fetch before any of its modules
-# runs: every request is logged in window.routeLog; the first device
-# information of device X waits until window.releaseX() is called.
-ROUTE_SERVER = r"""
-window.routeLog = [];
-let release = null;
-const held = new Promise((r) => { release = r; });
-window.releaseX = () => release();
-let heldOnce = false;
+# What every faked server below answers alike: the server's status, and
+# each text of the language tables as its own id.
+FAKE_SHARED = r"""
 const reply = (body, type) => new Response(body, { status: 200, headers: { 'Content-Type': type } });
 const json = (o) => reply(JSON.stringify(o), 'application/json');
-window.fetch = async (url) => {
-    const u = new URL(String(url), location.href);
-    window.routeLog.push(u.pathname + u.search);
-    const id = u.searchParams.get('id');
+const sharedAnswer = (u) => {
     if (u.pathname.endsWith('/html5Api/status.json')) return json({ status: 'S1', eActived: 0, eNotified: 0 });
     if (u.pathname.endsWith('/system/languageStrings.xml')) {
         const ids = [...u.search.matchAll(/id=(IDS_\d+)/g)].map((m) => m[1]);
         return reply('<strings>' + ids.map((i) => `<string><id>${i}</id><text>${i}</text></string>`).join('') +
             '</strings>', 'text/xml');
     }
+    return null;
+};
+"""
+
+# The client's server, faked by its own fetch before any of its modules
+# runs: every request is logged in window.routeLog; the first device
+# information of device X waits until window.releaseX() is called.
+ROUTE_SERVER = FAKE_SHARED + r"""
+window.routeLog = [];
+let release = null;
+const held = new Promise((r) => { release = r; });
+window.releaseX = () => release();
+let heldOnce = false;
+window.fetch = async (url) => {
+    const u = new URL(String(url), location.href);
+    window.routeLog.push(u.pathname + u.search);
+    const id = u.searchParams.get('id');
+    const shared = sharedAnswer(u);
+    if (shared) return shared;
     if (u.pathname.endsWith('/html5Api/devicesInfo.json')) {
         if (id === 'X' && !heldOnce) {
             heldOnce = true;
@@ -619,21 +629,15 @@ def route_race_on(browser, page):
 # A central server's building device B.M, faked as above: window.away says
 # whether the building answers (status 34, or 1), and its central's state
 # says a copy runs between window.copyFrom and window.copyTo (ms).
-COPY_SERVER = r"""
+COPY_SERVER = FAKE_SHARED + r"""
 window.away = true;
 window.copyFrom = Infinity;
 window.copyTo = -Infinity;
-const reply = (body, type) => new Response(body, { status: 200, headers: { 'Content-Type': type } });
-const json = (o) => reply(JSON.stringify(o), 'application/json');
 window.fetch = async (url) => {
     const u = new URL(String(url), location.href);
     const id = u.searchParams.get('id');
-    if (u.pathname.endsWith('/html5Api/status.json')) return json({ status: 'S1', eActived: 0, eNotified: 0 });
-    if (u.pathname.endsWith('/system/languageStrings.xml')) {
-        const ids = [...u.search.matchAll(/id=(IDS_\d+)/g)].map((m) => m[1]);
-        return reply('<strings>' + ids.map((i) => `<string><id>${i}</id><text>${i}</text></string>`).join('') +
-            '</strings>', 'text/xml');
-    }
+    const shared = sharedAnswer(u);
+    if (shared) return shared;
     if (u.pathname.endsWith('/html5Api/devicesInfo.json'))
         return json({ devices: { device: [{ id, name: 'Meter ' + id, views: { view: [{ id: 'TEXT' }] } }] } });
     if (u.pathname.endsWith('/html5Api/varInfo.json')) return json({ varInfo: [{ id: 'STATUS', idEx: 'B.M.STATUS' }] });
