@@ -716,11 +716,12 @@ TEST(DaemonHttpConnections, PastTheOpenLimitOperatorsAreAnsweredAsFastAtAnyLimit
             flood.stop();
             EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
         }
-        // A few milliseconds at 597: the ratio allows for the machine's
-        // noise (on a fresh 2-core box, 28 ms at 597 and 92 ms at 4,096 in
-        // one run), not for a cost that grows with the connections (8 to
-        // 150 times, seconds at 4,096).
-        EXPECT_LT(median[1], 4.0 * median[0] + 0.03)
+        // A few milliseconds at 597: the ratio and a quarter second allow
+        // for the machine's noise (on fresh 2-core boxes, 28 ms at 597 and
+        // 92 ms at 4,096 in one run, 17 ms and 100 ms in another), not for
+        // a cost that grows with the connections (8 to 150 times, seconds
+        // at 4,096).
+        EXPECT_LT(median[1], 4.0 * median[0] + 0.25)
             << median[0] << " s at 597, " << median[1] << " s at 4096";
     }
 }

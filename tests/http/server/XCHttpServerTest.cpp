@@ -77,8 +77,15 @@ void markThread() {
 
 typedef std::function<int(XCSocket&, XCHttpRequestHeader&)> Handler;
 Handler g_handler;
+// The handlers running on the server's workers: a test's handler reads
+// the test's own variables, which must outlive it.
+std::atomic<int> g_handlersRunning{0};
 
 int testCallback(XCSocket& socket, XCHttpRequestHeader& head) {
+    struct Running {
+        Running() { ++g_handlersRunning; }
+        ~Running() { --g_handlersRunning; }
+    } running;
     return g_handler(socket, head);
 }
 
@@ -635,6 +642,10 @@ bool asksLongAnswer(const XCHttpRequestHeader& head) {
 // Lets held handlers go and closes the test's client sockets when the test
 // body ends, also on a failed assertion, so that a case that fails ends at
 // once rather than after its handlers' ceiling.
+// Releases the held handlers at the end of a test and waits until they
+// have returned (within the ceiling): a handler still waiting in its loop
+// when the test's variables went read them after their end (on a loaded
+// 2-core box, a flag read as the byte 48).
 struct ReleaseAtEnd {
     std::atomic<bool>& release;
     std::vector<int> fds;
@@ -642,6 +653,9 @@ struct ReleaseAtEnd {
         release.store(true);
         for (int fd : fds)
             ::close(fd);
+        const uint64_t start = XCClock::monotonicMs();
+        while (g_handlersRunning.load() > 0 && XCClock::monotonicMs() - start < kEventCeilingMs)
+            XCClock::sleepMs(2);
     }
     int keep(int fd) {
         fds.push_back(fd);
