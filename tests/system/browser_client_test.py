@@ -1880,13 +1880,24 @@ def central_restarted_copy(browser, site, root, port, daemon, api):
     # Read beside the page: the central server's state of the meter says a
     # download runs (129) while the copy is behind.
     samples = []
+    # What the central server and the page said, each change with its time,
+    # the page's copy notices and its refreshes: where the check fails it
+    # shows whether the page asked while the copy ran.
+    timeline = []
+    begun = time.monotonic()
 
     def copy_over():
         state = api.get("devices/deviceState.xml?id=SiteA.DemoMeter")
         status = re.search(r"<id>SiteA\.Meter\.STATUS</id>.*?<value>([^<]*)</value>", state, re.S)
         page = browser.execute_script("""const c = document.getElementById('history-copy');
-            return [c ? c.textContent : null, window.notReloaded === true]""")
+            return [c ? c.textContent : null, window.notReloaded === true,
+                    document.querySelectorAll('#history-copy').length,
+                    window.telvaroCounters ? window.telvaroCounters.refreshes : null]""")
         samples.append((status.group(1) if status else None, page[0], page[1]))
+        seen = "status %s, historyCopy %s, page %r (%d notice(s)), refreshes %s" % (
+            samples[-1][0], "<historyCopy>T" in state, page[0], page[2], page[3])
+        if not timeline or timeline[-1][1] != seen.rsplit(", refreshes", 1)[0]:
+            timeline.append(("%.1f s: %s" % (time.monotonic() - begun, seen), seen.rsplit(", refreshes", 1)[0]))
         copying = [x for x in samples if x[0] == "129"]
         said = [x for x in copying if x[1] and x[2]]
         # Over once the page said it during the copy, or the copy ended.
@@ -1896,6 +1907,9 @@ def central_restarted_copy(browser, site, root, port, daemon, api):
     except AssertionError:
         pass
     said = [x for x in samples if x[0] == "129" and x[1] and x[2]]
+    if not said:
+        print("the central server's state of the meter and its page, as they changed:\n  " +
+              "\n  ".join(t[0] for t in timeline), flush=True)
     check(said, "the meter's page, open since the site was stopped, says its history is being copied while the "
           "central server copies it: %r" % (samples[:3] + samples[-3:]))
     return daemon
