@@ -689,6 +689,80 @@ const look = setInterval(() => {
         browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
 
+# A central server whose building has not given its devices yet: the
+# device information of B.M is refused in the building's words until
+# window.listed is set, then it describes B.M, which the user may force
+# and set up. B.R is described at once, its building refusing its central
+# server the forcing (window.askedR counts its information). window.asked counts the information asked of B.M, window.log
+# the paths asked.
+UNREAD_SERVER = FAKE_SHARED + r"""
+window.listed = false;
+window.asked = 0;
+window.log = [];
+window.fetch = async (url) => {
+    const u = new URL(String(url), location.href);
+    window.log.push(u.pathname);
+    const id = u.searchParams.get('id');
+    const shared = sharedAnswer(u);
+    if (shared) return shared;
+    if (u.pathname.endsWith('/html5Api/devicesInfo.json') && id === 'B.R') {
+        window.askedR = (window.askedR || 0) + 1;
+        return json({ devices: { device: [{ id, name: 'Regulator', buildingRefusesForce: 'T' }] } });
+    }
+    if (u.pathname.endsWith('/html5Api/devicesInfo.json')) {
+        window.asked++;
+        if (!window.listed)
+            return new Response("The building server's devices are being read: nothing was listed; ask again in a moment",
+                                { status: 503, headers: { 'Content-Type': 'text/plain' } });
+        return json({ devices: { device: [{ id, name: 'Meter ' + id, canForce: 'T', canSetup: 'T' }] } });
+    }
+    if (u.pathname.endsWith('/html5Api/varInfo.json'))
+        return json({ varInfo: [{ id: 'SP', idEx: 'B.M.SP', hasForced: 'T' }] });
+    if (u.pathname.endsWith('/devices/forceVariablesSetup.xml'))
+        return reply('<forceVariablesSetup><device>B.M</device></forceVariablesSetup>', 'text/xml');
+    if (u.pathname.endsWith('/devices/readSetup.xml'))
+        return reply('<readSetup><device>B.M</device></readSetup>', 'text/xml');
+    return new Response('', { status: 404 });
+};
+"""
+
+
+def pages_after_unread(browser, page):
+    """The forcing and set-up pages of a building's device, opened while
+    its central server has not had the building's devices: they say so in
+    the building's words, ask again, and are drawn once the information
+    comes, without a reload."""
+    script = browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": UNREAD_SERVER})
+    try:
+        for name, hash_, drawn in (("forcing", "#/force/B.M", "forceVariablesSetup"),
+                                   ("set-up", "#/setup/B.M", "readSetup")):
+            browser.get(page)
+            browser.get(page + "html5/index.html" + hash_)
+            words = "(document.getElementById('main') || {}).textContent || ''"
+            if not wait_for(browser, "document.body.dataset.ready === 'T' && (%s).includes('IDS_64062')"
+                            % words, "the %s page says the building's devices are being read" % name):
+                continue
+            if not wait_for(browser, "window.asked >= 3", "the %s page asks for the information again" % name):
+                continue
+            browser.execute_script("window.notReloaded = true; window.listed = true;")
+            wait_for(browser, "window.notReloaded === true && document.body.dataset.ready === 'T' && "
+                     "!(%s).includes('IDS_64062') && document.title.length > 0 && "
+                     "window.log.some((u) => u.includes('%s'))"
+                     % (words, drawn), "the %s page is drawn once the information comes" % name)
+        # A refusal of the page itself, in the building's words too, is
+        # not awaited: the page is drawn once.
+        browser.get(page)
+        browser.get(page + "html5/index.html#/force/B.R")
+        if wait_for(browser, "document.body.dataset.ready === 'T' && window.askedR >= 1",
+                    "the forcing page of the device whose building refuses it is drawn"):
+            time.sleep(5)
+            asked = browser.execute_script("return window.askedR")
+            check(asked == 1, "the forcing page a building refuses asks for the device's information once, not "
+                  "again and again (%d times in 5 s)" % asked)
+    finally:
+        browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+
+
 def same(got, expected):
     if isinstance(expected, (int, float)) and not isinstance(expected, bool) and isinstance(got, (int, float)):
         return abs(got - expected) < 1e-9
@@ -783,6 +857,7 @@ def main():
                       "through a refresh, never that the period holds no records (IDS_64501): %s" % (kind, words["shown"]))
         route_race(browser, page)
         copy_after_return(browser, page)
+        pages_after_unread(browser, page)
     finally:
         if browser is not None:
             browser.quit()

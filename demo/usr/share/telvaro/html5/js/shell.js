@@ -49,6 +49,27 @@ export async function devicesInformation(id) {
 const informationUnread = (e) => e instanceof HttpError && (e.status === 503 || e.status === 403) &&
     typeof e.words === 'string' && /^The building server/.test(e.words);
 
+// A page refused because its device's building has not given its central
+// server the device's information yet (it does not answer, refuses it, or
+// its devices are being read): the refusal is shown in the building's
+// words, the information is asked again every 2 s, and once it comes the
+// page is drawn anew. Any other failure (a building's refusal of the page
+// itself among them) is shown as it is.
+export function showFailureUntilDescribed(error, what, id) {
+    showFailure(error, what);
+    let stopped = false;
+    let timer = null;
+    const look = async () => {
+        const now = await devicesInformation(id).then((info) => info !== null, () => false);
+        if (stopped) return;
+        if (now) window.dispatchEvent(new HashChangeEvent('hashchange'));
+        else timer = setTimeout(look, 2000);
+    };
+    if (informationUnread(error) && String(error.path).startsWith('html5Api/devicesInfo.json'))
+        timer = setTimeout(look, 2000);
+    return { stop() { stopped = true; clearTimeout(timer); } };
+}
+
 // What the user may do on a device, asked of the server's device
 // information: { force, setup }.
 export async function deviceRights(id) {

@@ -3,7 +3,7 @@ import { getJson, getXml, putJson, query, kidText, list, HttpError } from '../ap
 import { loadTexts, textIdsOf, t, W, formatNumber } from '../lang.js';
 import { ViewRenderer } from '../view.js';
 import { el, link, commandFailureWords, numberProblem, typedNumber, rangeOf, say, takesWholeNumbers } from '../kit.js';
-import { main, setCrumbs, setTitle, showFailure, rights, statusWords, go, deviceRights } from '../shell.js';
+import { main, setCrumbs, setTitle, showFailureUntilDescribed, rights, statusWords, go, deviceRights } from '../shell.js';
 import { runCommand } from '../commands.js';
 
 // The words of a central server's refusal of a page its building refuses
@@ -32,8 +32,7 @@ export async function forcePage(id) {
         const forceable = list(info && info.varInfo).filter((v) => v.hasForced === 'T').map((v) => v.idEx);
         doc = await getXml('devices/forceVariablesSetup.xml?' + query({ type: 'DEVICE', id, var: forceable, cxDpi: 96, cyDpi: 96, fontHeight: 13 }), true);
     } catch (e) {
-        showFailure(e, name ? `${t(W.forcing)}: ${name}` : t(W.forcing));
-        return { stop() {} };
+        return showFailureUntilDescribed(e, name ? `${t(W.forcing)}: ${name}` : t(W.forcing), id);
     }
     rights.force.add(id);
     await loadTexts(textIdsOf(doc));

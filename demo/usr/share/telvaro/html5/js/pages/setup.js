@@ -3,7 +3,7 @@ import { getXml, putXml, query, kid, kids, kidText, HttpError } from '../api.js'
 import { loadTexts, textIdsOf, textOf, t, W } from '../lang.js';
 import { ViewRenderer } from '../view.js';
 import { el, link, say, escapeXml, wordsOf, numberProblem, typedNumber, rangeOf } from '../kit.js';
-import { main, setCrumbs, setTitle, showFailure, rights, METRICS, statusWords, go, deviceRights } from '../shell.js';
+import { main, setCrumbs, setTitle, showFailureUntilDescribed, rights, METRICS, statusWords, go, deviceRights } from '../shell.js';
 
 // The set-up documents' message that the set-up is written to the device.
 const WRITTEN_NOTE = 326;
@@ -19,8 +19,7 @@ export async function setupPage(id, params) {
         if (!(await deviceRights(id.split('.')[0])).setup) throw new HttpError(401, 'readSetup.xml');
         doc = await getXml('devices/readSetup.xml?' + query({ id, ...extra, ...METRICS }), true);
     } catch (e) {
-        showFailure(e, `${t(W.setup)}: ${id}`);
-        return { stop() {} };
+        return showFailureUntilDescribed(e, `${t(W.setup)}: ${id}`, id.split('.')[0]);
     }
     rights.setup.add(id.split('.')[0]);
     await loadTexts(textIdsOf(doc));
