@@ -726,8 +726,8 @@ protected:
     // that name (STATUS, VDTTM).
     static bool isMirroredOwn(const XCVSVariableRemote* remote, const wchar_t* name);
     // The driver's own STATUS where the remote variable is a remote
-    // device's status and the remote server is out of reach or did not
-    // answer that status lately; else null.
+    // device's status and the remote server is out of reach, or answers
+    // but never gave that status; else null.
     XCVSVariable* unreachedStatusOf(const XCVSVariableRemote* remote);
     // Whether the remote variable has no value now: one the remote server
     // did not answer lately, but a remote device's last reading time,

@@ -191,10 +191,18 @@ bool XCDriverVirtualEngine::isMirroredOwn(const XCVSVariableRemote* remote, cons
 }
 
 XCVSVariable* XCDriverVirtualEngine::unreachedStatusOf(const XCVSVariableRemote* remote) {
-    // While the remote server is out of reach, or has not answered the
-    // device's status lately (it may be hanging, not yet timed out), a
-    // remote device's status is the driver's: never no status at all.
-    if (!isMirroredOwn(remote, L"STATUS") || (isRemoteAnswering() && isFreshValue(remote, getTickCountMs())))
+    // While the remote server is out of reach (timed out, refusing, not
+    // reached yet), a remote device's status is the driver's: never no
+    // status at all. While it is taken for answering but has not answered
+    // the device's status lately (it may be hanging, not yet timed out, or
+    // its first round after a refusal or a pause is on its way), the
+    // device keeps the status it last gave, as its last reading time is
+    // kept: the driver's own status says nothing of the device then, and a
+    // device that did not answer is never shown answering. Only a status
+    // never read is the driver's then.
+    if (!isMirroredOwn(remote, L"STATUS"))
+        return nullptr;
+    if (isRemoteAnswering() && remote->getUpdateStamp() != 0)
         return nullptr;
     return findVariableByCode(kCodeStatus);
 }
@@ -203,8 +211,9 @@ bool XCDriverVirtualEngine::isStaleValue(const XCVSVariableRemote* remote) {
     if (remote == nullptr)
         return false;
     // The time of the device's last reading is when it was last read,
-    // whenever it is asked: kept once read.
-    if (isMirroredOwn(remote, L"VDTTM"))
+    // whenever it is asked: kept once read. So is the device's status
+    // while the remote server answers (unreachedStatusOf).
+    if (isMirroredOwn(remote, L"VDTTM") || isMirroredOwn(remote, L"STATUS"))
         return remote->getUpdateStamp() == 0;
     return !isFreshValue(remote, getTickCountMs());
 }

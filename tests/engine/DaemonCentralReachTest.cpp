@@ -645,6 +645,20 @@ TEST(DaemonCentralReach, WhatTheCentralOffersFollowsTheBuildingsRights) {
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
 
+namespace {
+
+// Each variable's value in one answer of user/values.xml, by name.
+std::map<std::string, std::string> valuesByName(DaemonFixture& d, const std::string& request) {
+    const std::string body = centralRequest(d, "demo:demo", "GET", request).body;
+    std::map<std::string, std::string> out;
+    const std::regex one("<id>([^<]*)</id><value>([^<]*)</value>");
+    for (std::sregex_iterator it(body.begin(), body.end(), one), end; it != end; ++it)
+        out[(*it)[1].str()] = (*it)[2].str();
+    return out;
+}
+
+} // namespace
+
 // The building hangs (SIGSTOP) while a client reads its meter: the meter's
 // status is never without a value (the building's while its own is not
 // fresh, its own otherwise), the time of its last reading stays the one
@@ -657,15 +671,7 @@ TEST(DaemonCentralReach, AMirroredStatusAndLastReadingHoldFromTheFirstSecondOfAH
     DaemonFixture& a = chain.central;
     const std::string request =
         "user/values.xml?var=SiteA.STATUS&var=SiteA.Meter.STATUS&var=SiteA.Meter.VDTTM";
-    // Each variable's value in one answer, by name.
-    const auto values = [&] {
-        const std::string body = centralRequest(a, "demo:demo", "GET", request).body;
-        std::map<std::string, std::string> out;
-        const std::regex one("<id>([^<]*)</id><value>([^<]*)</value>");
-        for (std::sregex_iterator it(body.begin(), body.end(), one), end; it != end; ++it)
-            out[(*it)[1].str()] = (*it)[2].str();
-        return out;
-    };
+    const auto values = [&] { return valuesByName(a, request); };
     std::map<std::string, std::string> seen;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -704,6 +710,87 @@ TEST(DaemonCentralReach, AMirroredStatusAndLastReadingHoldFromTheFirstSecondOfAH
     EXPECT_EQ(seen["SiteA.Meter.STATUS"], "34.000000");
     EXPECT_EQ(seen["SiteA.Meter.VDTTM"], lastReading);
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(b.stop(chain.buildingPid), 0);
+}
+
+// The building's meter stops answering (its slave ends), then the building
+// hangs (SIGSTOP) and answers again (SIGCONT), then refuses the central's
+// login and takes it again: from the first sample of the hang until the
+// building is said out of reach (34), and from each answer until the
+// meter's status is read anew, the central never shows the meter
+// answering. It keeps the status the meter last gave, where it showed the
+// driver's own (1) while the meter's status was not fresh.
+TEST(DaemonCentralReach, AMeterThatDoesNotAnswerIsNeverShownAnsweringThroughItsBuildingsHangAndRefusal) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& b = chain.building;
+    DaemonFixture& a = chain.central;
+    const std::string request = "user/values.xml?var=SiteA.STATUS&var=SiteA.Meter.STATUS";
+    const auto valuesOf = valuesByName;
+    std::map<std::string, std::string> seen;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            seen = valuesOf(a, request);
+            return seen["SiteA.Meter.STATUS"] == "1.000000";
+        },
+        60000))
+        << centralRequest(a, "demo:demo", "GET", request).body;
+    chain.slave->stop();
+    // The building says its meter does not answer, and the central says
+    // what the building says.
+    std::string own;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            own = valuesOf(b, "user/values.xml?var=Meter.STATUS")["Meter.STATUS"];
+            seen = valuesOf(a, request);
+            return !own.empty() && own != "1.000000" && seen["SiteA.Meter.STATUS"] == own &&
+                   seen["SiteA.STATUS"] == "1.000000";
+        },
+        DaemonFixture::kChainMs))
+        << own << " " << centralRequest(a, "demo:demo", "GET", request).body;
+
+    // The meter's status as the central shows it, sampled until the
+    // building's status is the one given (and, once answering, the meter's
+    // is the building's again): each change, never answering.
+    const auto watch = [&](const char* phase, const char* building) {
+        std::string shown;
+        int samples = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                seen = valuesOf(a, request);
+                ++samples;
+                const std::string status = seen["SiteA.Meter.STATUS"];
+                if (shown.empty() || shown.substr(shown.rfind(' ') + 1) != status)
+                    shown += " " + status;
+                return seen["SiteA.STATUS"] == building &&
+                       (std::string(building) != "1.000000" || (status == own && samples > 20));
+            },
+            DaemonFixture::kChainMs))
+            << phase << ":" << shown;
+        std::printf("the meter's status %s (%d samples):%s\n", phase, samples, shown.c_str());
+        EXPECT_EQ(std::string::npos, shown.find("1.000000")) << phase << ", shown answering:" << shown;
+    };
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
+    watch("through the hang", "34.000000");
+    EXPECT_EQ(seen["SiteA.Meter.STATUS"], "34.000000");
+    // The building answers again: until the central has read the meter's
+    // status anew it shows the one last read, never the building's own.
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
+    watch("as the building answers again", "1.000000");
+    // The building refuses the central's login (its user demo renamed,
+    // reloaded), then takes it again: refused, then the status last read
+    // until the meter's is read anew.
+    const std::string users = b.root().read("mnt/f1/Cfg/users.xcfg");
+    std::string other = users;
+    centralReplace(other, "<name>demo</name>", "<name>someone</name>");
+    b.root().write("mnt/f1/Cfg/users.xcfg", other);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    EXPECT_TRUE(waitUntil([&] { return valuesOf(a, request)["SiteA.STATUS"] == "2050.000000"; },
+                          DaemonFixture::kChainMs));
+    b.root().write("mnt/f1/Cfg/users.xcfg", users);
+    ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
+    watch("as the building takes the login again", "1.000000");
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
