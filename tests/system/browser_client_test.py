@@ -1719,7 +1719,25 @@ def central_restarted(browser, site, root, port, daemon, page):
             fail("the central daemon did not start again")
             return None
         show(browser, "http://127.0.0.1:%d/html5/index.html%s" % (port, page))
-        browser.execute_script("window.notReloaded = true;")
+        # The page's own asks of the device's state and status from here on,
+        # each with its time, how long it took and what it got: where a
+        # check of the page fails they say whether the page was told.
+        browser.execute_script("""window.notReloaded = true; window.stateAsks = [];
+            const real = window.fetch;
+            window.fetch = async (...a) => {
+                const url = String(a[0] && a[0].url || a[0]).replace(/.*services\//, '');
+                const began = Date.now();
+                try {
+                    const r = await real(...a);
+                    if (/deviceState|values\.json\?var/.test(url))
+                        r.clone().text().then((text) => window.stateAsks.push(
+                            [began, Date.now() - began, url.slice(0, 60), r.status, text.slice(0, 100)]), () => {});
+                    return r;
+                } catch (e) {
+                    window.stateAsks.push([began, Date.now() - began, url.slice(0, 60), String(e)]);
+                    throw e;
+                }
+            };""")
     finally:
         os.kill(site.daemon.pid, signal.SIGCONT)
     return daemon
@@ -1910,6 +1928,9 @@ def central_restarted_copy(browser, site, root, port, daemon, api):
     if not said:
         print("the central server's state of the meter and its page, as they changed:\n  " +
               "\n  ".join(t[0] for t in timeline), flush=True)
+        asks = browser.execute_script("return window.stateAsks || []")
+        print("the page's asks of the meter's state and status (ms from the first, ms taken, what, answer):\n  " +
+              "\n  ".join(repr([x[0] - asks[0][0]] + x[1:]) for x in asks[:60]) if asks else "none", flush=True)
     check(said, "the meter's page, open since the site was stopped, says its history is being copied while the "
           "central server copies it: %r" % (samples[:3] + samples[-3:]))
     return daemon
