@@ -553,8 +553,17 @@ void XCHttpConnectionLoop::noteShares() {
 // of the order goes, so that making room takes the same few steps however
 // many connections are open.
 bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
-    // What the system holds unread for the connections is looked at first:
-    // a connection whose client has spoken meanwhile has its place by it.
+    // The connections the workers have given back are taken in first (a
+    // busy loop may find hundreds given back since it last looked, each
+    // out of the order while a worker held it): one a worker closed makes
+    // room without a cut, the others take their places as what they have
+    // done says. Then what the system holds unread for the connections is
+    // looked at: a connection whose client has spoken meanwhile has its
+    // place by it.
+    if (m_settings.beforeMakingRoom != nullptr)
+        m_settings.beforeMakingRoom();
+    if (takeGivenBackMakesRoom(sharePeer))
+        return true;
     takeWaitingEvents();
     XCHttpClientConnection* oldest = nullptr;
     while (oldest == nullptr) {
@@ -570,11 +579,23 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
             return false;
         if (c->list == WorkingList) {
             // A queued head is taken out of the queue under its lock, before
-            // a worker takes it; one a worker took meanwhile leaves the order.
-            std::lock_guard<std::mutex> guard(m_mutex);
-            if (!takeOutOfQueue(c)) {
-                c->queuedShort = false;
-                placeInOrder(c);
+            // a worker takes it; one a worker took meanwhile leaves the order
+            // until it is given back, and one given back meanwhile is taken
+            // in with the others given back.
+            bool taken = true;
+            bool givenBack = false;
+            {
+                std::lock_guard<std::mutex> guard(m_mutex);
+                if (!takeOutOfQueue(c)) {
+                    taken = false;
+                    givenBack = c->where == XCHttpClientConnection::GivenBack;
+                    c->queuedShort = false;
+                    placeInOrder(c);
+                }
+            }
+            if (!taken) {
+                if (givenBack && takeGivenBackMakesRoom(sharePeer))
+                    return true;
                 continue;
             }
         }
@@ -590,6 +611,20 @@ bool XCHttpConnectionLoop::evictOldestWaiting(const uint32_t* sharePeer) {
         resetOnClose(oldest->socket);
     closeInLoop(oldest);
     return true;
+}
+
+int XCHttpConnectionLoop::givenBackWaiting() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return static_cast<int>(m_givenBack.size());
+}
+
+// A connection a worker closed frees its place: no other has to go for the
+// new one.
+bool XCHttpConnectionLoop::takeGivenBackMakesRoom(const uint32_t* sharePeer) {
+    const int open = m_openCount.load();
+    const int held = sharePeer != nullptr ? sharesHeldBy(*sharePeer) : 0;
+    takeGivenBack();
+    return sharePeer != nullptr ? sharesHeldBy(*sharePeer) < held : m_openCount.load() < open;
 }
 
 bool XCHttpConnectionLoop::takeOutOfQueue(XCHttpClientConnection* c) {

@@ -256,6 +256,9 @@ public:
         // chooses; null: none does. Quick, never waits; runs on the loop's
         // thread and on workers.
         bool (*longAnswerTest)(const XCHttpRequestHeader& head) = nullptr;
+        // Tests: called on the loop's thread each time it is about to make
+        // room for a new connection past a limit; null: nothing is.
+        void (*beforeMakingRoom)() = nullptr;
     };
 
     // The workers that make long answers at once: half of them, and one of
@@ -357,6 +360,9 @@ public:
 
     // Connections the loop holds open (waiting, queued or with a worker).
     int openCount() const { return m_openCount.load(); }
+    // Connections the workers have given back that the loop has not taken
+    // in yet.
+    int givenBackWaiting();
     // A head had to wait for a worker and the pool has not been calm since.
     bool isPoolFull() const { return m_poolFull.load(); }
 
@@ -433,6 +439,10 @@ private:
     // Closes the connection the loop gives up first past a limit (any, or
     // only those in the share of that address); false when none may go.
     bool evictOldestWaiting(const uint32_t* sharePeer = nullptr);
+    // Takes in the connections given back (takeGivenBack); true when one of
+    // them, closed, made room under the limit at hand: the share of
+    // sharePeer, else the open limit.
+    bool takeGivenBackMakesRoom(const uint32_t* sharePeer);
     // Under m_mutex: takes a head chosen to make room out of the ready
     // queue, unless a worker took it meanwhile (false); true as well for
     // one already out.

@@ -301,6 +301,11 @@ bool XCHttpServer::isWorkerPoolFull() const {
     return listener && listener->loop && listener->loop->isPoolFull();
 }
 
+int XCHttpServer::getGivenBackWaitingCount() const {
+    const std::shared_ptr<Listener> listener = currentListener();
+    return listener && listener->loop ? listener->loop->givenBackWaiting() : 0;
+}
+
 int XCHttpServer::getState() const {
     const std::shared_ptr<Listener> listener = currentListener();
     return listener ? listener->state.load() : STOPPED;
@@ -350,6 +355,7 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
     settings.workerCount = m_connectionLimit;
     settings.openLimit = m_openLimit;
     settings.longAnswerTest = m_longAnswerTest;
+    settings.beforeMakingRoom = m_beforeMakingRoom;
     // The loop gathers every body a service would read; a longer one is
     // refused unread by the service.
     settings.bodyLimit = XCProcessHttpRequest::kMaxBodyLength;

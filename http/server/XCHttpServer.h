@@ -86,11 +86,18 @@ public:
     // The test of heads that ask for long answers (null: none does); before
     // start.
     void setLongAnswerTest(XCHttpLongAnswerTest test) { m_longAnswerTest = test; }
+    // Tests: a call on the connection loop's thread each time it is about
+    // to make room for a new connection past a limit (null: none); before
+    // start.
+    void setBeforeMakingRoom(void (*hook)()) { m_beforeMakingRoom = hook; }
     // Connections open right now (waiting for a head, queued or answered).
     int getOpenConnectionCount() const;
     // Every worker was busy when a head came, and the pool has not been calm
     // since (the state the two pool messages report).
     bool isWorkerPoolFull() const;
+    // Connections the workers have answered and given back that the loop
+    // has not taken in yet.
+    int getGivenBackWaitingCount() const;
 
     // Listens on the address (network byte order) and the port; port 0 takes
     // a port the system chooses, which getPort then gives. Threaded, the
@@ -142,6 +149,7 @@ private:
     // 0: XCSocket::kUnsentFilesLimit.
     uint64_t m_unsentFileBytes = 0;
     XCHttpLongAnswerTest m_longAnswerTest = nullptr;
+    void (*m_beforeMakingRoom)() = nullptr;
     int m_readTimeoutMs;
     int m_overdueMs;
     std::atomic<int> m_startError{0};

@@ -1815,6 +1815,75 @@ TEST_F(HttpServerTest, PastTheOpenLimitAClientAskingAgainWithoutALoginGivesWayFi
         ::close(fd);
 }
 
+namespace {
+
+// Making room, the loop waits (a loop busy beside its workers) until the
+// one worker has answered and given back the held head, once.
+std::atomic<bool>* g_releaseWhileMakingRoom = nullptr;
+XCHttpServer* g_serverMakingRoom = nullptr;
+
+void releaseAndWaitForTheGiveBack() {
+    std::atomic<bool>* release = g_releaseWhileMakingRoom;
+    if (release == nullptr || release->load())
+        return;
+    release->store(true);
+    waitUntil([] { return g_serverMakingRoom->getGivenBackWaitingCount() > 0; }, kEventCeilingMs);
+}
+
+} // namespace
+
+// Past the open limit, a connection its worker gives back while the loop
+// makes room is in the choice: a client asking again without a login,
+// answered while the loop was busy, gives way before a connection whose
+// client has not spoken yet (an operator whose head is on its way), as it
+// does when the loop had taken it in before; one its worker closed makes
+// the room itself. Either way the held head's answer reaches its client
+// and the silent connection is answered once it speaks.
+TEST_F(HttpServerTest, PastTheOpenLimitAConnectionGivenBackWhileRoomIsMadeIsInTheChoice) {
+    const struct {
+        const char* name;
+        const char* header; // of the held head
+    } cases[] = {{"kept after its answer", ""}, {"closed after its answer", "Connection: close\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setOpenConnectionLimit(2);
+        std::atomic<bool> release{false};
+        std::atomic<int> slowRunning{0};
+        g_releaseWhileMakingRoom = &release;
+        g_serverMakingRoom = &server;
+        server.setBeforeMakingRoom(releaseAndWaitForTheGiveBack);
+        ASSERT_TRUE(startServer(holdingSlow(release, slowRunning), 1));
+        {
+            ReleaseAtEnd atEnd{release, {}};
+            const int again = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.4"));
+            ASSERT_TRUE(answeredOn(again, "/again?n=1"));
+            // The one worker answers a helper's request only after it gave
+            // the connection it answered before back to the loop: the next
+            // head goes through the loop's queue.
+            const int helper = httptest::connectLoopback(server.getPort(), "127.0.0.8");
+            ASSERT_TRUE(answeredOn(helper, "/helper?n=1"));
+            ::close(helper);
+            ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 1; }, kEventCeilingMs));
+            ASSERT_TRUE(httptest::sendAll(again, std::string("GET /again?slow=1&f=length HTTP/1.1\r\n") +
+                                                     c.header + "\r\n"));
+            ASSERT_TRUE(waitUntil([&] { return slowRunning.load() == 1; }, kEventCeilingMs));
+            const int silent = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.5"));
+            ASSERT_TRUE(waitUntil([&] { return server.getOpenConnectionCount() == 2; }, kEventCeilingMs));
+            const int newcomer = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.9"));
+            EXPECT_TRUE(answeredOn(newcomer, "/newcomer?n=1"));
+            // The held head's answer came before the close.
+            bool closed = false;
+            const std::string rest = httptest::readUntilClosed(again, kEventCeilingMs, &closed);
+            EXPECT_TRUE(closed) << "the client asking again";
+            EXPECT_EQ(httptest::parseAnswers(rest).size(), 1u) << rest;
+            EXPECT_TRUE(answeredOn(silent, "/silent?n=1")) << "the silent one was closed";
+        }
+        server.stop();
+        server.setBeforeMakingRoom(nullptr);
+        g_releaseWhileMakingRoom = nullptr;
+    }
+}
+
 // Past the open limit, with the one worker busy, a head without a login
 // sent after a first answer (a client asking again) gives way before a
 // connection that has sent nothing yet, while a head that brings a login
