@@ -549,13 +549,19 @@ const sharedAnswer = (u) => {
 
 # The client's server, faked by its own fetch before any of its modules
 # runs: every request is logged in window.routeLog; the first device
-# information of device X waits until window.releaseX() is called.
+# information of device X waits until window.releaseX() is called, and
+# with window.holdY set the first values of device Y until
+# window.releaseY() is.
 ROUTE_SERVER = FAKE_SHARED + r"""
 window.routeLog = [];
 let release = null;
 const held = new Promise((r) => { release = r; });
 window.releaseX = () => release();
+let releaseValues = null;
+const heldValues = new Promise((r) => { releaseValues = r; });
+window.releaseY = () => releaseValues();
 let heldOnce = false;
+let heldValuesOnce = false;
 window.fetch = async (url) => {
     const u = new URL(String(url), location.href);
     window.routeLog.push(u.pathname + u.search);
@@ -571,7 +577,13 @@ window.fetch = async (url) => {
     }
     if (u.pathname.endsWith('/html5Api/varInfo.json')) return json({ varInfo: [] });
     if (u.pathname.endsWith('/devices/varsViewer.xml')) return reply('<view></view>', 'text/xml');
-    if (u.pathname.endsWith('/html5Api/values.json')) return json({ values: { variable: [] } });
+    if (u.pathname.endsWith('/html5Api/values.json')) {
+        if (id === 'Y' && window.holdY && !heldValuesOnce) {
+            heldValuesOnce = true;
+            await heldValues;
+        }
+        return json({ values: { variable: [] } });
+    }
     if (u.pathname.endsWith('/html5Api/deviceState.json')) return json({ deviceState: { variable: [] } });
     return new Response('', { status: 404 });
 };
@@ -591,10 +603,15 @@ def wait_for(browser, expression, what, ceiling=120):
 
 def route_race(browser, page):
     """A device page whose drawing is held while the reader opens another:
-    once drawn it is stopped, and the other's page is the one shown."""
+    once drawn it is stopped, and the other's page is the one shown, whether
+    the other was drawn first or drawn over while its first values were
+    still coming."""
     script = browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": ROUTE_SERVER})
     try:
         route_race_on(browser, page)
+        # A new document, its holds anew.
+        browser.get(page)
+        route_race_drawn_over(browser, page)
     finally:
         browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
@@ -624,6 +641,37 @@ def route_race_on(browser, page):
           "while Y's page refreshed three times)" % (x_to - x_from))
     now = browser.execute_script("return [%s, document.body.dataset.ready]" % shown)
     check(now == ["Meter Y", "T"], "the page shown is the one the reader opened last (%s)" % now)
+
+
+def route_race_drawn_over(browser, page):
+    """Two drawings at once, as a building's return brings (its device's
+    information comes and the central's status text changes): the older
+    page, held, is drawn over the newer one while the newer one waits for
+    its first values, and is done first. The page shown once both are
+    done is the newer one, live: its elements are the ones on the screen
+    and it goes on asking for its values."""
+    shown = "(document.querySelector('main .devhead h2') || {}).textContent"
+    values_of = "window.routeLog.filter((u) => u.endsWith('/html5Api/values.json?id=%s')).length"
+    browser.get(page + "html5/index.html#/device/X")
+    if not wait_for(browser, "window.routeLog.some((u) => u.endsWith('devicesInfo.json?id=X'))",
+                    "the page of device X asks for its information"):
+        return
+    browser.execute_script("window.holdY = true; location.hash = '#/device/Y'")
+    if not wait_for(browser, "%s === 'Meter Y' && %s >= 1" % (shown, values_of % "Y"),
+                    "the page of device Y is drawn and waits for its first values while X's is held"):
+        return
+    browser.execute_script("window.releaseX()")
+    if not wait_for(browser, "%s === 'Meter X' && %s >= 1" % (shown, values_of % "X"),
+                    "X's page, released, is drawn over Y's"):
+        return
+    browser.execute_script("window.releaseY()")
+    if not wait_for(browser, "document.body.dataset.ready === 'T' && %s === 'Meter Y'" % shown,
+                    "once Y's first values came, the page shown is Y's, the one the reader opened last"):
+        return
+    y_from = browser.execute_script("return " + values_of % "Y")
+    check(wait_for(browser, "%s >= %d && %s === 'Meter Y'" % (values_of % "Y", y_from + 2, shown),
+                   "Y's page, shown, goes on asking for its values"),
+          "the page shown after two drawings at once is the newer one, live")
 
 
 # A central server's building device B.M, faked as above: window.away says

@@ -64,13 +64,19 @@ let shownAddress = null;
 // choosing another page) makes the page in the drawing stale. A stale page
 // is stopped once it has been drawn, so that no timer of a page no longer
 // shown keeps asking the server; and where its drawing came after the
-// newest page's, over it, the newest page is drawn again.
+// newest page's, over it, the newest page is drawn again. A page puts its
+// elements on the screen before its drawing is done (a device page before
+// its first values come), so a stale page done while the newest one is
+// still being drawn may have drawn over it too: the newest is then drawn
+// again once it is done.
 let routing = 0;
 let newestDrawn = false;
+let staleDoneMeanwhile = false;
 
 async function route() {
     const mine = ++routing;
     newestDrawn = false;
+    staleDoneMeanwhile = false;
     page.stop();
     page = { stop() {} };
     if (!session.signedIn) { document.body.dataset.ready = 'T'; return; }
@@ -92,9 +98,14 @@ async function route() {
     if (mine !== routing) {
         if (shown) shown.stop();
         if (newestDrawn) route();
+        else staleDoneMeanwhile = true;
         return;
     }
     page = shown || { stop() {} };
+    if (staleDoneMeanwhile) {
+        route();
+        return;
+    }
     if (failed) showFailure(failed);
     newestDrawn = true;
     document.body.dataset.shownMs = String(Math.round(performance.now() - started));
