@@ -349,7 +349,10 @@ void XCDriverVirtualEngine::getHistoryCopyProgress(size_t& behind, size_t& devic
     // A line or a container of the remote server (one that cannot be
     // monitored in its status tree) may store records of its own, but it
     // is not a device whose history a user waits for: it is not counted.
-    // Its variables are named by the remote device's name.
+    // Its variables are named by the remote device's name. A mirror that
+    // takes its devices from the remote server's tree counts nothing until
+    // it holds that tree (read, or kept from the last run): before, which
+    // of them are devices is not known, and a count would hold the lines.
     std::vector<XCWString> notDevices;
     {
         CSyncLock hold(&statusTreeMutex);
@@ -357,6 +360,8 @@ void XCDriverVirtualEngine::getHistoryCopyProgress(size_t& behind, size_t& devic
             return;
         const XmlNode* root = statusTreeDoc.getRoot();
         const XmlNode* listed = root != nullptr ? root->findNode(L"devices") : nullptr;
+        if (listed == nullptr && automaticVars)
+            return;
         if (listed != nullptr)
             for (auto it = listed->childrenBegin(); it != listed->childrenEnd(); ++it)
                 if ((*it)->getName().equals(L"device") && remoteChildText(*it, L"canMonitor").equals(L"F"))

@@ -21,6 +21,7 @@
 #include "drivers/framework/HistoryRecordSet.h"
 #include "drivers/framework/RemoteEventRecordSet.h"
 #include "foundation/codec/XCGuid.h"
+#include "foundation/sys/CSyncLock.h"
 #include "foundation/sys/DataStopReport.h"
 #include "foundation/sys/Diagnostics.h"
 #include "foundation/text/TextEncoding.h"
@@ -45,6 +46,18 @@ public:
         return found < 0 ? nullptr : &downloadItems[static_cast<size_t>(found)];
     }
     bool setEvents(const std::string& text) { return eventsDoc.parse(text.c_str()); }
+    // As a mirror that takes its devices from the remote server's tree:
+    // the tree read (text), or none yet (empty).
+    bool setTree(const std::string& text) {
+        automaticVars = true;
+        CSyncLock hold(&statusTreeMutex);
+        hold.lock(CSyncObject::WAIT_FOREVER);
+        if (text.empty()) {
+            statusTreeDoc.createRoot(L"statusTree");
+            return true;
+        }
+        return statusTreeDoc.parse(text.c_str());
+    }
 };
 
 // "<variable>" of a stored remote variable with its record code.
@@ -322,6 +335,61 @@ TEST(RemoteEngineDownloads, TheCopysProgressCountsTheDevicesStillBehind) {
     EXPECT_FALSE(driver.isHistoryBehind(XCWString(L"DEV1"))) << peer.log();
     EXPECT_FALSE(driver.isHistoryBehind(XCWString(L"DEV2"))) << peer.log();
     EXPECT_EQ(progress(), std::make_pair(size_t(0), size_t(2))) << peer.log();
+}
+
+// A mirror that takes its devices from the building's tree counts the
+// copy's devices only once it holds the tree: before, a line storing
+// records of its own would be counted as a device (the start page said
+// "1 of 7 devices" of a building of 4 devices and 3 lines). Once the tree
+// is there, the line is left out.
+TEST(RemoteEngineDownloads, TheCopysProgressCountsNoLineBeforeTheTreeSaysWhichAreDevices) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("data"));
+    class UnhurriedDriver : public DownloadDriver {
+        uint32_t catchUpBudgetMs() const override { return 600000; }
+    } driver;
+    ASSERT_TRUE(downloadConfigure(
+        driver, peer.port, kStandardVariables + downloadVariable("LINE1.VI1", 7, "<hasGSTD>T</hasGSTD>"),
+        "<daysBackToDownload>1</daysBackToDownload>"));
+    driver.setStatus(XCDriver::STATUS_OK);
+    const auto progress = [&driver]() {
+        size_t behind = 99;
+        size_t devices = 99;
+        driver.getHistoryCopyProgress(behind, devices);
+        return std::to_string(behind) + " of " + std::to_string(devices);
+    };
+    // Both copies under way, far from the present.
+    XCDateTime old;
+    old.setToNowUtc();
+    old -= XCTimeSpan(0, 20, 0, 0, 0, 0);
+    peer.serve("records.xml", "<records><period>900</period>" +
+                                  downloadRecord(compact(old), {{"DEV1.VI1", "1"}, {"LINE1.VI1", "2"}}) +
+                                  "</records>");
+    EXPECT_EQ(driver.checkDownloads(), 1);
+    EXPECT_EQ(driver.checkDownloads(), 1);
+    ASSERT_TRUE(driver.isHistoryBehind(XCWString(L"DEV1"))) << peer.log();
+    ASSERT_TRUE(driver.isHistoryBehind(XCWString(L"LINE1"))) << peer.log();
+    const std::string tree = "<statusTree><devices>"
+                             "<device><id>D1</id><name>DEV1</name><canMonitor>T</canMonitor></device>"
+                             "<device><id>L1</id><name>LINE1</name><canMonitor>F</canMonitor></device>"
+                             "</devices></statusTree>";
+    const struct {
+        const char* what;
+        std::string tree;
+        const char* expected;
+    } cases[] = {
+        {"configured by hand, no tree", "", "2 of 2"},
+        {"from the tree, none read yet", "", "0 of 0"},
+        {"from the tree, read", tree, "1 of 1"},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        if (!first)
+            ASSERT_TRUE(driver.setTree(c.tree)) << c.what;
+        first = false;
+        EXPECT_EQ(progress(), c.expected) << c.what;
+    }
 }
 
 // A remote server that answers is told as answering while its history is
