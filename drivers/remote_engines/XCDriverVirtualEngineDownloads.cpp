@@ -325,7 +325,6 @@ bool XCDriverVirtualEngine::recordsNotCopiedBefore(const XCWString& variable, co
             return false;
         device = found->second.front()->getDevice();
     }
-    const bool answering = isRemoteAnswering() && !isRemoteServerSilent();
     CSyncLock lock(&driverMutex);
     if (!lockOrReport(lock, L"variable"))
         return true;
@@ -335,8 +334,9 @@ bool XCDriverVirtualEngine::recordsNotCopiedBefore(const XCWString& variable, co
     // Not looked at yet in this run: nothing says how far its copy is.
     if (reach == historyReach.end() || !reach->second.copiedUntil.isValid())
         return true;
-    if (reach->second.caughtUp && answering)
-        return false;
+    // A copy caught up is sure of what lies before its last span: the
+    // records the building stored since come with the next download (one
+    // span later), whether the building answers now or not.
     return until > reach->second.copiedUntil;
 }
 

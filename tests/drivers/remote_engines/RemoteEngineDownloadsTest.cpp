@@ -385,11 +385,45 @@ TEST(RemoteEngineDownloads, TheCopysProgressCountsNoLineBeforeTheTreeSaysWhichAr
     };
     bool first = true;
     for (const auto& c : cases) {
-        if (!first)
+        if (!first) {
             ASSERT_TRUE(driver.setTree(c.tree)) << c.what;
+        }
         first = false;
         EXPECT_EQ(progress(), c.expected) << c.what;
     }
+}
+
+// A copy caught up is sure of what lies before its last span, not of what
+// the building stored since: a table or graph of the last hours holds
+// records the next download brings, so it is not copied yet (an empty one
+// never says that no records were stored), while one of a period the
+// copy went past is copied, records or none; the building answering all
+// along.
+TEST(RemoteEngineDownloads, ThePeriodSinceTheLastDownloadIsNotCopiedOnceCaughtUp) {
+    RemoteMirrorPeer peer;
+    ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
+    ChargeTestSettings settings(peer.folder.at("data"));
+    class UnhurriedDriver : public DownloadDriver {
+        uint32_t catchUpBudgetMs() const override { return 600000; }
+    } driver;
+    ASSERT_TRUE(downloadConfigure(driver, peer.port, kStandardVariables,
+                                  "<daysBackToDownload>1</daysBackToDownload>"));
+    driver.setStatus(XCDriver::STATUS_OK);
+    XCDateTime now;
+    now.setToNowUtc();
+    const XCDateTime old = now - XCTimeSpan(0, 20, 0, 0, 0, 0);
+    peer.serve("records.xml", "<records><period>900</period>" +
+                                  downloadRecord(compact(old), {{"DEV1.VI1", "1"}}) + "</records>");
+    EXPECT_EQ(driver.checkDownloads(), 1);
+    ASSERT_TRUE(driver.isHistoryBehind(XCWString(L"DEV1"))) << peer.log();
+    peer.serve("records.xml", "<records><period>900</period></records>");
+    driver.makeStatusDue();
+    driver.refreshRemoteState();
+    ASSERT_FALSE(driver.isHistoryBehind(XCWString(L"DEV1"))) << peer.log();
+    ASSERT_TRUE(driver.isRemoteAnswering());
+    const XCWString variable(L"ENG1.DEV1.VI1");
+    EXPECT_TRUE(driver.recordsNotCopiedBefore(variable, now)) << "the present";
+    EXPECT_FALSE(driver.recordsNotCopiedBefore(variable, old)) << "20 hours back";
 }
 
 // A remote server that answers is told as answering while its history is

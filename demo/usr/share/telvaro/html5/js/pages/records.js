@@ -109,8 +109,10 @@ export async function loggerPage(kind, params) {
     // At the storing period, at least every 5 s and at most every 5 minutes.
     const pace = Math.max(5000, Math.min(300000, Number.isFinite(storing) ? storing * 1000 : 60000));
     // While a building's records are awaited (copied, or its building away),
-    // every 5 s, whatever the records' own period.
-    const waiting = () => coming || away || notCopied() || awaited();
+    // every 5 s, whatever the records' own period. A period the server has
+    // not copied all of, its copy caught up (the building's newest records
+    // come with its next download), is asked again at the records' pace.
+    const waiting = () => coming || away || awaited();
     const nextRound = () => (waiting() ? 5000 : pace);
     const refresh = async () => {
         try {
@@ -128,11 +130,11 @@ export async function loggerPage(kind, params) {
             if (again) again.scrollTop = top;
             body.dataset.refreshed = String(Date.now());
         } catch (e) { /* the next round tries again */ }
-        if (waiting() && !stopped) coming = await checkHistory();
+        if ((waiting() || notCopied()) && !stopped) coming = await checkHistory();
         sayEmpty();
-        if (!stopped && (live() || waiting())) timer = setTimeout(refresh, nextRound());
+        if (!stopped && (live() || waiting() || notCopied())) timer = setTimeout(refresh, nextRound());
     };
-    if (live() || waiting()) timer = setTimeout(refresh, nextRound());
+    if (live() || waiting() || notCopied()) timer = setTimeout(refresh, nextRound());
     return { stop() { stopped = true; clearTimeout(timer); } };
 }
 
