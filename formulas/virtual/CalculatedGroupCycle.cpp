@@ -51,8 +51,14 @@ void CalculatedGroupCycle::prepareVariables(const XmlDocument& state) {
     XCVSFlagSet all;
     for (auto& entry : m_group.m_calculated) {
         XCVirtualVariableCalculated& calculated = *entry.second;
-        if (calculated.isPrepared())
+        if (calculated.isPrepared()) {
+            // Started again: a variable prepared at an earlier start keeps
+            // its flags, which stay in the group's selection.
+            uint64_t bits = 0;
+            if (calculated.getVariable()->getFlags(bits))
+                all |= XCVSFlagSet(bits);
             continue;
+        }
         XCVSFlagSet flags;
         if (calculated.prepare(flags, mask) != 0)
             continue;
@@ -172,8 +178,9 @@ void CalculatedGroupCycle::runCycle() {
     if (m_group.isWritePending())
         applyForcedValues();
     const uint64_t nowMs = XCClock::monotonicMs();
-    if (m_nextFlagsMs == 0 || nowMs >= m_nextFlagsMs) {
-        recomputeFlags();
+    // Flags left unfinished by a stop are worked out again by the next
+    // cycle, not 60 s later: until then the selection is not the group's.
+    if ((m_nextFlagsMs == 0 || nowMs >= m_nextFlagsMs) && recomputeFlags()) {
         ++m_flagFirings;
         m_nextFlagsMs = XCClock::monotonicMs() + (m_flagFirings <= 16 ? 60000u : 900000u);
     }
@@ -232,11 +239,11 @@ bool CalculatedGroupCycle::publishEvaluated(const std::vector<XCVirtualVariableC
     return true;
 }
 
-void CalculatedGroupCycle::recomputeFlags() {
+bool CalculatedGroupCycle::recomputeFlags() {
     XCVSFlagSet all;
     for (auto& entry : m_group.m_calculated) {
         if (m_control.stopRequested())
-            return;
+            return false;
         if (entry.second->isInError())
             continue;
         XCVSFlagSet flags;
@@ -247,6 +254,7 @@ void CalculatedGroupCycle::recomputeFlags() {
     XCVSFlagSet bound = XCDriverVirtualCalculatedVariables::mask();
     bound.set(kFlagForceable);
     m_group.setSelectionFlags(all & bound);
+    return true;
 }
 
 void CalculatedGroupCycle::applyForcedValues() {

@@ -39,7 +39,9 @@ private:
     // Prepares each variable not yet prepared and sets its flags; the
     // union of the flags is the group's selection.
     void prepareVariables(const XmlDocument& state);
-    void recomputeFlags();
+    // Works out the group's selection from the formulas; false when a stop
+    // came before it was done (the selection left as it was).
+    bool recomputeFlags();
     void applyForcedValues();
     // Evaluates every formula; the variables whose evaluation gave a value.
     std::vector<XCVirtualVariableCalculated*> evaluateAll();
