@@ -2346,6 +2346,7 @@ TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget
     // Once for the daemon's first use of the path.
     ASSERT_EQ(200, longGet(d, target, "viewer:pv").status);
     const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+    const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
     longResetPeak(pid);
     std::vector<std::string> statuses(4);
     std::vector<int> rounds(4);
@@ -2371,25 +2372,19 @@ TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget
     const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(3 * rounds[c], longCountIn(statuses[c], "200 1410541\n")) << statuses[c];
-    // Given back once the last long answer has ended.
-    long after = 0;
-    const bool back = waitUntil(
-        [&] {
-            after = DaemonFixture::statusKiB(pid, "VmRSS:");
-            return after - before < 4 * 1024;
-        },
-        10000);
+    // Given back once the last long answer has ended, judged by what the
+    // daemon allocated: the pages of its program that are mapped in come
+    // and go with what else the machine runs (on a loaded 2-core box the
+    // resident figure stayed 4.3 MiB above where it was after a burst that
+    // had raised it by 4.6 MiB).
+    const long allocatedAfter = longExpectGivenBack(pid, allocatedBefore, "the go-back tables");
     std::printf("four connections reading go-back month tables back to back for a minute (%d tables): "
-                "resident %.1f MiB before, peak rise %.1f MiB, %.1f MiB after\n",
+                "resident %.1f MiB before, peak rise %.1f MiB, %.1f MiB after; allocated %.1f MiB "
+                "before, %.1f MiB after\n",
                 3 * (rounds[0] + rounds[1] + rounds[2] + rounds[3]), before / 1024.0,
-                (peak - before) / 1024.0, after / 1024.0);
+                (peak - before) / 1024.0, DaemonFixture::statusKiB(pid, "VmRSS:") / 1024.0,
+                allocatedBefore / 1024.0, allocatedAfter / 1024.0);
     EXPECT_LT(peak - before, 24 * 1024L);
-    // ThreadSanitizer's runtime keeps freed memory in an allocator of its
-    // own that a process cannot ask to give it back: there only the peak
-    // is judged.
-    if (!DaemonFixture::kUnderThreadSanitizer) {
-        EXPECT_TRUE(back) << (after - before) << " KiB above where it was";
-    }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
