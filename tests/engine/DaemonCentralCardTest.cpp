@@ -231,7 +231,7 @@ TEST(DaemonCentralCard, ACardFirstWrittenAfterTheBuildingAnsweredLateHoldsItsDev
             return card.find("<devicesInfo>") != std::string::npos &&
                    card.find("<statusTree>") != std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << a.root().read("mnt/f1/Cfg/SiteA.xaux").substr(0, 2000);
 
     // Restarted while the building hangs again: its devices are served
@@ -279,7 +279,7 @@ TEST(DaemonCentralCard, TheCardsViewsAreServedFromTheFirstAnswerWhileTheBuilding
             const CentralAnswer chosen = centralRequest(a, "op:op", "GET", selection);
             return chosen.status == 200 && chosen.body.find("SiteA.Meter.VL1") != std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << centralRequest(a, "op:op", "GET", selection).body;
 
     const std::string users = b.root().read("mnt/f1/Cfg/users.xcfg");
@@ -289,7 +289,7 @@ TEST(DaemonCentralCard, TheCardsViewsAreServedFromTheFirstAnswerWhileTheBuilding
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
     ASSERT_TRUE(waitUntil(
         [&] { return centralRequest(b, "demo:demo", "GET", "devices/statusTree.xml").status == 401; },
-        60000));
+        DaemonFixture::kChainMs));
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     chain.centralPid = a.startServing();
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();

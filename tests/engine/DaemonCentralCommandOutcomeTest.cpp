@@ -102,7 +102,7 @@ bool outcomeMeterKnown(const DaemonFixture& a) {
                    const std::string v = outcomeValue(a, "SiteA.Meter.VL1");
                    return !v.empty() && v != "-";
                },
-               60000);
+               DaemonFixture::kChainMs);
 }
 
 // Waits until the building, going on after a stop, has read the meter's set
@@ -113,7 +113,7 @@ bool outcomeSetPointReadTwiceSince(const DaemonFixture& b, size_t logAtStop) {
         [&] {
             return centralCount(b.root().read("slave.log").substr(logAtStop), "fc 3 addr 10 count 1") >= 2;
         },
-        60000);
+        DaemonFixture::kChainMs);
 }
 
 // The central's answer to a command it did not send because the exchange
@@ -295,7 +295,7 @@ TEST(DaemonCentralCommandOutcome, AForcingIsAnsweredAsItsOutcomeWhetherTheBuildi
                                    outcomeXmlForce(57));
             return again.status == 204;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << again.status << " " << again.body;
     EXPECT_TRUE(waitUntil([&] { return outcomeWrites(b, 57) >= 1; }, 30000)) << b.root().read("slave.log");
     EXPECT_EQ(outcomeWrites(b, 55), 0) << b.root().read("slave.log");
@@ -409,7 +409,7 @@ TEST(DaemonCentralCommandOutcome, AForcingWhoseSecondPartIsRefusedSaysWhatWasFor
             return centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter")
                        .body.find("SiteA.Meter.SP") != std::string::npos;
         },
-        60000));
+        DaemonFixture::kChainMs));
     // The meter's set point (demo may force it on the building), then the
     // gate's (which demo may only see there).
     const auto xmlBoth = [](int value) {
@@ -497,7 +497,7 @@ TEST(DaemonCentralCommandOutcome, AForcingOfUnknownOutcomeIsReadBackOnceTheBuild
                                            "text/xml", outcomeXmlForce(60 + attempt));
                     return taken.status == 204;
                 },
-                60000))
+                DaemonFixture::kChainMs))
                 << taken.status << " " << taken.body;
             // Taken is queued at the building: it reaches the register at
             // the line's next turn, which must come before the stop, else
@@ -511,7 +511,7 @@ TEST(DaemonCentralCommandOutcome, AForcingOfUnknownOutcomeIsReadBackOnceTheBuild
                 const std::string v = outcomeValue(a, "SiteA.Meter.SP");
                 return !v.empty() && v != "-";
             },
-            60000));
+            DaemonFixture::kChainMs));
         ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
         stopped = centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter", "text/xml",
                                  outcomeXmlForce(91));
@@ -525,7 +525,8 @@ TEST(DaemonCentralCommandOutcome, AForcingOfUnknownOutcomeIsReadBackOnceTheBuild
     // The building stays stopped until the central says it is out of reach
     // (34, communication time-out): from then on it asks the building's
     // status only every status period.
-    ASSERT_TRUE(waitUntil([&] { return outcomeValue(a, "SiteA.STATUS").rfind("34", 0) == 0; }, 60000))
+    ASSERT_TRUE(waitUntil([&] { return outcomeValue(a, "SiteA.STATUS").rfind("34", 0) == 0; },
+                          DaemonFixture::kChainMs))
         << outcomeValue(a, "SiteA.STATUS");
     // Meanwhile the set point changes at the meter (its keypad): that is
     // what holds, neither the last value read nor the one asked.

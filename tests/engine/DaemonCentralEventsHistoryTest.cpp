@@ -287,7 +287,7 @@ void historyForce(const DaemonFixture& b, int value, const std::string& login = 
             answer = runProgram(argv, std::string(), 90000).output;
             return answer == "204";
         },
-        60000))
+        DaemonFixture::kChainMs))
         << answer;
 }
 
@@ -304,7 +304,7 @@ struct HistoryServers {
     void start(bool centralUser, bool refused) {
         slave.reset(
             new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
-        const std::string first = slave->readLine(60000);
+        const std::string first = slave->readLine(DaemonFixture::kChainMs);
         ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
         historyWriteB(b, std::stoi(first.substr(5)), true, centralUser);
         historyWriteA(a, b.port(), true, refused);
@@ -322,7 +322,7 @@ TEST(DaemonCentralEventsHistory, ABuildingsOccurrencesAreListedWithinSecondsOfIt
     DaemonFixture a;
     std::unique_ptr<PeerProcess> slave(
         new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
-    const std::string first = slave->readLine(60000);
+    const std::string first = slave->readLine(DaemonFixture::kChainMs);
     ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
     historyWriteB(b, std::stoi(first.substr(5)));
     historyWriteA(a, b.port());
@@ -336,7 +336,7 @@ TEST(DaemonCentralEventsHistory, ABuildingsOccurrencesAreListedWithinSecondsOfIt
             own = historyOf(b);
             return own.find(kHistoryName) != std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << own << b.stderrText();
     const pid_t aPid = a.startServing();
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
@@ -355,14 +355,15 @@ TEST(DaemonCentralEventsHistory, ABuildingsOccurrencesAreListedWithinSecondsOfIt
     // once, and in A's within seconds, although A's copy is not due again
     // for a download's span.
     historyForce(b, 0);
-    ASSERT_TRUE(waitUntil([&] { return historyCount(historyOf(b), "dateDisabled") == 1; }, 60000));
+    ASSERT_TRUE(
+        waitUntil([&] { return historyCount(historyOf(b), "dateDisabled") == 1; }, DaemonFixture::kChainMs));
     historyForce(b, 300);
     ASSERT_TRUE(waitUntil(
         [&] {
             own = historyOf(b);
             return historyCount(own, kHistoryName) == 2;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << own;
     const auto listed = std::chrono::steady_clock::now();
     EXPECT_TRUE(waitUntil(
@@ -370,7 +371,7 @@ TEST(DaemonCentralEventsHistory, ABuildingsOccurrencesAreListedWithinSecondsOfIt
             central = historyOf(a);
             return historyCount(central, kHistoryName) == 2 && historyCount(central, "dateDisabled") == 1;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << "B: " << own << "\nA: " << central;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - listed).count();
     std::printf("A listed B's end and next begin %.1f s after B did\n", seconds);
@@ -389,7 +390,7 @@ TEST(DaemonCentralEventsHistory, AnEventNamedWithADotIsListedAndCopiedAndAThreeY
     DaemonFixture a;
     std::unique_ptr<PeerProcess> slave(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp",
                                                         "--registers", "10=0", "--log", b.at("slave.log")}));
-    const std::string first = slave->readLine(60000);
+    const std::string first = slave->readLine(DaemonFixture::kChainMs);
     ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
     historyWriteB(b, std::stoi(first.substr(5)), false, false, true);
     historyWriteA(a, b.port());
@@ -415,11 +416,12 @@ TEST(DaemonCentralEventsHistory, AnEventNamedWithADotIsListedAndCopiedAndAThreeY
             central = historyOf(a);
             return central.find(std::string("\"id\":\"ENG1.") + kDottedName + "\"") != std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << central << "\nB: " << historyOf(b) << a.stderrText();
     EXPECT_EQ(historyCount(central, "dateDisabled"), 1u) << central;
     EXPECT_EQ(central.find("unreadHistories"), std::string::npos) << central;
-    EXPECT_TRUE(waitUntil([&] { return historyCopied(a, kDottedName) == 2; }, 60000)) << a.stderrText();
+    EXPECT_TRUE(waitUntil([&] { return historyCopied(a, kDottedName) == 2; }, DaemonFixture::kChainMs))
+        << a.stderrText();
 
     // March 2023 from A's copy alone: one occurrence, whole.
     const std::string march =
@@ -442,7 +444,7 @@ TEST(DaemonCentralEventsHistory, ASparseHistoryOfSixtyDaysIsCopiedWithinSecondsE
     DaemonFixture a;
     std::unique_ptr<PeerProcess> slave(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp",
                                                         "--registers", "10=0", "--log", b.at("slave.log")}));
-    const std::string first = slave->readLine(60000);
+    const std::string first = slave->readLine(DaemonFixture::kChainMs);
     ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
     historyWriteB(b, std::stoi(first.substr(5)));
     historyWriteA(a, b.port());
@@ -465,7 +467,7 @@ TEST(DaemonCentralEventsHistory, ASparseHistoryOfSixtyDaysIsCopiedWithinSecondsE
     const auto began = std::chrono::steady_clock::now();
     const pid_t aPid = a.startServing();
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
-    EXPECT_TRUE(waitUntil([&] { return historyCopied(a) == 2 * spans.size(); }, 60000))
+    EXPECT_TRUE(waitUntil([&] { return historyCopied(a) == 2 * spans.size(); }, DaemonFixture::kChainMs))
         << historyCopied(a) << " of " << 2 * spans.size() << " records copied\n"
         << a.stderrText();
     std::printf("%zu occurrences of 60 days copied in %.1f s\n", spans.size(),
@@ -485,7 +487,8 @@ TEST(DaemonCentralEventsHistory, ASparseHistoryOfSixtyDaysIsCopiedWithinSecondsE
     // Once the central has read the building's events (its list comes
     // beside the copy).
     std::string answers;
-    EXPECT_TRUE(waitUntil([&] { return listed(answers) == spans.size(); }, 60000)) << answers;
+    EXPECT_TRUE(waitUntil([&] { return listed(answers) == spans.size(); }, DaemonFixture::kChainMs))
+        << answers;
     EXPECT_EQ(answers.find("unreadHistories"), std::string::npos) << answers;
     EXPECT_EQ(b.stop(bPid), 0);
     EXPECT_EQ(listed(answers), spans.size()) << answers;
@@ -504,7 +507,7 @@ TEST(DaemonCentralEventsHistory, ABuildingOutOfReachIsNamedWithTheDateFromWhichI
     // copy holds the written one alone whatever the hour.
     std::unique_ptr<PeerProcess> slave(new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp",
                                                         "--registers", "10=0", "--log", b.at("slave.log")}));
-    const std::string first = slave->readLine(60000);
+    const std::string first = slave->readLine(DaemonFixture::kChainMs);
     ASSERT_EQ(first.rfind("PORT ", 0), 0u) << first << slave->errorOutput();
     historyWriteB(b, std::stoi(first.substr(5)));
     historyWriteA(a, b.port());
@@ -527,7 +530,7 @@ TEST(DaemonCentralEventsHistory, ABuildingOutOfReachIsNamedWithTheDateFromWhichI
             central = historyOf(a);
             return central.find(kHistoryName) != std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << central;
     EXPECT_EQ(central.find("unreadHistories"), std::string::npos) << central;
 
@@ -537,7 +540,7 @@ TEST(DaemonCentralEventsHistory, ABuildingOutOfReachIsNamedWithTheDateFromWhichI
             central = historyOf(a);
             return central.find("unreadHistories") != std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << central << a.stderrText();
     std::printf("A's history while B is stopped: %s\n", central.c_str());
     // The occurrence as A copied it: its end is the last copied record.
@@ -573,7 +576,7 @@ TEST(DaemonCentralEventsHistory, ABuildingOutOfReachIsNamedWithTheDateFromWhichI
             central = historyOf(a);
             return !central.empty() && central.find("unreadHistories") == std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << central << a.stderrText();
     EXPECT_NE(central.find(kHistoryName), std::string::npos) << central;
     EXPECT_EQ(a.stop(aPid), 0);
@@ -623,7 +626,7 @@ TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknow
                 return own.find(kHistoryName) != std::string::npos &&
                        own.find("ackDateTime") == std::string::npos;
             },
-            60000))
+            DaemonFixture::kChainMs))
             << own << b.stderrText();
         ASSERT_TRUE(waitUntil(
             [&] {
@@ -656,14 +659,14 @@ TEST(DaemonCentralEventsHistory, ABuildingsEventAcknowledgedOnTheCentralIsAcknow
                 central = notifiedOn(a, "admin:secret");
                 return central.find("ackDateTime") != std::string::npos;
             },
-            60000))
+            DaemonFixture::kChainMs))
             << central;
         const std::string active = daemonDigestGet(a, "/services/html5Api/eventsActived.json", status);
         EXPECT_NE(active.find(kHistoryName), std::string::npos) << active;
         // The occurrence ends before the next way is tried.
         historyForce(b, 0, "ana:pw");
-        ASSERT_TRUE(
-            waitUntil([&] { return notifiedOn(b, "ana:pw").find(kHistoryName) == std::string::npos; }, 60000))
+        ASSERT_TRUE(waitUntil([&] { return notifiedOn(b, "ana:pw").find(kHistoryName) == std::string::npos; },
+                              DaemonFixture::kChainMs))
             << notifiedOn(b, "ana:pw");
         value += 100;
     }
@@ -755,13 +758,13 @@ TEST(DaemonCentralEventsHistory, AnAcknowledgementWhileTheBuildingIsStoppedIsRef
             own = notifiedOn(b, "ana:pw");
             return status == 200;
         },
-        60000));
+        DaemonFixture::kChainMs));
     EXPECT_TRUE(waitUntil(
         [&] {
             return daemonDigestGet(a, "/services/user/values.xml?var=ENG1.STATUS", status)
                        .find("<value>1.000000</value>") != std::string::npos;
         },
-        60000));
+        DaemonFixture::kChainMs));
     own = notifiedOn(b, "ana:pw");
     EXPECT_NE(own.find(kHistoryName), std::string::npos) << own;
     EXPECT_EQ(own.find("ackDateTime"), std::string::npos) << own;
@@ -924,7 +927,7 @@ TEST(DaemonCentralEventsHistory, ABuildingsGroupIsGivenAndABuildingThatRefusesTh
             xml = daemonDigestGet(a, "/services/user/eventsExtended.xml" + period, status, "admin:secret");
             return xml.find(refusedXml) != std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << xml;
     EXPECT_NE(xml.find("<group>Plant</group>"), std::string::npos) << xml;
     EXPECT_EQ(a.stop(servers.aPid), 0);
@@ -955,7 +958,7 @@ struct ListsChain {
     bool start(const std::string& dropOnce = std::string(), int renewalSeconds = 0, bool engineUser = true) {
         slave.reset(
             new PeerProcess({"/usr/bin/python3", modbusSlaveScript(), "--tcp", "--log", b.at("slave.log")}));
-        const std::string first = slave->readLine(60000);
+        const std::string first = slave->readLine(DaemonFixture::kChainMs);
         if (first.rfind("PORT ", 0) != 0) {
             ADD_FAILURE() << first << slave->errorOutput();
             return false;
@@ -1081,10 +1084,10 @@ TEST(DaemonCentralEventsLists, ABuildingsEventStaysListedThroughItsRestartItsKil
     // Stopped, then started on the same data.
     int mark = chain.toA->last();
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);
-    EXPECT_TRUE(sampling(outOfReach, 60000)) << chain.reach();
+    EXPECT_TRUE(sampling(outOfReach, DaemonFixture::kChainMs)) << chain.reach();
     chain.bPid = chain.b.startServing();
     ASSERT_TRUE(chain.b.waitForHttp(DaemonFixture::kStartMs)) << chain.b.stderrText();
-    EXPECT_TRUE(sampling(fullListAfter(mark), 60000)) << chain.toA->summary();
+    EXPECT_TRUE(sampling(fullListAfter(mark), DaemonFixture::kChainMs)) << chain.toA->summary();
     EXPECT_EQ(misses, 0) << "after the restart: " << missed;
 
     // Killed, then started.
@@ -1093,10 +1096,10 @@ TEST(DaemonCentralEventsLists, ABuildingsEventStaysListedThroughItsRestartItsKil
     ::kill(chain.bPid, SIGKILL);
     int status = 0;
     EXPECT_TRUE(chain.b.waitExit(chain.bPid, 30000, status));
-    EXPECT_TRUE(sampling(outOfReach, 60000)) << chain.reach();
+    EXPECT_TRUE(sampling(outOfReach, DaemonFixture::kChainMs)) << chain.reach();
     chain.bPid = chain.b.startServing();
     ASSERT_TRUE(chain.b.waitForHttp(DaemonFixture::kStartMs)) << chain.b.stderrText();
-    EXPECT_TRUE(sampling(fullListAfter(mark), 60000))
+    EXPECT_TRUE(sampling(fullListAfter(mark), DaemonFixture::kChainMs))
         << chain.toA->summary() << chain.a.stderrText() << chain.b.stderrText() << chain.reach();
     EXPECT_EQ(misses, 0) << "after the kill: " << missed;
 
@@ -1108,7 +1111,8 @@ TEST(DaemonCentralEventsLists, ABuildingsEventStaysListedThroughItsRestartItsKil
     EXPECT_TRUE(chain.b.waitExit(chain.bPid, 30000, status));
     chain.bPid = chain.b.startServing();
     ASSERT_TRUE(chain.b.waitForHttp(DaemonFixture::kStartMs)) << chain.b.stderrText();
-    EXPECT_TRUE(sampling(fullListAfter(mark), 60000)) << chain.toA->summary() << chain.a.stderrText();
+    EXPECT_TRUE(sampling(fullListAfter(mark), DaemonFixture::kChainMs))
+        << chain.toA->summary() << chain.a.stderrText();
     EXPECT_EQ(misses, 0) << "after the quick restart: " << missed;
 
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
@@ -1124,7 +1128,8 @@ TEST(DaemonCentralEventsLists, ADeliveryLostOnTheWayIsRepairedByTheNextRenewal) 
     ASSERT_TRUE(waitUntil([&] { return chain.listsEvent(); }, DaemonFixture::kChainMs))
         << chain.list() << chain.a.stderrText();
     historyForce(chain.b, 0, "ana:pw");
-    ASSERT_TRUE(waitUntil([&] { return !chain.toA->dropped().empty(); }, 60000)) << chain.toA->summary();
+    ASSERT_TRUE(waitUntil([&] { return !chain.toA->dropped().empty(); }, DaemonFixture::kChainMs))
+        << chain.toA->summary();
     // B itself no longer lists it.
     int status = 0;
     EXPECT_TRUE(waitUntil(
@@ -1134,7 +1139,7 @@ TEST(DaemonCentralEventsLists, ADeliveryLostOnTheWayIsRepairedByTheNextRenewal) 
         },
         30000));
     // Repaired within a renewal period and a little.
-    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent(); }, 60000))
+    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent(); }, DaemonFixture::kChainMs))
         << chain.list() << chain.toA->summary();
     // Control: the next beginning is delivered and listed.
     historyForce(chain.b, 200, "ana:pw");
@@ -1307,8 +1312,9 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliv
     const CentralAnswer ack = centralRequest(chain.b, "ana:pw", "PUT", "events/acknowledge.xml", "text/xml",
                                              "<eventsAck><id>" + id + "</id></eventsAck>");
     ASSERT_EQ(ack.status, 204) << ack.body;
-    ASSERT_TRUE(waitUntil(
-        [&] { return chain.list("events/notified.xml").find("ackDateTime") != std::string::npos; }, 60000))
+    ASSERT_TRUE(
+        waitUntil([&] { return chain.list("events/notified.xml").find("ackDateTime") != std::string::npos; },
+                  DaemonFixture::kChainMs))
         << chain.list("events/notified.xml");
 
     int misses = 0;
@@ -1324,7 +1330,7 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliv
             answered = centralRequest(chain.a, "admin:secret", "GET", view);
             return answered.status == 200;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << answered.status << " " << answered.body;
     std::string users = chain.b.root().read("mnt/f1/Cfg/users.xcfg");
     const size_t at = users.find(std::string("<user><id>") + kHistoryCentralUser);
@@ -1332,12 +1338,14 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliv
     users.erase(at, users.find("</user>", at) + 7 - at);
     chain.b.root().write("mnt/f1/Cfg/users.xcfg", users);
     ASSERT_EQ(0, ::kill(chain.bPid, SIGUSR1));
-    EXPECT_TRUE(sampling([&] { return chain.reach().find("<value>2050") != std::string::npos; }, 60000))
+    EXPECT_TRUE(sampling([&] { return chain.reach().find("<value>2050") != std::string::npos; },
+                         DaemonFixture::kChainMs))
         << chain.reach();
     // Two renewals of A's registration while B refuses its reads.
     for (int renewal = 0; renewal < 2; ++renewal) {
         const int mark = chain.toA->last();
-        EXPECT_TRUE(sampling([&] { return chain.toA->lastDelivery(mark, "<all>T</all>") > 0; }, 60000))
+        EXPECT_TRUE(sampling([&] { return chain.toA->lastDelivery(mark, "<all>T</all>") > 0; },
+                             DaemonFixture::kChainMs))
             << chain.toA->summary() << chain.a.stderrText();
     }
     EXPECT_EQ(misses, 0) << missed;
@@ -1362,7 +1370,7 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliv
     // The occurrence ends on B and a new one begins: A lists the new one,
     // waiting for its acknowledgement.
     historyForce(chain.b, 0, "ana:pw");
-    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent("events/notified.xml"); }, 60000))
+    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent("events/notified.xml"); }, DaemonFixture::kChainMs))
         << chain.list("events/notified.xml");
     historyForce(chain.b, 200, "ana:pw");
     EXPECT_TRUE(waitUntil(
@@ -1371,7 +1379,7 @@ TEST(DaemonCentralEventsLists, ABuildingThatRefusesTheCentralsReadsKeepsItsDeliv
             return chain.listsEvent() && chain.listsEvent("events/notified.xml") &&
                    notified.find("ackDateTime") == std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << chain.list() << chain.list("events/notified.xml") << chain.toA->summary();
     EXPECT_NE(chain.reach().find("<value>2050"), std::string::npos) << chain.reach();
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
@@ -1412,7 +1420,7 @@ TEST(DaemonCentralEventsLists, ABuildingWithoutAnEngineUserRefusingTheCentralsLo
             return chain.reach().find("<value>2050") != std::string::npos &&
                    chain.a.stderrText().find(said) != std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << chain.reach() << chain.a.stderrText();
     // Three more registrations refused while A's lists are looked at.
     const size_t refusedFrom = chain.registrationsToB();
@@ -1433,7 +1441,7 @@ TEST(DaemonCentralEventsLists, ABuildingWithoutAnEngineUserRefusingTheCentralsLo
         << chain.toA->summary() << chain.a.stderrText();
     EXPECT_EQ(misses, 0) << missed;
     historyForce(chain.b, 0, "ana:pw");
-    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent(); }, 60000))
+    EXPECT_TRUE(waitUntil([&] { return !chain.listsEvent(); }, DaemonFixture::kChainMs))
         << chain.list() << chain.toA->summary();
     EXPECT_EQ(chain.a.stop(chain.aPid), 0);
     EXPECT_EQ(chain.b.stop(chain.bPid), 0);
@@ -1477,7 +1485,7 @@ TEST(DaemonCentralEventsLists, AnOccurrenceAcknowledgedOnTheCentralStaysListed) 
             acknowledgedListed();
             return chain.toA->lastDelivery(mark, "ACKNOWLEDGE") > 0;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << chain.toA->summary();
     EXPECT_TRUE(acknowledgedListed());
     EXPECT_EQ(misses, 0) << missed;
@@ -1513,7 +1521,7 @@ TEST(DaemonCentralEventsLists, ACentralRestartedWhileItsBuildingHangsKeepsItsDev
             drawn = centralRequest(chain.a, "admin:secret", "GET", view);
             return drawn.status == 200;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << drawn.status << " " << drawn.body;
     // B answers: its occurrence carries no status of B.
     for (const char* service : {"events/actived.xml", "events/notified.xml"})

@@ -109,8 +109,9 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
             relayStatus = statusOf(b, "demo:demo", "Relay.STATUS");
             return !relayStatus.empty();
         },
-        60000));
-    EXPECT_TRUE(waitUntil([&] { return statusOf(a, "op:op", "SiteA.Relay.STATUS") == relayStatus; }, 60000))
+        DaemonFixture::kChainMs));
+    EXPECT_TRUE(waitUntil([&] { return statusOf(a, "op:op", "SiteA.Relay.STATUS") == relayStatus; },
+                          DaemonFixture::kChainMs))
         << relayStatus << " "
         << centralRequest(a, "op:op", "GET", "user/values.xml?var=SiteA.Relay.STATUS").body;
 
@@ -144,7 +145,7 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
             const long long here = stampSeconds(centralReading), there = stampSeconds(buildingReading);
             return here > 0 && there > 0 && there - here >= 0 && there - here <= 60;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << centralReading << " " << buildingReading << " "
         << centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.Meter").body;
     EXPECT_TRUE(waitUntil(
@@ -153,7 +154,7 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
             buildingReading = readingOf(b, "demo:demo", "Relay");
             return centralReading == buildingReading && centralReading != "none";
         },
-        60000))
+        DaemonFixture::kChainMs))
         << centralReading << " " << buildingReading << " "
         << centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.Relay").body;
 
@@ -185,8 +186,8 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
         EXPECT_EQ(refused.status, 403) << refused.body;
         const CentralAnswer done = centralRequest(a, "op:op", "PUT", f.request, f.type, f.body);
         EXPECT_EQ(done.status, 204) << done.body << a.stderrText();
-        EXPECT_TRUE(
-            waitUntil([&] { return centralWrites(b.root().read("slave.log"), 10, f.value) >= 1; }, 60000))
+        EXPECT_TRUE(waitUntil([&] { return centralWrites(b.root().read("slave.log"), 10, f.value) >= 1; },
+                              DaemonFixture::kChainMs))
             << b.root().read("slave.log");
         EXPECT_EQ(centralWrites(b.root().read("slave.log"), 10, f.value), 1)
             << "written once, by the operator";
@@ -360,7 +361,8 @@ TEST(DaemonCentralForcing, EveryWritePathReachesTheBuildingThroughItsRightAndRef
     const CentralAnswer last = centralRequest(a, "op:op", "PUT", "devices/forceVariables.xml?id=SiteA.Meter",
                                               "text/xml", centralXmlForce("SiteA.Meter.SP", 202));
     EXPECT_EQ(last.status, 204) << last.body;
-    EXPECT_TRUE(waitUntil([&] { return centralWrites(b.root().read("slave.log"), 10, 202) == 1; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return centralWrites(b.root().read("slave.log"), 10, 202) == 1; },
+                          DaemonFixture::kChainMs));
     const std::string written = b.root().read("slave.log");
     EXPECT_EQ(centralWrites(written, 10, 201), 0) << written;
     EXPECT_EQ(centralWrites(written, 11, 201), 0) << written;
@@ -449,7 +451,8 @@ TEST(DaemonCentralForcing, AForcingFromTheCentralsFirstAnswerIsJudgedByTheBuildi
                     // goes (the building writes the last one it holds).
                     if (written[k]) {
                         EXPECT_TRUE(waitUntil(
-                            [&] { return centralWrites(b.root().read("slave.log"), 10, value) == 1; }, 60000))
+                            [&] { return centralWrites(b.root().read("slave.log"), 10, value) == 1; },
+                            DaemonFixture::kChainMs))
                             << value << " " << b.root().read("slave.log");
                     }
                 }

@@ -411,7 +411,7 @@ TEST(DaemonCentralReach, AStoppedOrSilentBuildingCostsOnlyTheRequestsThatNeedIt)
                        .output;
             return page.find("High set point") != std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << page;
 
     // The machine's pace beside such a flood, with the building answering.
@@ -529,7 +529,8 @@ TEST(DaemonCentralReach, ABuildingThatRefusesAfterItWasReadIsReadAnewOnceItTakes
     centralReplace(other, "<name>demo</name>", "<name>someone</name>");
     b.root().write("mnt/f1/Cfg/users.xcfg", other);
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
-    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "2050.000000"; }, 60000))
+    EXPECT_TRUE(waitUntil([&] { return reachValue(a, "op:op", "SiteA.STATUS") == "2050.000000"; },
+                          DaemonFixture::kChainMs))
         << reachValue(a, "op:op", "SiteA.STATUS");
     // What only the building gives is said refused by it, in the words the
     // client's pages read: never a model without the page, an unknown
@@ -576,7 +577,7 @@ TEST(DaemonCentralReach, ABuildingThatRefusesAfterItWasReadIsReadAnewOnceItTakes
             after = selection();
             return after == before;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << "before the refusal:\n"
         << before << "\nafter it:\n"
         << after;
@@ -623,7 +624,8 @@ TEST(DaemonCentralReach, WhatTheCentralOffersFollowsTheBuildingsRights) {
         ASSERT_EQ(0, ::kill(chain.buildingPid, SIGUSR1));
         EXPECT_TRUE(waitUntil([&] { return !rightsStamps().empty() && rightsStamps() != stamps; }, 30000));
         const auto began = std::chrono::steady_clock::now();
-        EXPECT_TRUE(waitUntil([&] { return canForce() == change.second; }, 60000)) << canForce();
+        EXPECT_TRUE(waitUntil([&] { return canForce() == change.second; }, DaemonFixture::kChainMs))
+            << canForce();
         const long long ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began)
                 .count();
@@ -679,7 +681,7 @@ TEST(DaemonCentralReach, AMirroredStatusAndLastReadingHoldFromTheFirstSecondOfAH
             return seen["SiteA.STATUS"] == "1.000000" && seen["SiteA.Meter.STATUS"] == "1.000000" &&
                    !seen["SiteA.Meter.VDTTM"].empty() && seen["SiteA.Meter.VDTTM"] != "-";
         },
-        60000))
+        DaemonFixture::kChainMs))
         << centralRequest(a, "demo:demo", "GET", request).body;
     const std::string lastReading = seen["SiteA.Meter.VDTTM"];
 
@@ -734,7 +736,7 @@ TEST(DaemonCentralReach, AMeterThatDoesNotAnswerIsNeverShownAnsweringThroughItsB
             seen = valuesOf(a, request);
             return seen["SiteA.Meter.STATUS"] == "1.000000";
         },
-        60000))
+        DaemonFixture::kChainMs))
         << centralRequest(a, "demo:demo", "GET", request).body;
     chain.slave->stop();
     // The building says its meter does not answer, and the central says
@@ -847,7 +849,7 @@ TEST(DaemonCentralReach, AMirroredLastReadingIsKeptThroughAReloadAndARestartWhil
                 return before.status == "1.000000" && !before.reading.empty() && before.reading != "-" &&
                        !before.json.empty() && before.json != "-";
             },
-            60000))
+            DaemonFixture::kChainMs))
             << before.status << " " << before.reading << " " << before.json;
         if (c.buildingStopped) {
             EXPECT_EQ(b.stop(chain.buildingPid), 0);
@@ -878,7 +880,7 @@ TEST(DaemonCentralReach, AMirroredLastReadingIsKeptThroughAReloadAndARestartWhil
                 ASSERT_EQ(0, ::kill(chain.centralPid, SIGUSR1));
                 ASSERT_TRUE(waitUntil(
                     [&] { return centralCount(a.stderrText(), "Configuration reloaded: ") > reloads; },
-                    60000))
+                    DaemonFixture::kChainMs))
                     << a.stderrText();
             } else {
                 if (step == Restart) {
@@ -956,7 +958,8 @@ TEST(DaemonCentralReach, ABuildingThatDripsItsAnswersIsOutOfReachAsOneThatHangs)
     const pid_t pid = a.startServing();
     ASSERT_TRUE(a.waitForHttp(DaemonFixture::kStartMs)) << a.stderrText();
     const auto answering = [&] { return reachValue(a, "op:op", "SiteA.STATUS") == "1.000000"; };
-    ASSERT_TRUE(waitUntil(answering, 60000)) << reachValue(a, "op:op", "SiteA.STATUS") << a.stderrText();
+    ASSERT_TRUE(waitUntil(answering, DaemonFixture::kChainMs))
+        << reachValue(a, "op:op", "SiteA.STATUS") << a.stderrText();
 
     // How long the central takes to tell the building out of reach once
     // the file exists (a ceiling only a building never told reaches). The
@@ -1123,7 +1126,7 @@ TEST(DaemonCentralReach, ABuildingWhoseDeviceListNamesMoreDevicesThanTheBoundIsR
     const auto count = [&](const std::string& what) {
         return centralCount(folder.read("requests.log"), "REQ GET /services/" + what);
     };
-    ASSERT_TRUE(waitUntil([&] { return count("devices/devices.xml") >= 1; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return count("devices/devices.xml") >= 1; }, DaemonFixture::kChainMs));
     const size_t statuses = count("system/status.xml");
     EXPECT_TRUE(
         waitUntil([&] { return count("system/status.xml") >= statuses + 8; }, DaemonFixture::kChainMs));
@@ -1169,7 +1172,8 @@ TEST(DaemonCentralReach, ABuildingWhoseDeviceListHasNoEndIsReadOnceUpToTheBound)
     const auto count = [&](const std::string& what) {
         return centralCount(folder.read("requests.log"), what);
     };
-    ASSERT_TRUE(waitUntil([&] { return count("ENDLESS ") >= 1; }, 60000)) << folder.read("requests.log");
+    ASSERT_TRUE(waitUntil([&] { return count("ENDLESS ") >= 1; }, DaemonFixture::kChainMs))
+        << folder.read("requests.log");
     const size_t statuses = count("REQ GET /services/system/status.xml");
     EXPECT_TRUE(
         waitUntil([&] { return count("REQ GET /services/system/status.xml") >= statuses + 8; }, 120000));

@@ -207,7 +207,7 @@ TEST(DaemonCentralRecords, ATableOfASpanTheCopyHasNotReachedSaysSo) {
             none = centralRequest(a, "demo:demo", "GET", empty);
             return none.status == 200 && none.body.find("<notCopied>") == std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << none.body.substr(0, 400);
     EXPECT_EQ(centralShownValues(none.body, false).size(), 0u);
     EXPECT_EQ(a.stop(chain.centralPid), 0);

@@ -333,7 +333,7 @@ TEST(DaemonCentralTree, DeviceTypesAreNamedInTheBoxsLanguage) {
             body = treeLook(chain.central, false).body;
             return body.find("<device><id>SiteA.DemoGate</id><type>") != std::string::npos;
         },
-        60000))
+        DaemonFixture::kChainMs))
         << body;
     wrong.clear();
     EXPECT_EQ(namedTypes(body, "SiteA.", wrong), 5) << body;
@@ -441,7 +441,7 @@ TEST(DaemonCentralTree, AfterARestartTheAnsweringBuildingsDevicesLeaveNotInitial
                            own.find("<id>DemoMeter</id><imageId>STATUS_OK</imageId>") != std::string::npos &&
                            own.find("STATUS_NOINIT") == std::string::npos;
                 },
-                60000))
+                DaemonFixture::kChainMs))
                 << own;
         }
         const size_t before = relay.requestLines().size();
@@ -459,7 +459,7 @@ TEST(DaemonCentralTree, AfterARestartTheAnsweringBuildingsDevicesLeaveNotInitial
                 seen = marks(body);
                 return initialised(seen);
             },
-            60000);
+            DaemonFixture::kChainMs);
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         reading.store(false);
         page.join();
