@@ -176,6 +176,30 @@ uint32_t downloadCode(XCDriver& driver, const wchar_t* name) {
 const char kMarch[] = "2024/03/ENG1.DEV1 03-2024.std";
 const char kApril[] = "2024/04/ENG1.DEV1 04-2024.std";
 
+// A mirror of the fake building whose catch-up step never runs out of
+// time: the tests do not depend on how fast the machine answers.
+struct UnhurriedMirror {
+    class Driver : public DownloadDriver {
+        uint32_t catchUpBudgetMs() const override { return 600000; }
+    };
+    RemoteMirrorPeer peer;
+    ChargeTestSettings settings{peer.folder.at("data")};
+    Driver driver;
+
+    // Configured with these variables and days of history to copy.
+    bool configure(const std::string& variables, int daysBack) {
+        return downloadConfigure(driver, peer.port, variables,
+                                 "<daysBackToDownload>" + std::to_string(daysBack) + "</daysBackToDownload>");
+    }
+    // The copy's progress as the central's tree tells it: "behind of devices".
+    std::string progress() {
+        size_t behind = 99;
+        size_t devices = 99;
+        driver.getHistoryCopyProgress(behind, devices);
+        return std::to_string(behind) + " of " + std::to_string(devices);
+    }
+};
+
 } // namespace
 
 // Records of two months go to the month files of the remote device, with
@@ -242,16 +266,11 @@ TEST(RemoteEngineDownloads, RecordsGoToMonthFilesOfTheRemoteDeviceOnceEach) {
 // Windows that hold no record copy nothing: the mirrored device's state is
 // never said downloading (129) for them, before the first look either.
 TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
-    RemoteMirrorPeer peer;
+    UnhurriedMirror mirror;
+    RemoteMirrorPeer& peer = mirror.peer;
+    DownloadDriver& driver = mirror.driver;
     ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
-    ChargeTestSettings settings(peer.folder.at("data"));
-    // A step that never runs out of time: the test does not depend on how
-    // fast the machine answers.
-    class UnhurriedDriver : public DownloadDriver {
-        uint32_t catchUpBudgetMs() const override { return 600000; }
-    } driver;
-    ASSERT_TRUE(downloadConfigure(driver, peer.port, kStandardVariables,
-                                  "<daysBackToDownload>2</daysBackToDownload>"));
+    ASSERT_TRUE(mirror.configure(kStandardVariables, 2));
     peer.serve("records.xml", "<records><period>900</period></records>");
     const auto stateStatus = [&](int remoteStatus) {
         peer.serve("deviceState.xml", "<deviceState><device>DEV1</device><variable><id>DEV1.STATUS</id><text>"
@@ -297,27 +316,18 @@ TEST(RemoteEngineDownloads, OneRefreshStepCatchesUpAndTheStateSaysSoUntilThen) {
 // without reaching the present), of those with records to copy; none
 // before the first download, none once every one has caught up.
 TEST(RemoteEngineDownloads, TheCopysProgressCountsTheDevicesStillBehind) {
-    RemoteMirrorPeer peer;
+    UnhurriedMirror mirror;
+    RemoteMirrorPeer& peer = mirror.peer;
+    DownloadDriver& driver = mirror.driver;
     ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
-    ChargeTestSettings settings(peer.folder.at("data"));
-    class UnhurriedDriver : public DownloadDriver {
-        uint32_t catchUpBudgetMs() const override { return 600000; }
-    } driver;
-    ASSERT_TRUE(downloadConfigure(
-        driver, peer.port, kStandardVariables + downloadVariable("DEV2.VI1", 7, "<hasGSTD>T</hasGSTD>"),
-        "<daysBackToDownload>1</daysBackToDownload>"));
+    ASSERT_TRUE(
+        mirror.configure(kStandardVariables + downloadVariable("DEV2.VI1", 7, "<hasGSTD>T</hasGSTD>"), 1));
     peer.serve("records.xml", "<records><period>900</period></records>");
-    const auto progress = [&driver]() {
-        size_t behind = 99;
-        size_t devices = 99;
-        driver.getHistoryCopyProgress(behind, devices);
-        return std::make_pair(behind, devices);
-    };
     // Out of reach, no copy is under way, whatever is behind.
     driver.setStatus(XCDriver::STATUS_TIMEOUT);
-    EXPECT_EQ(progress(), std::make_pair(size_t(0), size_t(2)));
+    EXPECT_EQ(mirror.progress(), "0 of 2");
     driver.setStatus(XCDriver::STATUS_OK);
-    EXPECT_EQ(progress(), std::make_pair(size_t(0), size_t(2)));
+    EXPECT_EQ(mirror.progress(), "0 of 2");
     // One download check copies a record of the first device, far from the
     // present: its copy is under way, the other device's not yet looked at.
     XCDateTime old;
@@ -326,7 +336,7 @@ TEST(RemoteEngineDownloads, TheCopysProgressCountsTheDevicesStillBehind) {
     peer.serve("records.xml", "<records><period>900</period>" +
                                   downloadRecord(compact(old), {{"DEV1.VI1", "1"}}) + "</records>");
     EXPECT_EQ(driver.checkDownloads(), 1);
-    EXPECT_EQ(progress(), std::make_pair(size_t(1), size_t(2))) << peer.log();
+    EXPECT_EQ(mirror.progress(), "1 of 2") << peer.log();
     EXPECT_TRUE(driver.isHistoryBehind(XCWString(L"DEV1"))) << peer.log();
 
     peer.serve("records.xml", "<records><period>900</period></records>");
@@ -334,7 +344,7 @@ TEST(RemoteEngineDownloads, TheCopysProgressCountsTheDevicesStillBehind) {
     driver.refreshRemoteState();
     EXPECT_FALSE(driver.isHistoryBehind(XCWString(L"DEV1"))) << peer.log();
     EXPECT_FALSE(driver.isHistoryBehind(XCWString(L"DEV2"))) << peer.log();
-    EXPECT_EQ(progress(), std::make_pair(size_t(0), size_t(2))) << peer.log();
+    EXPECT_EQ(mirror.progress(), "0 of 2") << peer.log();
 }
 
 // A mirror that takes its devices from the building's tree counts the
@@ -343,22 +353,13 @@ TEST(RemoteEngineDownloads, TheCopysProgressCountsTheDevicesStillBehind) {
 // "1 of 7 devices" of a building of 4 devices and 3 lines). Once the tree
 // is there, the line is left out.
 TEST(RemoteEngineDownloads, TheCopysProgressCountsNoLineBeforeTheTreeSaysWhichAreDevices) {
-    RemoteMirrorPeer peer;
+    UnhurriedMirror mirror;
+    RemoteMirrorPeer& peer = mirror.peer;
+    DownloadDriver& driver = mirror.driver;
     ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
-    ChargeTestSettings settings(peer.folder.at("data"));
-    class UnhurriedDriver : public DownloadDriver {
-        uint32_t catchUpBudgetMs() const override { return 600000; }
-    } driver;
-    ASSERT_TRUE(downloadConfigure(
-        driver, peer.port, kStandardVariables + downloadVariable("LINE1.VI1", 7, "<hasGSTD>T</hasGSTD>"),
-        "<daysBackToDownload>1</daysBackToDownload>"));
+    ASSERT_TRUE(
+        mirror.configure(kStandardVariables + downloadVariable("LINE1.VI1", 7, "<hasGSTD>T</hasGSTD>"), 1));
     driver.setStatus(XCDriver::STATUS_OK);
-    const auto progress = [&driver]() {
-        size_t behind = 99;
-        size_t devices = 99;
-        driver.getHistoryCopyProgress(behind, devices);
-        return std::to_string(behind) + " of " + std::to_string(devices);
-    };
     // Both copies under way, far from the present.
     XCDateTime old;
     old.setToNowUtc();
@@ -389,7 +390,7 @@ TEST(RemoteEngineDownloads, TheCopysProgressCountsNoLineBeforeTheTreeSaysWhichAr
             ASSERT_TRUE(driver.setTree(c.tree)) << c.what;
         }
         first = false;
-        EXPECT_EQ(progress(), c.expected) << c.what;
+        EXPECT_EQ(mirror.progress(), c.expected) << c.what;
     }
 }
 
@@ -400,14 +401,11 @@ TEST(RemoteEngineDownloads, TheCopysProgressCountsNoLineBeforeTheTreeSaysWhichAr
 // copy went past is copied, records or none; the building answering all
 // along.
 TEST(RemoteEngineDownloads, ThePeriodSinceTheLastDownloadIsNotCopiedOnceCaughtUp) {
-    RemoteMirrorPeer peer;
+    UnhurriedMirror mirror;
+    RemoteMirrorPeer& peer = mirror.peer;
+    DownloadDriver& driver = mirror.driver;
     ASSERT_GT(peer.port, 0) << peer.process->errorOutput();
-    ChargeTestSettings settings(peer.folder.at("data"));
-    class UnhurriedDriver : public DownloadDriver {
-        uint32_t catchUpBudgetMs() const override { return 600000; }
-    } driver;
-    ASSERT_TRUE(downloadConfigure(driver, peer.port, kStandardVariables,
-                                  "<daysBackToDownload>1</daysBackToDownload>"));
+    ASSERT_TRUE(mirror.configure(kStandardVariables, 1));
     driver.setStatus(XCDriver::STATUS_OK);
     XCDateTime now;
     now.setToNowUtc();
