@@ -531,6 +531,75 @@ const [kind, table, done] = [arguments[0], arguments[1], arguments[arguments.len
 """
 
 
+# The period a table or graph page asks its server for, by what its
+# address holds: a begin and an end typed without a grouping are asked as
+# the user's period (the server groups a period it is given no grouping of
+# in its default week: the page then showed the week's title above the
+# day's, its day input on the week's first day and its rows by weekday); a
+# grouping the address names is kept, and an address without a period asks
+# the server's own. The server is the page's own fetch, which keeps the
+# logger's requests and answers an empty table.
+TYPED_PERIOD = r"""
+const [cases, done] = [arguments[0], arguments[arguments.length - 1]];
+(async () => {
+    document.querySelector('main').id = 'main';
+    for (const [tag, id] of [['span', 'event-count'], ['div', 'crumbs'], ['section', 'signin'], ['p', 'signin-words'],
+                             ['button', 'signin-again']]) {
+        const e = document.createElement(tag);
+        e.id = id;
+        document.body.prepend(e);
+    }
+    const asked = [];
+    const reply = (body, type) => new Response(body, { status: 200, headers: { 'Content-Type': type } });
+    window.fetch = async (url) => {
+        const u = String(url);
+        if (u.includes('/logger/')) {
+            asked.push(u);
+            return reply('<table><type>TSTD</type><info>ALL</info><tableInfo><header><id>DATE</id><size>50</size>' +
+                '<text><textStr>Date</textStr></text></header></tableInfo></table>', 'text/xml');
+        }
+        if (u.includes('/system/languageStrings.xml')) return reply('<strings></strings>', 'text/xml');
+        if (u.includes('/html5Api/devicesInfo.json')) return reply('{"devices": {}}', 'application/json');
+        if (u.includes('/html5Api/values.json')) return reply('{"values": {"variable": []}}', 'application/json');
+        if (u.includes('/html5Api/deviceState.json')) return reply('{"deviceState": {"variable": []}}', 'application/json');
+        return new Response('', { status: 404 });
+    };
+    const records = await import('/html5/js/pages/records.js');
+    const out = [];
+    for (const [kind, address] of cases) {
+        asked.length = 0;
+        const page = await records.loggerPage(kind, new URLSearchParams(address));
+        page.stop();
+        const first = asked.length ? new URL(asked[0], location.href) : null;
+        out.push([kind, address, first ? first.pathname : '', first ? first.searchParams.get('groupBy') : null]);
+    }
+    done({ out });
+})().catch((e) => done({ error: String(e && e.stack || e) }));
+"""
+
+TYPED_PERIOD_CASES = [
+    # kind, the page's address, the grouping asked of the server (None: none)
+    ("table", "var=Meter.EA&begin=03012027000000&end=04012027000000", "USER"),
+    ("graph", "var=Meter.EA&begin=03012027000000&end=10012027000000", "USER"),
+    ("table", "var=Meter.EA&begin=03012027000000&end=04012027000000&groupBy=DAY", "DAY"),
+    ("graph", "var=Meter.EA&begin=01122026000000&end=01012027000000&groupBy=MONTH", "MONTH"),
+    ("table", "var=Meter.EA", None),
+    # An end before its begin is no typed period: the server's own is asked.
+    ("table", "var=Meter.EA&begin=04012027000000&end=03012027000000", None),
+]
+
+
+def typed_period(browser, page):
+    browser.get(page)
+    result = browser.execute_async_script(TYPED_PERIOD, [[k, a] for k, a, _ in TYPED_PERIOD_CASES])
+    if not check("error" not in result, "the pages of typed periods are drawn (%s)" % result.get("error")):
+        return
+    for (kind, address, expected), (_, _, path, grouping) in zip(TYPED_PERIOD_CASES, result["out"]):
+        check(path.endswith("/logger/%s.xml" % kind) and grouping == expected,
+              "the %s page of %s asks its server %s grouping (asked %s with %r)" % (
+                  kind, address, "no" if expected is None else "the %s" % expected, path, grouping))
+
+
 # What every faked server below answers alike: the server's status, and
 # each text of the language tables as its own id.
 FAKE_SHARED = r"""
@@ -903,6 +972,7 @@ def main():
                 check(words["refreshed"] and words["shown"] == ["IDS_64503"],
                       "an empty %s whose answer says it is not copied yet says so from its first drawing and "
                       "through a refresh, never that the period holds no records (IDS_64501): %s" % (kind, words["shown"]))
+        typed_period(browser, page)
         route_race(browser, page)
         copy_after_return(browser, page)
         pages_after_unread(browser, page)

@@ -13,6 +13,11 @@ export async function loggerPage(kind, params) {
         if (k === 'var') (pairs.var = pairs.var || []).push(v);
         else pairs[k] = v;
     }
+    // A begin and an end typed into the address without a grouping are a
+    // period of the user's, asked as typed: the server would group them in
+    // its default week (a second title of the week, the day input on its
+    // first day, its rows dated by weekday).
+    if (!pairs.groupBy && askedPeriod(pairs)) pairs.groupBy = 'USER';
     const path = `logger/${kind}.xml?` + query(pairs);
     // A graph's points are read from its text by the logger's own reader:
     // a node a value would take the browser seconds for a large answer.
