@@ -483,10 +483,10 @@ NOT_COPIED_TABLE = (
 # copied yet.
 NOT_COPIED_GRAPH = DOC(SUBSET("SiteA.Meter.EA", "")).replace("<graph>", "<graph><type>GSTD</type><notCopied>T</notCopied>", 1)
 
-TABLE_WORDS = r"""
-const [kind, table, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
-(async () => {
-    // The elements of the client's own page that its shell takes.
+# The elements of the client's own page that its shell takes, for a page
+# module drawn into a blank page.
+SHELL_ELEMENTS = r"""
+function shellElements() {
     document.querySelector('main').id = 'main';
     for (const [tag, id] of [['span', 'event-count'], ['div', 'crumbs'], ['section', 'signin'], ['p', 'signin-words'],
                              ['button', 'signin-again']]) {
@@ -494,6 +494,13 @@ const [kind, table, done] = [arguments[0], arguments[1], arguments[arguments.len
         e.id = id;
         document.body.prepend(e);
     }
+}
+"""
+
+TABLE_WORDS = SHELL_ELEMENTS + r"""
+const [kind, table, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
+(async () => {
+    shellElements();
     const reply = (body, type) => new Response(body, { status: 200, headers: { 'Content-Type': type } });
     window.fetch = async (url) => {
         const u = String(url);
@@ -539,16 +546,10 @@ const [kind, table, done] = [arguments[0], arguments[1], arguments[arguments.len
 # grouping the address names is kept, and an address without a period asks
 # the server's own. The server is the page's own fetch, which keeps the
 # logger's requests and answers an empty table.
-TYPED_PERIOD = r"""
+TYPED_PERIOD = SHELL_ELEMENTS + r"""
 const [cases, done] = [arguments[0], arguments[arguments.length - 1]];
 (async () => {
-    document.querySelector('main').id = 'main';
-    for (const [tag, id] of [['span', 'event-count'], ['div', 'crumbs'], ['section', 'signin'], ['p', 'signin-words'],
-                             ['button', 'signin-again']]) {
-        const e = document.createElement(tag);
-        e.id = id;
-        document.body.prepend(e);
-    }
+    shellElements();
     const asked = [];
     const reply = (body, type) => new Response(body, { status: 200, headers: { 'Content-Type': type } });
     window.fetch = async (url) => {
