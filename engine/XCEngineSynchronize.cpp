@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include "drivers/framework/ModelRegistry.h"
 #include "engine/ConfigFolderUndo.h"
 #include "drivers/framework/XCCommSystem.h"
 #include "drivers/framework/XCDriver.h"
@@ -700,8 +699,7 @@ void XCEngineSynchronize::importZones() {
 }
 
 void XCEngineSynchronize::importCalendars() {
-    XCWString prefix = syncSetup().getDriverDisplayNameByType(calendarOwnerTypeName());
-    prefix += L" Calendar\\";
+    const XCWString prefix = syncSetup().calendarFilePrefix();
     const XCWString cfg = syncCfg();
     XmlDocument section;
     if (loadSectionFile(L"calendars", section)) {

@@ -166,6 +166,7 @@ bool XCTelvaroSetup::isDriverTypeAvailable(const XCWString& name) const {
 
 TELVARO_DRIVER_QUERY(XCWString, getDriverTypeText)
 TELVARO_DRIVER_QUERY(XCWString, getDriverDisplayName)
+TELVARO_DRIVER_QUERY(XCWString, getDriverNameAsWritten)
 TELVARO_DRIVER_QUERY(XCWString, getDriverFamily)
 TELVARO_DRIVER_QUERY(XCWString, getDriverImageLittle)
 TELVARO_DRIVER_QUERY(XCWString, getDriverImageMedium)

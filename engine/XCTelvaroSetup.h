@@ -293,10 +293,13 @@ public:
     // The type name of an available code (empty otherwise).
     XCWString getDriverTypeText(int code) const;
     XCWString getDriverTypeTextByType(const XCWString& name) const;
-    // The display name the program file gives the type, for every code from
-    // 0 to 250 (empty otherwise).
+    // The name the program file gives the type, for every code from 0 to
+    // 250 (empty otherwise): shown in the box's language where it is a text
+    // id (XCDriverTypeTable::getDriverDisplayName), and as written.
     XCWString getDriverDisplayName(int code) const;
     XCWString getDriverDisplayNameByType(const XCWString& name) const override;
+    XCWString getDriverNameAsWritten(int code) const;
+    XCWString getDriverNameAsWrittenByType(const XCWString& name) const override;
     // Family of an available type ("OTHERS").
     XCWString getDriverFamily(int code) const;
     XCWString getDriverFamilyByType(const XCWString& name) const;

@@ -47,8 +47,18 @@ public:
     // A copy, for the same reason.
     virtual ParkingSettings getParkingSettings() const = 0;
     virtual void setParkingSettings(const ParkingSettings& settings) = 0;
-    // The display name of a driver type's name.
+    // The name a driver type's name is shown by, in the box's language where
+    // the program file names the type by a text id.
     virtual XCWString getDriverDisplayNameByType(const XCWString& name) const = 0;
+    // The program file's name of the type as it is written (a text id stays
+    // a text id), the same in every language; here, the display name.
+    virtual XCWString getDriverNameAsWrittenByType(const XCWString& name) const {
+        return getDriverDisplayNameByType(name);
+    }
+    // The start of every lamp calendar's file name: the calendar owner
+    // type's name as written and " Calendar\" (the backslash belongs to the
+    // file name). A calendar is found by it whatever the box's language.
+    XCWString calendarFilePrefix() const;
     // A copy of the device element of the loaded application with this id
     // (or, failing that, this name) as the root of `out`, for any thread
     // (poll, request, or the one that reloads the application): drivers'

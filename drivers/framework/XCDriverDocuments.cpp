@@ -11,6 +11,7 @@
 #include "drivers/framework/DataFileNames.h"
 #include "drivers/framework/StdRecordSearch.h"
 #include "drivers/framework/DriverSettings.h"
+#include "drivers/framework/ModelRegistry.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/VariableNames.h"
 #include "foundation/time/DateTimeTexts.h"
@@ -357,6 +358,12 @@ bool XCDriver::findRecordDateBound(XCDateTime& out, const XCWString& kind, bool 
         month = dataFileMonth(month, first ? 1 : -1);
     }
     return false;
+}
+
+XCWString DriverSettings::calendarFilePrefix() const {
+    XCWString prefix = getDriverNameAsWrittenByType(calendarOwnerTypeName());
+    prefix += L" Calendar\\";
+    return prefix;
 }
 
 // The default of the settings that no reload replaces (see DriverSettings.h).

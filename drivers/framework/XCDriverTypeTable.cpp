@@ -14,7 +14,8 @@
 #include "foundation/sys/UnusableFileError.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
-#include "foundation/text/XCStringTableFile.h"
+#include "foundation/text/LanguageTable.h"
+#include "foundation/text/TextIds.h"
 
 namespace {
 
@@ -194,18 +195,17 @@ XCWString XCDriverTypeTable::getDriverTypeText(int32_t code) const {
 }
 
 XCWString XCDriverTypeTable::getDriverDisplayName(int32_t code) const {
+    const XCWString name = getDriverNameAsWritten(code);
+    int32_t id = 0;
+    if (!readStringId(name, id))
+        return name;
+    XCWString text;
+    return getLanguageString(id, text);
+}
+
+XCWString XCDriverTypeTable::getDriverNameAsWritten(int32_t code) const {
     const XCTelvaroDriver* entry = getEntry(code);
-    if (entry == nullptr || entry->getDisplayName().isEmpty())
-        return XCWString();
-    // A type without a text in the table (a program file naming a type the
-    // tables do not know) keeps the name it was given.
-    XCString text;
-    if (XCStringTableFile::instance().getString(text, displayNameTextId(code)) && !text.isEmpty()) {
-        XCWString translated;
-        utf8ToWide(translated, text);
-        return translated;
-    }
-    return entry->getDisplayName();
+    return entry ? entry->getDisplayName() : XCWString();
 }
 
 XCWString XCDriverTypeTable::getDriverFamily(int32_t code) const {

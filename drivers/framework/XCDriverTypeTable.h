@@ -89,17 +89,16 @@ public:
     // Whether an available type of that name has an HTML5 monitor view.
     bool hasHtml5MonitorView(const XCWString& name) const;
 
-    // The text id of a code's display name in the language tables: each
-    // code has its own, so that a named type is shown in the box's language.
-    enum : int32_t { DisplayNameTextBase = 64700 };
-    static int32_t displayNameTextId(int32_t code) { return DisplayNameTextBase + code; }
-
     // Queries by code, with their defaults.
     XCWString getDriverTypeText(int32_t code) const;
-    // The name set for the code (the program file's, or its registration's
-    // default), in the box's language where the language table holds the
-    // code's display name text; empty for a code without a name.
+    // The name a type is shown by: the name set for the code (the program
+    // file's, or its registration's default) when it is words, the text of
+    // the box's language table when it is a text id ("IDS_64758"; the id
+    // itself when the table lacks it); empty for a code without a name.
     XCWString getDriverDisplayName(int32_t code) const;
+    // The name set for the code as it is written, a text id untranslated:
+    // the same in every language, for what is named after a type (files).
+    XCWString getDriverNameAsWritten(int32_t code) const;
     XCWString getDriverFamily(int32_t code) const;
     XCWString getDriverImageLittle(int32_t code) const;
     XCWString getDriverImageMedium(int32_t code) const;

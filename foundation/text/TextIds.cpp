@@ -45,6 +45,30 @@ void stripIdsPrefix(const XCWString& in, XCWString& out) {
         out.assign(L"");
 }
 
+bool readStringId(const XCWString& text, int32_t& id) {
+    const wchar_t* p = text.data();
+    int32_t end = text.length();
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; };
+    int32_t begin = 0;
+    while (begin < end && blank(p[begin]))
+        ++begin;
+    while (end > begin && blank(p[end - 1]))
+        --end;
+    if (end - begin < 5 || std::wcsncmp(p + begin, L"IDS_", 4) != 0)
+        return false;
+    int32_t number = 0;
+    int32_t digits = 0;
+    for (int32_t i = begin + 4; i < end; ++i, ++digits) {
+        if (p[i] < L'0' || p[i] > L'9' || digits == 5)
+            return false;
+        number = number * 10 + (p[i] - L'0');
+    }
+    if (number > 65535)
+        return false;
+    id = number;
+    return true;
+}
+
 int32_t minutesTextId(int minutes) {
     return minutes == 1 ? 35646 : 757;
 }

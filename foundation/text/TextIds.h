@@ -24,6 +24,11 @@ wchar_t* formatStringIdW(int32_t id, wchar_t* buffer, size_t capacity);
 // else the empty text. in and out may be the same string.
 void stripIdsPrefix(const XCWString& in, XCWString& out);
 
+// Whether text is a text id ("IDS_64758", blanks around it allowed): true
+// with its number in id. "IDS_" and one to five digits, nothing else, as the
+// language tables number their texts from 0 to 65535.
+bool readStringId(const XCWString& text, int32_t& id);
+
 // The text id of a count of whole minutes: "%d minute" for one, "%d minutes"
 // for any other count.
 int32_t minutesTextId(int minutes);

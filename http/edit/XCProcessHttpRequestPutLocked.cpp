@@ -4,7 +4,6 @@
 #include <string>
 
 #include "drivers/framework/DriverSettings.h"
-#include "drivers/framework/ModelRegistry.h"
 #include "foundation/codec/XCGuid.h"
 #include "foundation/sys/FileSystemCalls.h"
 #include "foundation/sys/XCFileFind.h"
@@ -103,14 +102,10 @@ bool saveStaged(XmlDocument& document, const XCWString& path) {
     return false;
 }
 
-// The calendars' file prefix: the owner type's display name
-// and " Calendar\" (the backslash is part of the file name).
+// The calendars' file prefix (DriverSettings::calendarFilePrefix).
 XCWString calendarPrefix() {
     const DriverSettings* settings = DriverSettings::getInstance();
-    XCWString prefix =
-        settings == nullptr ? XCWString() : settings->getDriverDisplayNameByType(calendarOwnerTypeName());
-    prefix += L" Calendar\\";
-    return prefix;
+    return settings == nullptr ? XCWString(L" Calendar\\") : settings->calendarFilePrefix();
 }
 
 // The file name of an item (without folder); false when a part of it

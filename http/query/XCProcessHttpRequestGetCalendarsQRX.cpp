@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "drivers/framework/DriverSettings.h"
-#include "drivers/framework/ModelRegistry.h"
 #include "foundation/sys/XCFileFind.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -30,11 +29,8 @@ XCWString XCProcessHttpRequestGetCalendarsQRX::calendarPath(const XCWString& nam
     if (folder.isEmpty())
         return XCWString();
     const DriverSettings* settings = DriverSettings::getInstance();
-    const XCWString display =
-        settings == nullptr ? XCWString() : settings->getDriverDisplayNameByType(calendarOwnerTypeName());
     XCWString path(folder);
-    path += display;
-    path += XCWString(L" Calendar\\");
+    path += settings == nullptr ? XCWString(L" Calendar\\") : settings->calendarFilePrefix();
     path += name;
     path += XCWString(L".xqrxc");
     return path;

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -24,7 +25,6 @@
 #include "engine/DaemonCentralChain.h"
 #include "engine/DaemonFixture.h"
 #include "engine/DaemonHttpRelay.h"
-#include "drivers/framework/XCDriverTypeTable.h"
 #include "foundation/time/XCDateTime.h"
 #include "foundation/time/XCTimeSpan.h"
 #include "support/MidMonthClock.h"
@@ -279,11 +279,10 @@ TEST(DaemonCentralTree, TheBuildingsHistoryCopyIsInTheTreeUntilItHasCaughtUp) {
 }
 
 // On a Spanish box the status tree names each device's type in Spanish: a
-// named type's words are its text in the box's language table (the id of
-// its type's code), in the building's own tree and in the central's tree of
-// the building's mirrored devices alike; the lines and the Generic Modbus
-// devices of the chain are named types. (They were the program file's and
-// the registration's English words on every box.)
+// type the program file names by a text id is shown by that id's text in the
+// box's language table, in the building's own tree and in the central's tree
+// of the building's mirrored devices alike; the lines and the Generic Modbus
+// devices of the chain are such types.
 TEST(DaemonCentralTree, DeviceTypesAreNamedInTheBoxsLanguage) {
     CentralChain chain;
     chain.building.useLanguage("es");
@@ -295,6 +294,12 @@ TEST(DaemonCentralTree, DeviceTypesAreNamedInTheBoxsLanguage) {
         const std::regex entry("\"id\": " + std::to_string(id) + ",\\s*\"text\": \"([^\"]*)\"");
         return std::regex_search(spanish, found, entry) ? found[1].str() : std::string();
     };
+    // The text id the shipped program file names each type by.
+    const std::string program = centralReadSource("demo/usr/share/telvaro/program.xcfg");
+    std::map<std::string, int> typeTextIds;
+    const std::regex driver("<driver><id>([^<]+)</id><name>IDS_(\\d+)</name>");
+    for (std::sregex_iterator it(program.begin(), program.end(), driver), end; it != end; ++it)
+        typeTextIds[(*it)[1].str()] = std::stoi((*it)[2].str());
     const std::regex device(
         "<device><id>([^<]*)</id><type>([^<]*)</type><typeDescription>([^<]*)</typeDescription>");
     // The devices of a tree whose ids begin with prefix, named by a type the
@@ -305,11 +310,8 @@ TEST(DaemonCentralTree, DeviceTypesAreNamedInTheBoxsLanguage) {
             const std::smatch& m = *it;
             if (m[1].str().rfind(prefix, 0) != 0 || m[1].str().rfind("NODE_", 0) == 0)
                 continue;
-            const std::string type = m[2].str();
-            const int code = XCDriverTypeTable::findDriverTypeIndex(
-                XCWString(std::wstring(type.begin(), type.end()).c_str()));
-            const std::string expected =
-                code < 0 ? std::string() : tableText(XCDriverTypeTable::displayNameTextId(code));
+            const auto id = typeTextIds.find(m[2].str());
+            const std::string expected = id == typeTextIds.end() ? std::string() : tableText(id->second);
             if (expected.empty())
                 continue;
             ++named;

@@ -18,6 +18,7 @@
 #include "engine/XCTelvaroSetup.h"
 #include "engine/loadProgramCfg.h"
 #include "foundation/sys/CoreException.h"
+#include "foundation/text/LanguageTable.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
 #include "support/TestText.h"
@@ -145,6 +146,56 @@ TEST_F(ProgramFileTest, DriverDisplayNames) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(w(setup.getDriverDisplayNameByType(XCWString(c.type))), c.display) << c.type;
+}
+
+// A driver's name that is a text id is shown as the box's language table
+// gives it, words as they are written, in every language; a text id the
+// table lacks shows as itself, which an operator can report. The calendar
+// files are named after the calendar owner's name as written, so that a box
+// finds its calendars whatever its language.
+TEST_F(ProgramFileTest, DriverNamesByTextIdFollowTheBoxsLanguage) {
+    writeProgram("", "<drivers><driver><id>COM_MBTCP</id><name>IDS_64758</name></driver>"
+                     "<driver><id>COM_TCP</id><name>\n  IDS_64763 </name></driver>"
+                     "<driver><id>COM_UDP</id><name>IDS_64769 line</name></driver>"
+                     "<driver><id>COM_RS</id><name>IDS_64999</name></driver>"
+                     "<driver><id>BABA</id><name>Analyser</name></driver>"
+                     "<driver><id>COM_GSM</id><name>IDS_</name></driver>"
+                     "<driver><id>COM_GTCP</id><name>IDS_123456</name></driver>"
+                     "<driver><id>ZELLAMPMANAGER</id><name>IDS_64762</name></driver></drivers>");
+    const struct {
+        const char* language;
+        const wchar_t* type;
+        const wchar_t* shown;
+    } cases[] = {
+        {"en", L"COM_MBTCP", L"Modbus/TCP line"},
+        {"es", L"COM_MBTCP", L"L\u00ednea Modbus/TCP"},
+        {"en", L"COM_TCP", L"TCP line"},
+        {"es", L"COM_TCP", L"L\u00ednea TCP"},
+        {"en", L"ZELLAMPMANAGER", L"Simulated line"},
+        {"es", L"ZELLAMPMANAGER", L"L\u00ednea simulada"},
+        // Words, and what only looks like a text id, as written.
+        {"es", L"BABA", L"Analyser"},
+        {"es", L"COM_UDP", L"IDS_64769 line"},
+        {"es", L"COM_GSM", L"IDS_"},
+        {"es", L"COM_GTCP", L"IDS_123456"},
+        // A type the file does not name keeps its registration's words.
+        {"en", L"GMODBUS", L"Generic Modbus"},
+        {"es", L"GMODBUS", L"Generic Modbus"},
+        {"en", L"COM_RS", L"IDS_64999"},
+        {"es", L"COM_RS", L"IDS_64999"},
+    };
+    XCEngineSupport engine;
+    loadProgramCfg();
+    const XCTelvaroSetup& setup = *XCTelvaroSetup::getInstance();
+    for (const auto& c : cases) {
+        const std::string table = std::string("/usr/share/telvaro/lng/telvaro.") + c.language + ".stc";
+        ASSERT_TRUE(loadLanguageTable(table.c_str(), "/usr/share/telvaro/lng/telvaro.en.stc")) << table;
+        EXPECT_EQ(w(setup.getDriverDisplayNameByType(XCWString(c.type))), c.shown)
+            << c.language << " " << c.type;
+        const int code = setup.findDriverTypeIndex(XCWString(c.type));
+        EXPECT_EQ(w(setup.getDriverDisplayName(code)), c.shown) << c.language << " " << code;
+        EXPECT_EQ(w(setup.calendarFilePrefix()), L"IDS_64762 Calendar\\") << c.language;
+    }
 }
 
 TEST_F(ProgramFileTest, UserParameterCatalogue) {

@@ -833,20 +833,19 @@ def english_words(site):
     """The words (four letters or more) of the English table's texts that
     no text of the Spanish table holds and the site's configuration does not
     name (its devices, events and groups are named as the site names them,
-    and the types of its devices as the program file names them),
-    lower-cased."""
+    and a type the program file names in words, not by a text id, as it is
+    written), lower-cased."""
     def words_of(path):
         with open(path, encoding="utf-8") as f:
-            return set(w.lower() for w in WORD.findall(f.read()))
-    lng = os.path.join(SOURCE, "demo/usr/share/telvaro/lng")
-    with open(os.path.join(lng, "telvaro.en.json"), encoding="utf-8") as f:
-        english = json.load(f)["entries"]
-    with open(os.path.join(lng, "telvaro.es.json"), encoding="utf-8") as f:
-        spanish = {e["id"]: e["text"] for e in json.load(f)["entries"]}
+            text = f.read()
+        if path.endswith("program.xcfg"):
+            text = " ".join(n for n in re.findall(r"<name>([^<]*)</name>", text) if not TEXT_ID.fullmatch(n.strip()))
+        return set(w.lower() for w in WORD.findall(text))
+    spanish = table_texts("es")
     words = set()
-    for e in english:
-        if spanish.get(e["id"]) != e["text"]:
-            words |= set(w.lower() for w in WORD.findall(e["text"]))
+    for id_, text in table_texts("en").items():
+        if spanish.get(id_) != text:
+            words |= set(w.lower() for w in WORD.findall(text))
     for text in spanish.values():
         words -= set(w.lower() for w in WORD.findall(text))
     for path in glob.glob(os.path.join(site.root, "mnt/f1/Cfg/*")) + [
@@ -854,6 +853,26 @@ def english_words(site):
         if os.path.isfile(path):
             words -= words_of(path)
     return words
+
+
+def table_texts(code):
+    """The texts of a shipped language table by id."""
+    with open(os.path.join(SOURCE, "demo/usr/share/telvaro/lng/telvaro.%s.json" % code), encoding="utf-8") as f:
+        return {e["id"]: e["text"] for e in json.load(f)["entries"]}
+
+
+def check_type_names(browser, site, texts, By, where):
+    """The start page names each device's type by the text (in the table
+    given) of the id the program file names its type by: the demo's
+    Modbus/TCP line and its Generic Modbus meter."""
+    with open(os.path.join(site.root, "usr/share/telvaro/program.xcfg"), encoding="utf-8") as f:
+        ids = {t: int(n) for t, n in re.findall(r"<driver><id>([^<]+)</id><name>IDS_(\d+)</name>", f.read())}
+    for device, type_ in (("DemoLine", "COM_MBTCP"), ("DemoMeter", "GMODBUS")):
+        wanted = texts.get(ids.get(type_))
+        shown = [e.text for e in browser.find_elements(
+            By.CSS_SELECTOR, 'li[data-device="%s"] > .noderow .devtype' % device)]
+        check(wanted is not None and shown == [wanted],
+              "the %s names %s's type %s as %r: %r" % (where, device, type_, wanted, shown))
 
 
 def spanish_pages(browser, site, api, By):
@@ -890,6 +909,7 @@ def spanish_pages(browser, site, api, By):
         wait_for(lambda: browser.find_elements(By.CSS_SELECTOR, 'li[data-device="DemoMeter"] > .noderow .badge'),
                  60, "the meter in the tree")
         check_clean(browser, "Spanish start page")
+        check_type_names(browser, site, table_texts("es"), By, "Spanish start page")
         pages = crawl(browser, base, "Spanish")
         check(len(pages) >= 4, "the Spanish crawl reached %d pages from the start page" % len(pages))
         for page in ("#/device/DemoMeter?view=TEXT", "#/device/DemoMeter?view=ANALOG", "#/events",
@@ -1075,6 +1095,7 @@ def run(browser, site, api, By, views):
           "the start page lists the active event with its description and local date: %r" % event.text)
     show(browser, base + "/")
     check_clean(browser, "start page")
+    check_type_names(browser, site, table_texts("en"), By, "start page")
 
     # The device page: VL1 as the meter gives it, with its unit, live.
     go_to(browser, "#/device/DemoMeter?view=TEXT")

@@ -1084,47 +1084,54 @@ TEST_F(EnglishTexts, TheShippedTableHoldsEveryTextOfItsSource) {
     EXPECT_GE(codes.size(), 2u) << "the Spanish table, which the engine falls back to, is shipped";
 }
 
-// Every device type that has a name (the shipped program file's, or its
-// registration's default) has the text of its name, by its code's id, in
-// every shipped table, so that each box names the type in its language; the
-// English table gives the name itself, so that an English box names it as
-// before.
+// Every device type the shipped program file names is named by a text id
+// that every shipped table holds, so that each box shows the type in its
+// language; so is every type whose registration gives a default name (the
+// Generic Modbus types), whose default words are the program's English
+// ones and would otherwise be shown on every box. The English table gives
+// a default-named type its default words, as an English box showed them.
 TEST_F(EnglishTexts, EveryNamedDeviceTypeHasItsNameInEveryTable) {
-    std::map<int, std::string> named; // by code: the English name
+    std::map<int, int> named; // by code: the text id of its name
     std::map<int, std::set<std::string>> where;
     const std::string program =
         englishFileText(std::string(TELVARO_SOURCE_DIR) + "/demo/usr/share/telvaro/program.xcfg");
-    static const std::regex driver("<driver><id>([^<]+)</id><name>([^<]*)</name>");
+    static const std::regex driver("<driver>\\s*<id>([^<]+)</id>\\s*<name>([^<]*)</name>");
+    static const std::regex textId("IDS_(\\d{1,5})");
     for (std::sregex_iterator it(program.begin(), program.end(), driver), end; it != end; ++it) {
-        const std::string type = (*it)[1].str();
+        const std::string type = (*it)[1].str(), name = (*it)[2].str();
         const int code =
             XCDriverTypeTable::findDriverTypeIndex(XCWString(std::wstring(type.begin(), type.end()).c_str()));
-        ASSERT_GE(code, 0) << type;
-        named[code] = (*it)[2].str();
-        where[XCDriverTypeTable::displayNameTextId(code)].insert("program.xcfg: " + type);
+        EXPECT_GE(code, 0) << "program.xcfg names the unknown type " << type;
+        std::smatch id;
+        if (!std::regex_match(name, id, textId)) {
+            ADD_FAILURE() << "program.xcfg names " << type << " \"" << name
+                          << "\", words every box shows as they are, not a text id";
+            continue;
+        }
+        named[code] = std::stoi(id[1].str());
+        where[named[code]].insert("program.xcfg: " + type);
     }
     EXPECT_FALSE(named.empty()) << "the program file names no driver";
-    int defaults = 0;
-    for (const DriverTypeRegistration& type : modelRegistry().all()) {
-        if (type.displayNameDefault == nullptr || type.code == DriverTypeRegistration::kNoCode ||
-            named.count(type.code) != 0)
-            continue;
-        XCString utf8;
-        wideToUtf8(utf8, XCWString(type.displayNameDefault));
-        named[type.code] = utf8.data();
-        where[XCDriverTypeTable::displayNameTextId(type.code)].insert(std::string("registration: ") +
-                                                                      type.name);
-        ++defaults;
-    }
-    EXPECT_GT(defaults, 0) << "no registration gives a default name";
     int missing = 0;
     const std::string report = englishMissingReport(where, shippedTables(), missing);
     EXPECT_EQ(0, missing) << report;
     const std::map<int, std::string> english = englishTableEntries();
-    for (const auto& type : named) {
-        const auto text = english.find(XCDriverTypeTable::displayNameTextId(type.first));
-        if (text != english.end()) {
-            EXPECT_EQ(text->second, type.second) << "code " << type.first;
+    int defaults = 0;
+    for (const DriverTypeRegistration& type : modelRegistry().all()) {
+        if (type.displayNameDefault == nullptr || type.code == DriverTypeRegistration::kNoCode)
+            continue;
+        ++defaults;
+        const auto id = named.find(type.code);
+        if (id == named.end()) {
+            ADD_FAILURE() << "program.xcfg does not name " << type.name
+                          << ", which every box then shows by its English default words";
+            continue;
         }
+        XCString utf8;
+        wideToUtf8(utf8, XCWString(type.displayNameDefault));
+        const auto text = english.find(id->second);
+        EXPECT_TRUE(text != english.end() && text->second == utf8.data())
+            << type.name << ": the English text of IDS_" << id->second << " is not \"" << utf8.data() << "\"";
     }
+    EXPECT_GT(defaults, 0) << "no registration gives a default name";
 }
