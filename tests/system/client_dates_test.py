@@ -34,6 +34,9 @@ no more) and the page shown is the other device's; a building's device
 page, drawn anew as its building answers again after its previous drawing
 saw it away, says a copy of its history of a few seconds that begins a
 moment later.
+A central server's events page says of each building whose history past
+its copy could not be read why, in words that fit what the building did:
+no answer, a refusal, a failure, or an answer without one of the events.
 """
 import functools
 import http.server
@@ -881,6 +884,66 @@ def pages_after_unread(browser, page):
         browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
 
+# A central server's events page over the buildings whose history past its
+# copy could not be read, each kind of entry of its unreadHistories, with
+# the client's own index.html and its server faked: each text of the
+# language tables is its id followed by the values put into it, so that
+# the words chosen and what they say of the building are both seen.
+UNREAD_HISTORY_SERVER = r"""
+const reply = (body, type) => new Response(body, { status: 200, headers: { 'Content-Type': type } });
+const json = (o) => reply(JSON.stringify(o), 'application/json');
+window.fetch = async (url) => {
+    const u = new URL(String(url), location.href);
+    if (u.pathname.endsWith('/html5Api/status.json')) return json({ status: 'S1', eActived: 0, eNotified: 0 });
+    if (u.pathname.endsWith('/system/languageStrings.xml')) {
+        const ids = [...u.search.matchAll(/id=(IDS_\d+)/g)].map((m) => m[1]);
+        return reply('<strings>' + ids.map((i) => `<string><id>${i}</id><text>${i}|%s|%s|%s|%d</text></string>`)
+            .join('') + '</strings>', 'text/xml');
+    }
+    if (u.pathname.endsWith('/html5Api/eventsActived.json')) return json({ activedEvents: '' });
+    if (u.pathname.endsWith('/html5Api/eventsNotified.json')) return json({ notifiedEvents: '' });
+    if (u.pathname.endsWith('/html5Api/eventsRecords.json'))
+        return json({ localEvents: [], remoteEvents: [], unreadHistories: window.unreadHistories });
+    return new Response('', { status: 404 });
+};
+"""
+
+UNREAD_HISTORY_CASES = [
+    # the entry of unreadHistories; the words' id and the building, event
+    # and status they say (the date is the page's own writing of it)
+    ({"engine": "SiteA", "from": "04012027000000", "status": 0}, "IDS_64405", ["SiteA"]),
+    ({"engine": "SiteA", "from": "04012027000000", "status": 401}, "IDS_64406", ["SiteA", "401"]),
+    ({"engine": "SiteA", "from": "04012027000000", "status": 403}, "IDS_64406", ["SiteA", "403"]),
+    ({"engine": "SiteA", "from": "04012027000000", "status": 500}, "IDS_64407", ["SiteA", "500"]),
+    # A building that answers without one of the events asked: its answer
+    # is no failure, and the event is named as the building names it, a
+    # dot of its own name kept.
+    ({"engine": "SiteA", "event": "SiteA.Voltage.high", "from": "04012027000000", "status": 200}, "IDS_64411",
+     ["SiteA", "Voltage.high"]),
+]
+
+
+def unread_history_words(browser, page):
+    """The events page says, of each building whose history could not be
+    read, why in words that fit the entry."""
+    script = browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": UNREAD_HISTORY_SERVER})
+    try:
+        browser.get(page)
+        for entry, words, says in UNREAD_HISTORY_CASES:
+            browser.get(page + "html5/index.html#/")
+            browser.execute_script("window.unreadHistories = [arguments[0]]; location.hash = '#/events';", entry)
+            if not wait_for(browser, "document.querySelectorAll('#events-unread p').length > 0",
+                            "the events page says why %r is not read" % entry):
+                continue
+            said = browser.execute_script("return document.querySelector('#events-unread p').textContent")
+            parts = said.split("|")
+            check(parts[0] == words and all(w in parts[1:] for w in says) and
+                  not (words == "IDS_64411" and any(p.strip() in ("200", "500") for p in parts[1:])),
+                  "the events page says of %r %s with %s (said %r)" % (entry, words, says, said))
+    finally:
+        browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+
+
 def same(got, expected):
     if isinstance(expected, (int, float)) and not isinstance(expected, bool) and isinstance(got, (int, float)):
         return abs(got - expected) < 1e-9
@@ -977,6 +1040,7 @@ def main():
         route_race(browser, page)
         copy_after_return(browser, page)
         pages_after_unread(browser, page)
+        unread_history_words(browser, page)
     finally:
         if browser is not None:
             browser.quit()

@@ -14,7 +14,7 @@ export const E = {
     events: 64201, acknowledge: 64202, acknowledged: 64203, history: 64204, from: 64205, to: 64206,
     show: 64207, activated: 64208, deactivated: 64209, noRecords: 64210, notAcknowledged: 64211,
     mayNotAcknowledge: 64212, badPeriod: 64213, group: 64303,
-    unreadNoAnswer: 64405, unreadRefused: 64406, unreadFailed: 64407,
+    unreadNoAnswer: 64405, unreadRefused: 64406, unreadFailed: 64407, unreadEvent: 64411,
 };
 
 function useStyle() {
@@ -182,17 +182,28 @@ function historyTable(data, groups) {
 
 // The buildings whose history past the central's copy could not be read
 // for the period, each said in words with the date from which it is
-// missing; null when every building's history was read.
+// missing; null when every building's history was read. An entry that
+// names an event is one the building answered without: its status is
+// that answer's (200), neither a refusal nor a failure, so it is said as
+// the building answering without that event.
 function unreadNotes(data) {
     const notes = [];
     for (const u of list(data && data.unreadHistories)) {
         if (!u || typeof u !== 'object') continue;
         const status = typeof u.status === 'number' ? u.status : 0;
-        const words = status === 0 ? t(E.unreadNoAnswer, text(u.engine), formatDate(text(u.from)))
-            : status === 401 || status === 403 ? t(E.unreadRefused, text(u.engine), formatDate(text(u.from)), status)
-                : t(E.unreadFailed, text(u.engine), formatDate(text(u.from)), status);
+        const engine = text(u.engine);
+        const event = text(u.event);
+        // The event as the building names it: its name on the central
+        // less the building's prefix.
+        const named = event.startsWith(engine + '.') ? event.slice(engine.length + 1) : event;
+        const from = formatDate(text(u.from));
+        const words = event && status >= 200 && status < 300 ? t(E.unreadEvent, engine, named, from)
+            : status === 0 ? t(E.unreadNoAnswer, engine, from)
+                : status === 401 || status === 403 ? t(E.unreadRefused, engine, from, status)
+                    : t(E.unreadFailed, engine, from, status);
         const p = el('p', 'message history-coming', words);
-        p.dataset.building = text(u.engine);
+        p.dataset.building = engine;
+        if (event) p.dataset.event = event;
         notes.push(p);
     }
     if (!notes.length) return null;
