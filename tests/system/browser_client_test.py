@@ -1158,7 +1158,12 @@ def run(browser, site, api, By, views):
         back = wait_for(lambda: number_of(browser.find_element(By.CSS_SELECTOR, vl1).text), CHAIN_CEILING, "VL1 back")
         check(back is not None, "VL1 comes back once the meter answers: %s" % back)
     except AssertionError as e:
-        fail(str(e))
+        # The simulated meter's own end, when it ended, is the cause to
+        # look for: a signal of another program (a pid reused on a busy
+        # host) ends it without a word on its error output.
+        ended = site.meter.poll()
+        fail(str(e) + ("" if ended is None else "; the simulated meter ended (%s)" % (
+            "signal %d" % -ended if ended < 0 else "status %d" % ended)))
 
     # The table's hourly energy is records.json's for the hour. An hour's
     # energy needs two stored readings of the counter: on a fast run the
