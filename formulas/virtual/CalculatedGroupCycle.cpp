@@ -161,7 +161,9 @@ void CalculatedGroupCycle::threadMain() {
         m_control.markStopped();
         return;
     }
-    while (!m_control.stopRequested()) {
+    for (bool first = true; !m_control.stopRequested(); first = false) {
+        if (first && m_firstCycleHook)
+            m_firstCycleHook(m_control);
         try {
             runCycle();
         } catch (const std::exception& e) {

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "foundation/sys/XCWorkerControl.h"
@@ -33,6 +35,14 @@ public:
     // One cycle (forced values, flags when due, evaluation, publication).
     void runCycle();
 
+    // Tests only: what the thread calls with its control once it runs,
+    // before its first cycle, so that a test can hold it in the window
+    // between the start and that cycle (and have a stop it asks for there
+    // met inside the cycle). Set while the group is stopped; unset, as in
+    // the product, the thread goes straight to its cycles.
+    using FirstCycleHook = std::function<void(XCWorkerControl&)>;
+    void setFirstCycleHook(FirstCycleHook hook) { m_firstCycleHook = std::move(hook); }
+
 private:
     static void* threadEntry(void* self);
     void threadMain();
@@ -56,4 +66,5 @@ private:
     XCWorkerControl m_control;
     uint64_t m_nextFlagsMs = 0;
     int m_flagFirings = 0;
+    FirstCycleHook m_firstCycleHook;
 };

@@ -1,6 +1,7 @@
 #include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
 
 #include <cfloat>
+#include <utility>
 
 #include "formulas/virtual/CalculatedGroupConfig.h"
 #include "formulas/virtual/CalculatedGroupCycle.h"
@@ -117,6 +118,10 @@ void XCDriverVirtualCalculatedVariables::stop() {
 
 void XCDriverVirtualCalculatedVariables::runCycle() {
     m_cycle->runCycle();
+}
+
+void XCDriverVirtualCalculatedVariables::setFirstCycleHook(std::function<void(XCWorkerControl&)> hook) {
+    m_cycle->setFirstCycleHook(std::move(hook));
 }
 
 // ------------------------------------------------------------ periodic records

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -13,6 +14,7 @@ class CalculatedGroupCycle;
 class CalculatedGroupRecords;
 class CalculatedGroupStateFile;
 class XCVirtualVariableCalculated;
+class XCWorkerControl;
 
 // A calculated-variables group "R$CAL_<name>", one "variablesGroup" element
 // of "default.xcal". It publishes one variable per configured formula; a
@@ -89,6 +91,9 @@ public:
     // One cycle of the thread (forced values, flags when due, evaluation,
     // publication); tests run it directly.
     void runCycle();
+    // Tests only: a hook the group's thread calls with its control before
+    // its first cycle (CalculatedGroupCycle::setFirstCycleHook).
+    void setFirstCycleHook(std::function<void(XCWorkerControl&)> hook);
     // Writes the periodic record for the time from the current snapshot;
     // false when the data file could not be opened, created or written.
     // Before the record, each counter's value and reading are kept in the

@@ -24,6 +24,7 @@
 #include "formulas/virtual/XCDriverVirtualDiscriminator.h"
 #include "formulas/virtual/XCDriverVirtualCalculatedVariables.h"
 #include "foundation/sys/CSyncLock.h"
+#include "foundation/sys/XCWorkerControl.h"
 #include "formulas/virtual/XCVirtualVariableCalculated.h"
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlNode.h"
@@ -68,6 +69,14 @@ const int64_t kCalNowSeconds = 1710496830LL;
 
 XCDateTime calAt(int y, int mo, int d, int h, int mi, int s) {
     return XCDateTime(y, mo, d, h, mi, s, 0, 0);
+}
+
+std::string calGroup(const std::string& head, const std::string& variables) {
+    return "<variablesGroup>" + head + "<variables>" + variables + "</variables></variablesGroup>";
+}
+
+std::string calVariable(const std::string& name, const std::string& formula, const std::string& extra = "") {
+    return "<variable><name>" + name + "</name><value>" + formula + "</value>" + extra + "</variable>";
 }
 
 // A host root in a scratch folder, the set-up's folders "/cfg/" and
@@ -138,6 +147,22 @@ protected:
         ASSERT_EQ(0, result.exitCode) << result.output;
     }
 
+    // The saving group "Rec" (C = 2 x D.V1 under code 11, a record a
+    // minute), started until its thread has published C, then stopped: its
+    // records fall due at the cycles and ticks the test drives. Null when it
+    // is refused.
+    XCDriverVirtualCalculatedVariables* ranRecordingGroup() {
+        XCDriverVirtualCalculatedVariables* group =
+            load(calGroup("<id>G1</id><name>Rec</name><save>T</save><savePeriod>1</savePeriod>",
+                          calVariable("C", "[D.V1]*2", "<stdCode>11</stdCode>")));
+        if (group == nullptr)
+            return nullptr;
+        EXPECT_EQ(1, group->start());
+        EXPECT_TRUE(waitUntil([&] { return number(*group, L"C") == 42.0; }, 10000));
+        group->stop();
+        return group;
+    }
+
     // The stored files of group `name` with the running-total case's
     // readings under `code` (none for a record without the value) and the
     // pairs `more` gives for each record.
@@ -177,14 +202,6 @@ XCVSFlagSet calBits(std::initializer_list<int> bits) {
     for (int bit : bits)
         set.set(bit);
     return set;
-}
-
-std::string calGroup(const std::string& head, const std::string& variables) {
-    return "<variablesGroup>" + head + "<variables>" + variables + "</variables></variablesGroup>";
-}
-
-std::string calVariable(const std::string& name, const std::string& formula, const std::string& extra = "") {
-    return "<variable><name>" + name + "</name><value>" + formula + "</value>" + extra + "</variable>";
 }
 
 // The raw rows of the set, each as "<hour>:<minute>" and its first
@@ -446,13 +463,8 @@ TEST_F(CalculatedVariablesTest, PeriodicRecordsRealignAfterAClockJumpAndAFailedW
 // holds its records until the clock passes its last one, and says so: no
 // record goes among later-dated ones, where it would count a period twice.
 TEST_F(CalculatedVariablesTest, AGroupHoldsItsRecordsWhileTheClockIsBehindItsLastOne) {
-    XCDriverVirtualCalculatedVariables* group =
-        load(calGroup("<id>G1</id><name>Rec</name><save>T</save><savePeriod>1</savePeriod>",
-                      calVariable("C", "[D.V1]*2", "<stdCode>11</stdCode>")));
+    XCDriverVirtualCalculatedVariables* group = ranRecordingGroup();
     ASSERT_NE(group, nullptr);
-    ASSERT_EQ(1, group->start());
-    EXPECT_TRUE(waitUntil([&] { return number(*group, L"C") == 42.0; }, 10000));
-    group->stop();
     DataStopLines stops;
     const std::string file = "data/2024/03/R$CAL_Rec 03-2024.std";
     group->runCycle();
@@ -496,13 +508,8 @@ TEST_F(CalculatedVariablesTest, AGroupHoldsItsRecordsWhileTheClockIsBehindItsLas
 // back: it is kept with its date and written once the files are free,
 // before the next one.
 TEST_F(CalculatedVariablesTest, ARecordDueWhileTheFilesAreHeldIsWrittenAtItsDateOnceTheyAreFree) {
-    XCDriverVirtualCalculatedVariables* group =
-        load(calGroup("<id>G1</id><name>Rec</name><save>T</save><savePeriod>1</savePeriod>",
-                      calVariable("C", "[D.V1]*2", "<stdCode>11</stdCode>")));
+    XCDriverVirtualCalculatedVariables* group = ranRecordingGroup();
     ASSERT_NE(group, nullptr);
-    ASSERT_EQ(1, group->start());
-    EXPECT_TRUE(waitUntil([&] { return number(*group, L"C") == 42.0; }, 10000));
-    group->stop();
     const std::string file = "data/2024/03/R$CAL_Rec 03-2024.std";
     group->runCycle();
     group->onSecondTick(calAt(2024, 3, 15, 10, 1, 0));
@@ -527,6 +534,57 @@ TEST_F(CalculatedVariablesTest, ARecordDueWhileTheFilesAreHeldIsWrittenAtItsDate
                   out.find(" " + std::to_string(calAt(2024, 3, 15, 10, minute, 0).toUnixSeconds()) + ".0 "))
             << minute << "\n"
             << out;
+}
+
+// A hook for the group's thread before its first cycle: it says the thread
+// came there and holds it until a stop is asked for, which that cycle then
+// meets (its working-out of the flags cut short at once).
+std::function<void(XCWorkerControl&)> calHoldFirstCycleUntilStop(std::atomic<bool>& reached) {
+    return [&reached](XCWorkerControl& control) {
+        reached.store(true);
+        control.waitForStopRequest(120000);
+    };
+}
+
+// Started again, a saving group keeps its variables' flags in its selection
+// from the start on: a record due before its thread's first cycle has worked
+// them out again is written, not dropped without a word.
+TEST_F(CalculatedVariablesTest, AGroupStartedAgainWritesARecordDueBeforeItsFirstCycle) {
+    XCDriverVirtualCalculatedVariables* group = ranRecordingGroup();
+    ASSERT_NE(group, nullptr);
+
+    std::atomic<bool> held{false};
+    group->setFirstCycleHook(calHoldFirstCycleUntilStop(held));
+    ASSERT_EQ(1, group->start());
+    ASSERT_TRUE(waitUntil([&] { return held.load(); }, 10000));
+    EXPECT_EQ(calBits({2, 4, 5, 6}), group->getSelectionFlags());
+    group->onSecondTick(calAt(2024, 3, 15, 10, 1, 0));
+    group->stop();
+    const std::string file = "data/2024/03/R$CAL_Rec 03-2024.std";
+    ASSERT_TRUE(scratch.exists(file));
+    const std::string out = dump(file);
+    EXPECT_NE(std::string::npos, out.find(" 1710496860.0 11=42.0\n")) << out;
+    EXPECT_EQ(1u, calRecordCount(out)) << out;
+}
+
+// A stop that cuts the thread's working-out of the flags short leaves it to
+// the next cycle: the selection follows a source whose flags grew since the
+// start at that cycle, not once the next working-out falls due.
+TEST_F(CalculatedVariablesTest, FlagsAStopLeftUnfinishedAreWorkedOutByTheNextCycle) {
+    device.findVariableByCode(kCodeV1)->setFlagBits(2, -1);
+    XCDriverVirtualCalculatedVariables* group =
+        load(calGroup("<id>G1</id><name>G</name>", calVariable("S", "[D.V1]")));
+    ASSERT_NE(group, nullptr);
+    std::atomic<bool> held{false};
+    group->setFirstCycleHook(calHoldFirstCycleUntilStop(held));
+    ASSERT_EQ(1, group->start());
+    ASSERT_TRUE(waitUntil([&] { return held.load(); }, 10000));
+    EXPECT_EQ(calBits({2}), group->getSelectionFlags());
+    device.findVariableByCode(kCodeV1)->setFlagBits(2, 4, 5, 6, -1);
+    group->stop();
+    EXPECT_EQ(calBits({2}), group->getSelectionFlags());
+    group->runCycle();
+    EXPECT_EQ(calBits({2, 4, 5, 6}), group->getSelectionFlags());
 }
 
 TEST_F(CalculatedVariablesTest, StopWaitsForTheThreadWithinItsBound) {
