@@ -20,6 +20,7 @@ class XCEventDriver;
 class XCEventList;
 class XCEventListener;
 class XCHttpClient;
+class XmlDocument;
 class XCEventServerGroup;
 class XCEventSystem;
 class XCHttpRequestHeader;
@@ -132,6 +133,11 @@ public:
     bool acknowledge(const XCHttpRequestHeader& head, const XCString& body);
     bool acknowledge(const XCHttpRequestHeader& head, const XCString& body, int& remoteStatus,
                      XCString& remoteWords, std::vector<RefusedAcknowledgement>* refused = nullptr);
+    // The same for a body the request has parsed into document already
+    // (the service's own parse, within its bounds): the body's n bytes are
+    // only digested, never parsed again. So for the two below.
+    bool acknowledge(const XCHttpRequestHeader& head, const char* body, size_t n, const XmlDocument& document,
+                     int& remoteStatus, XCString& remoteWords, std::vector<RefusedAcknowledgement>* refused);
     // Takes in a producer document of a server this one listens to: 204;
     // 400 for a body that does not parse, or an event (or full list) of
     // another producer than the one whose proof came; 401 when the request
@@ -142,6 +148,8 @@ public:
     // comes with it. A document without a proof (its login checked by the
     // service) is taken for the rest.
     int acceptProducer(const XCHttpRequestHeader& head, const XCString& body);
+    int acceptProducer(const XCHttpRequestHeader& head, const char* body, size_t n,
+                       const XmlDocument& document);
     // Whether the request's head holds the proof of a delivery of a server
     // this one mirrors, for a driver in session (EventsDeliveryProof): such a
     // delivery needs no login. Nothing is taken before the body is checked.
@@ -153,6 +161,9 @@ public:
     // and, in refusal, the words of what is full and whose share.
     int registerListener(const XCHttpRequestHeader& head, const XCString& body, bool userListener,
                          const XCString& peerAddress, XCString* refusal = nullptr);
+    int registerListener(const XCHttpRequestHeader& head, const char* body, size_t n,
+                         const XmlDocument& document, bool userListener, const XCString& peerAddress,
+                         XCString* refusal);
     // A component before the last "." of the text is a registered listener
     // id.
     bool isListenerPath(const XCWString& text);
@@ -174,6 +185,10 @@ public:
     const std::vector<XCEventServerGroup*>& workers() const { return m_workers; }
 
 private:
+    // acceptProducer of the body, parsed (null: the body, a text ended by
+    // a zero byte, is parsed here once its proof holds).
+    int acceptProducerOf(const XCHttpRequestHeader& head, const char* body, size_t n,
+                         const XmlDocument* parsed);
     class RecordDirectory;
     // A permit of the reader gate, given back when it goes.
     class Permit;

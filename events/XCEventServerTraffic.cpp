@@ -498,14 +498,24 @@ bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString&
 bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const XCString& body, int& remoteStatus,
                                 XCString& remoteWords, std::vector<RefusedAcknowledgement>* refused) {
     remoteStatus = XCDriver::kForwardHere;
+    XmlDocument document;
+    if (!trafficParse(document, body))
+        return false;
+    return acknowledge(head, body.data(), static_cast<size_t>(body.length()), document, remoteStatus,
+                       remoteWords, refused);
+}
+
+bool XCEventServer::acknowledge(const XCHttpRequestHeader& head, const char* body, size_t n,
+                                const XmlDocument& document, int& remoteStatus, XCString& remoteWords,
+                                std::vector<RefusedAcknowledgement>* refused) {
+    remoteStatus = XCDriver::kForwardHere;
     TrafficPermit permit(*m_accessSemaphore, kPermitWaitMs);
     if (!permit.held())
         return false;
-    XmlDocument document;
-    if (!trafficParse(document, body) || !document.getRoot()->getName().equals(L"eventsAck"))
+    if (!document.hasRoot() || !document.getRoot()->getName().equals(L"eventsAck"))
         return false;
     char digest[33];
-    md5Hex(body.data(), static_cast<size_t>(body.length()), digest);
+    md5Hex(body, n, digest);
     const std::shared_ptr<const XCEventAccess> access = currentAccess();
     if (!access)
         return true;
@@ -623,6 +633,16 @@ bool XCEventServer::admitsProducerProof(const XCHttpRequestHeader& head) {
 }
 
 int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCString& body) {
+    return acceptProducerOf(head, body.data(), static_cast<size_t>(body.length()), nullptr);
+}
+
+int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const char* body, size_t n,
+                                  const XmlDocument& document) {
+    return acceptProducerOf(head, body, n, &document);
+}
+
+int XCEventServer::acceptProducerOf(const XCHttpRequestHeader& head, const char* body, size_t n,
+                                    const XmlDocument* parsed) {
     // The sender of a delivery with a proof is the one driver whose key it
     // holds with a count not yet taken: the count is taken here, so the same
     // delivery sent again proves nothing. Without a proof no driver of a
@@ -632,8 +652,7 @@ int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCStrin
     if (!proof.isEmpty()) {
         const XCHeldDriverList drivers(XCHeldDriverList::Ordinary);
         for (XCDriver* driver : drivers) {
-            if (driver->takeEventsDelivery(proof, head.getTarget(), body.data(),
-                                           static_cast<size_t>(body.length()))) {
+            if (driver->takeEventsDelivery(proof, head.getTarget(), body, n)) {
                 provenId = driver->getId();
                 break;
             }
@@ -647,10 +666,17 @@ int XCEventServer::acceptProducer(const XCHttpRequestHeader& head, const XCStrin
             return 0;
         return provenId.isEmpty() && driver.isRemoteEventsProducer() ? 401 : 400;
     };
-    XmlDocument document;
-    if (!trafficParse(document, body))
+    // The body (then the text of an XCString, ended by its zero) is parsed
+    // here only when the request has not parsed it.
+    XmlDocument own;
+    if (parsed == nullptr) {
+        if (n == 0 || !own.parse(body) || !own.hasRoot())
+            return 400;
+        parsed = &own;
+    }
+    if (!parsed->hasRoot())
         return 400;
-    const XmlNode* root = document.getRoot();
+    const XmlNode* root = parsed->getRoot();
     const bool full = trafficText(*root, L"all").equals(L"T");
     const XCWString producer = trafficText(*root, L"driverId");
     if (full) {
@@ -737,7 +763,18 @@ int XCEventServer::userSeesEvents(const XCEventAccess& access, const XCWString& 
 int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCString& body, bool userListener,
                                     const XCString& peerAddress, XCString* refusal) {
     XmlDocument document;
-    if (!trafficParse(document, body) || !document.getRoot()->getName().equals(L"listener")) {
+    if (!trafficParse(document, body)) {
+        logRegistration("BAD REQUEST", __LINE__);
+        return 400;
+    }
+    return registerListener(head, body.data(), static_cast<size_t>(body.length()), document, userListener,
+                            peerAddress, refusal);
+}
+
+int XCEventServer::registerListener(const XCHttpRequestHeader& head, const char* body, size_t n,
+                                    const XmlDocument& document, bool userListener,
+                                    const XCString& peerAddress, XCString* refusal) {
+    if (!document.hasRoot() || !document.getRoot()->getName().equals(L"listener")) {
         logRegistration("BAD REQUEST", __LINE__);
         return 400;
     }
@@ -756,7 +793,7 @@ int XCEventServer::registerListener(const XCHttpRequestHeader& head, const XCStr
     // registration's secret where no login verifies (a server that asks
     // none).
     char bodyDigest[33];
-    md5Hex(body.data(), static_cast<size_t>(body.length()), bodyDigest);
+    md5Hex(body, n, bodyDigest);
     bool editor = false;
     const std::shared_ptr<const XCEventAccess> loginAccess = currentAccess();
     XCString deliveryKey =

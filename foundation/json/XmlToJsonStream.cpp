@@ -5,6 +5,7 @@
 #include "foundation/json/XmlToJson.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
 
 #include <algorithm>
@@ -63,44 +64,6 @@ std::string jsonText(const JsonValue& value) {
     return std::string(text.data(), static_cast<size_t>(text.length()));
 }
 
-// The end of the markup that begins at `at` ("<"), past its last byte, or
-// npos while it is not all there.
-size_t markupEnd(const std::string& text, size_t at) {
-    const size_t rest = text.size() - at;
-    if (rest < 2)
-        return std::string::npos;
-    auto after = [&](const char* closer, size_t from) {
-        const size_t found = text.find(closer, from);
-        return found == std::string::npos ? found : found + std::strlen(closer);
-    };
-    if (text[at + 1] == '?')
-        return after("?>", at + 2);
-    if (text[at + 1] == '!') {
-        if (rest < 4)
-            return std::string::npos;
-        if (text.compare(at, 4, "<!--") == 0)
-            return after("-->", at + 4);
-        if (rest < 9)
-            return std::string::npos;
-        if (text.compare(at, 9, "<![CDATA[") == 0)
-            return after("]]>", at + 9);
-        return after(">", at + 2);
-    }
-    char quote = 0;
-    for (size_t i = at + 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i + 1;
-        }
-    }
-    return std::string::npos;
-}
-
 } // namespace
 
 XmlToJsonStream::XmlToJsonStream(Output& output) : m_output(output) {}
@@ -155,7 +118,7 @@ void XmlToJsonStream::feed(const char* bytes, size_t length) {
             at = end;
             continue;
         }
-        const size_t end = markupEnd(m_pending, at);
+        const size_t end = xmlMarkupEnd(m_pending, at);
         if (end == std::string::npos)
             break;
         takeMarkup(std::string_view(m_pending.data() + at, end - at));

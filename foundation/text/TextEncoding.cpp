@@ -35,71 +35,109 @@ void encodeCodePoint(std::string& out, uint32_t cp) {
     }
 }
 
-void appendDecoded(std::wstring& out, uint32_t value) {
-    if (value <= 0xFFFF) {
-        out += static_cast<wchar_t>(value);
-    } else {
-        const uint32_t v = value - 0x10000;
-        out += static_cast<wchar_t>(0xD800 + (v >> 10));
-        out += static_cast<wchar_t>(0xDC00 + (v & 0x3FF));
+// The bytes of a text that may come in pieces, read one by one as one run:
+// a sequence cut between two pieces reads as it would joined.
+class Utf8Bytes {
+public:
+    Utf8Bytes(const Utf8Piece* pieces, size_t count, bool stopAtZero)
+        : m_pieces(pieces), m_count(count), m_stopAtZero(stopAtZero) {
+        skipEmpty();
     }
+    bool atEnd() const { return m_piece >= m_count || (m_stopAtZero && current() == 0); }
+    unsigned char current() const { return static_cast<unsigned char>(m_pieces[m_piece].bytes[m_at]); }
+    unsigned char take() {
+        const unsigned char b = current();
+        ++m_at;
+        skipEmpty();
+        return b;
+    }
+
+private:
+    void skipEmpty() {
+        while (m_piece < m_count && m_at >= m_pieces[m_piece].length) {
+            ++m_piece;
+            m_at = 0;
+        }
+    }
+    const Utf8Piece* m_pieces;
+    size_t m_count;
+    bool m_stopAtZero;
+    size_t m_piece = 0;
+    size_t m_at = 0;
+};
+
+// Decodes the bytes, handing each unit of the text to unit: a code point
+// above 0xFFFF as its surrogate pair, an ill-formed sequence dropped.
+template <typename Unit> void walkUtf8(Utf8Bytes bytes, Unit unit) {
+    while (!bytes.atEnd()) {
+        const unsigned char lead = bytes.take();
+        if (lead < 0x80) {
+            unit(static_cast<wchar_t>(lead));
+            continue;
+        }
+        if (isContinuation(lead))
+            continue;
+        if (lead >= 0xF8) {
+            while (!bytes.atEnd() && isContinuation(bytes.current()))
+                bytes.take();
+            continue;
+        }
+        int following;
+        uint32_t value;
+        if (lead < 0xE0) {
+            following = 1;
+            value = lead & 0x1F;
+        } else if (lead < 0xF0) {
+            following = 2;
+            value = lead & 0x0F;
+        } else {
+            following = 3;
+            value = lead & 0x07;
+        }
+        int taken = 0;
+        bool broken = false;
+        while (taken < following && !bytes.atEnd()) {
+            const unsigned char b = bytes.take();
+            if (!isContinuation(b)) {
+                broken = true; // dropped together with this byte
+                break;
+            }
+            value = (value << 6) | (b & 0x3F);
+            ++taken;
+        }
+        if (broken)
+            continue;
+        if (taken < following)
+            break; // the input ends inside the sequence
+        if (value <= 0xFFFF) {
+            unit(static_cast<wchar_t>(value));
+        } else {
+            const uint32_t v = value - 0x10000;
+            unit(static_cast<wchar_t>(0xD800 + (v >> 10)));
+            unit(static_cast<wchar_t>(0xDC00 + (v & 0x3FF)));
+        }
+    }
+}
+
+// The decoded text of the pieces in out, in one buffer of its length (and
+// the spare room of out's growth policy): the units are counted first, so
+// that the text is allocated once, never grown by copies.
+void decodeUtf8Pieces(XCWString& out, const Utf8Piece* pieces, size_t count, bool stopAtZero) {
+    size_t units = 0;
+    walkUtf8(Utf8Bytes(pieces, count, stopAtZero), [&](wchar_t) { ++units; });
+    if (units > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 1))
+        throw std::bad_alloc();
+    wchar_t* at = out.assignUnwritten(static_cast<int32_t>(units));
+    if (at != nullptr)
+        walkUtf8(Utf8Bytes(pieces, count, stopAtZero), [&](wchar_t u) { *at++ = u; });
 }
 
 // Decodes bytes [p, p + count). With stopAtZero the first zero byte ends the
 // input as well.
 void decodeUtf8(XCWString& out, const char* p, int32_t count, bool stopAtZero) {
-    std::wstring text;
-    if (p && count > 0) {
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
-        int32_t i = 0;
-        auto atEnd = [&](int32_t k) { return k >= count || (stopAtZero && bytes[k] == 0); };
-        while (!atEnd(i)) {
-            const unsigned char lead = bytes[i++];
-            if (lead < 0x80) {
-                text += static_cast<wchar_t>(lead);
-                continue;
-            }
-            if (isContinuation(lead))
-                continue;
-            if (lead >= 0xF8) {
-                while (!atEnd(i) && isContinuation(bytes[i]))
-                    ++i;
-                continue;
-            }
-            int following;
-            uint32_t value;
-            if (lead < 0xE0) {
-                following = 1;
-                value = lead & 0x1F;
-            } else if (lead < 0xF0) {
-                following = 2;
-                value = lead & 0x0F;
-            } else {
-                following = 3;
-                value = lead & 0x07;
-            }
-            int taken = 0;
-            bool broken = false;
-            while (taken < following && !atEnd(i)) {
-                const unsigned char b = bytes[i++];
-                if (!isContinuation(b)) {
-                    broken = true; // dropped together with this byte
-                    break;
-                }
-                value = (value << 6) | (b & 0x3F);
-                ++taken;
-            }
-            if (broken)
-                continue;
-            if (taken < following)
-                break; // the input ends inside the sequence
-            appendDecoded(text, value);
-        }
-    }
-    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() - 1))
-        throw std::bad_alloc();
     out.ensureGrowthPolicy(XCWString::GrowthSmall);
-    out.assignChars(text.data(), static_cast<int32_t>(text.size()));
+    const Utf8Piece piece{p, p != nullptr && count > 0 ? static_cast<size_t>(count) : 0};
+    decodeUtf8Pieces(out, &piece, 1, stopAtZero);
 }
 
 } // namespace
@@ -136,6 +174,10 @@ void utf8ToWide(XCWString& out, const XCString& in) {
 
 void utf8ToWideN(XCWString& out, const char* p, int32_t count) {
     decodeUtf8(out, p, count, false);
+}
+
+void utf8PiecesToWide(XCWString& out, const Utf8Piece* pieces, size_t count) {
+    decodeUtf8Pieces(out, pieces, count, false);
 }
 
 long firstInvalidUtf8(const char* bytes, size_t length) {

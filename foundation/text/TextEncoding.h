@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/text/XCStringT.h"
@@ -29,3 +30,15 @@ void utf8ToWide(XCWString& out, const XCString& in);
 // The same for exactly count bytes from p; a zero byte among them becomes a
 // zero unit. Nothing beyond the count is read.
 void utf8ToWideN(XCWString& out, const char* p, int32_t count);
+
+// Bytes of a UTF-8 text that comes in pieces.
+struct Utf8Piece {
+    const char* bytes;
+    size_t length;
+};
+// out = the decoded text of the pieces in their order, as utf8ToWideN
+// decodes them joined (a sequence may be cut between two pieces). Unlike the
+// conversions above it keeps out's growth policy: a string without one gets
+// one buffer of exactly the text's length, allocated once (the text of a
+// document's element).
+void utf8PiecesToWide(XCWString& out, const Utf8Piece* pieces, size_t count);

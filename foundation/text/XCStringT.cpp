@@ -149,6 +149,19 @@ template <typename T> XCStringT<T>& XCStringT<T>::assignChars(const T* p, int32_
     return *this;
 }
 
+template <typename T> T* XCStringT<T>::assignUnwritten(int32_t n) {
+    if (n <= 0) {
+        setShared();
+        return nullptr;
+    }
+    uint32_t spare;
+    T* buffer = allocBuffer(static_cast<size_t>(n) + 1, spare);
+    buffer[n] = 0;
+    installBuffer(buffer, spare);
+    m_length = n;
+    return buffer;
+}
+
 template <typename T> XCStringT<T>& XCStringT<T>::assign(const T* text) {
     if (!text) {
         setShared();

@@ -54,6 +54,12 @@ public:
     // Copies exactly n units from p (zero units included); zero units give
     // the shared empty text.
     XCStringT& assignChars(const T* p, int32_t n);
+    // Replaces the text by n units for the caller to write at once, in the
+    // one buffer returned (its terminator set, the units not yet), with the
+    // spare room of the growth policy: a conversion that knows the length
+    // of its result allocates it once, at its size. n of 0 or less gives
+    // the shared empty text and null.
+    T* assignUnwritten(int32_t n);
     // Keeps this string's growth policy; self-assignment keeps the text.
     XCStringT& operator=(const XCStringT& other);
     XCStringT& operator=(XCStringT&& other) noexcept;

@@ -28,6 +28,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -295,15 +296,25 @@ public:
     XmlReader& operator=(const XmlReader&) = delete;
 
     // Parses the n bytes at p, the last ones when last is set; false once
-    // the text is refused.
+    // the text is refused. expat copies what it is given into a buffer of
+    // its own, so the bytes go in pieces: its buffer holds a piece and the
+    // token the piece ends in, not a second copy of the whole text. Pieces
+    // that bring no event end inside a long token (a start tag of long
+    // values, a long comment), which expat reads again from its start with
+    // each piece: while that lasts each piece is a quarter of what the token
+    // holds so far, so that it is read a few times over in all, not once per
+    // piece, and expat's buffer holds little more than the token.
     bool feed(const char* p, size_t n, bool last) {
+        size_t inToken = 0; // the bytes fed since the last piece that brought an event
         do {
-            const int chunk = static_cast<int>(std::min<size_t>(n, kMaxChunk));
-            n -= static_cast<size_t>(chunk);
-            m_fed += static_cast<size_t>(chunk);
-            if (XML_Parse(m_parser, p, chunk, last && n == 0) != XML_STATUS_OK)
+            const size_t chunk = std::min(n, std::min(std::max(kFeedPiece, inToken / 4), kMaxChunk));
+            n -= chunk;
+            m_fed += chunk;
+            const uint64_t events = m_events;
+            if (XML_Parse(m_parser, p, static_cast<int>(chunk), last && n == 0) != XML_STATUS_OK)
                 return fail();
             p += chunk;
+            inToken = m_events == events ? inToken + chunk : 0;
         } while (n > 0);
         return true;
     }
@@ -371,9 +382,15 @@ private:
     enum Stage { BeforeRoot, InRoot, AfterRoot };
     struct Open {
         XmlNode* node;
-        std::string text; // the UTF-8 text so far
+        // The UTF-8 text so far, in the pieces it was kept in, and its bytes.
+        std::vector<std::string> text;
+        size_t textBytes;
     };
     static constexpr size_t kMaxChunk = 1u << 30;
+    // The pieces expat is fed from a text in memory, and the most a piece of
+    // an element's text keeps room for.
+    static constexpr size_t kFeedPiece = 64 * 1024;
+    static constexpr size_t kTextPiece = 64 * 1024;
     static constexpr int kFileChunk = 64 * 1024;
     static constexpr float kMaxAmplification = 4.0f;
 
@@ -382,6 +399,7 @@ private:
     // Runs a step of a handler; what it throws ends the parse and is thrown
     // again by fail, so that no exception crosses expat's C frames.
     template <typename Step> void guarded(Step step) {
+        ++m_events;
         try {
             step();
         } catch (...) {
@@ -440,6 +458,14 @@ private:
     static XCWString wideOf(const char* p, size_t n) {
         XCWString out;
         utf8ToWideN(out, p, static_cast<int32_t>(n));
+        return out;
+    }
+
+    // The text of the pieces as a node holds it: one buffer of exactly its
+    // length, made once (a node's text or value takes it as it is).
+    static XCWString nodeTextOf(const Utf8Piece* pieces, size_t count) {
+        XCWString out;
+        utf8PiecesToWide(out, pieces, count);
         return out;
     }
 
@@ -528,14 +554,24 @@ private:
         return false;
     }
 
-    // A piece of an element's text.
+    // A piece of an element's text, kept as it came: the pieces join the
+    // last one kept while it has room, else a new one of room for as much
+    // as is kept already (at most kTextPiece), so that a long text is never
+    // copied to grow, and a short one takes no more than twice its bytes.
     void addText(const XML_Char* text, size_t length) {
         if (stopped())
             return;
-        std::string& held = m_open.back().text;
-        if (!withinPiece(held.size() + length, "a text") || !take(4 * length, length))
+        Open& open = m_open.back();
+        if (!withinPiece(open.textBytes + length, "a text") || !take(4 * length, length))
             return;
-        held.append(text, length);
+        std::vector<std::string>& pieces = open.text;
+        if (pieces.empty() || pieces.back().capacity() - pieces.back().size() < length) {
+            pieces.emplace_back();
+            if (open.textBytes > 0)
+                pieces.back().reserve(std::max(length, std::min(open.textBytes, kTextPiece)));
+        }
+        pieces.back().append(text, length);
+        open.textBytes += length;
     }
 
     void start(const XML_Char* name, const XML_Char** attributes) {
@@ -572,11 +608,11 @@ private:
                 return;
             }
             const XCWString key = wideOf(a[0], std::strlen(a[0]));
-            const XCWString value = wideOf(a[1], std::strlen(a[1]));
-            node->setAttribute(key.data(), value.data());
+            const Utf8Piece value{a[1], std::strlen(a[1])};
+            node->setAttribute(key.data(), nodeTextOf(&value, 1));
         }
         node->appendMarkup(XmlNode::BeforeStart, m_pending);
-        m_open.push_back(Open{node.get(), std::string()});
+        m_open.push_back(Open{node.get(), std::vector<std::string>(), 0});
         XmlNode* opened = node.release();
         if (m_stage == BeforeRoot) {
             m_root = opened;
@@ -611,9 +647,14 @@ private:
         if (stopped())
             return;
         Open& current = m_open.back();
-        if (!current.text.empty()) {
-            current.node->setText(wideOf(current.text.data(), current.text.size()));
-            std::string().swap(current.text);
+        if (current.textBytes > 0) {
+            std::vector<Utf8Piece> pieces;
+            pieces.reserve(current.text.size());
+            for (const std::string& piece : current.text)
+                pieces.push_back(Utf8Piece{piece.data(), piece.size()});
+            XCWString text = nodeTextOf(pieces.data(), pieces.size());
+            std::vector<std::string>().swap(current.text);
+            current.node->setText(std::move(text));
         }
         current.node->appendMarkup(XmlNode::BeforeEnd, m_pending);
         m_pending.clear();
@@ -664,7 +705,8 @@ private:
     XML_Parser m_parser;
     size_t m_held = 0;
     size_t m_content = 0;
-    size_t m_fed = 0; // the bytes handed to expat so far
+    size_t m_fed = 0;      // the bytes handed to expat so far
+    uint64_t m_events = 0; // the handlers expat has called so far
     bool m_pastBound = false;
     Stage m_stage = BeforeRoot;
     std::vector<Open> m_open; // the root first, not linked yet

@@ -1,5 +1,7 @@
 #include "foundation/xml/XmlEscape.h"
 
+#include <cstring>
+
 namespace {
 
 template <typename T> void appendAscii(std::basic_string<T>& out, const char* text) {
@@ -110,4 +112,38 @@ void unescapeXmlUnits(XCWString& out, const wchar_t* p, size_t n) {
     text.reserve(n);
     appendUnescaped(text, p, n);
     store(out, text);
+}
+
+size_t xmlMarkupEnd(std::string_view text, size_t at) {
+    const size_t rest = text.size() - at;
+    if (rest < 2)
+        return std::string_view::npos;
+    auto after = [&](const char* closer, size_t from) {
+        const size_t found = text.find(closer, from);
+        return found == std::string_view::npos ? found : found + std::strlen(closer);
+    };
+    if (text[at + 1] == '?')
+        return after("?>", at + 2);
+    if (text[at + 1] == '!') {
+        if (rest < 4)
+            return std::string_view::npos;
+        if (text.compare(at, 4, "<!--") == 0)
+            return after("-->", at + 4);
+        if (rest < 9)
+            return std::string_view::npos;
+        if (text.compare(at, 9, "<![CDATA[") == 0)
+            return after("]]>", at + 9);
+        return after(">", at + 2);
+    }
+    // A tag: its ">" is the first one outside its quoted values.
+    for (size_t i = text.find_first_of("\"'>", at + 1); i != std::string_view::npos;
+         i = text.find_first_of("\"'>", i)) {
+        if (text[i] == '>')
+            return i + 1;
+        const size_t closing = text.find(text[i], i + 1);
+        if (closing == std::string_view::npos)
+            break;
+        i = closing + 1;
+    }
+    return std::string_view::npos;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "foundation/text/XCStringT.h"
 
@@ -29,3 +30,8 @@ void unescapeXmlUtf8(XCString& out, const XCString& in);
 void appendEscapedXmlUtf8(std::string& out, const char* p, size_t n);
 // out = the n units at p, decoded.
 void unescapeXmlUnits(XCWString& out, const wchar_t* p, size_t n);
+// The end of the markup of an XML text that begins at `at` (its "<"), past
+// its last byte: a tag to its ">" (a ">" in a quoted value is no end), a
+// comment, an instruction, a CDATA section or a declaration to its closing
+// mark; npos while it is not all there.
+size_t xmlMarkupEnd(std::string_view text, size_t at);

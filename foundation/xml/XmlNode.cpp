@@ -676,6 +676,27 @@ void XmlNode::setText(const XCWString& text) {
     setOwnText(text.data(), text.length());
 }
 
+namespace {
+
+// Whether the text is one a node may hold as it is: its own buffer of
+// exactly its length, as a copy would make it.
+bool holdableAsItIs(const XCWString& text) {
+    return !text.isEmpty() && text.ownsBuffer() && text.spareCount() == 0 &&
+           text.growthPolicy() == XCWString::GrowthNone;
+}
+
+} // namespace
+
+void XmlNode::setText(XCWString&& text) {
+    if (!holdableAsItIs(text)) {
+        setText(static_cast<const XCWString&>(text));
+        return;
+    }
+    if (!m_text)
+        m_text = new XCWString();
+    *m_text = std::move(text);
+}
+
 void XmlNode::setTextUtf8(const char* text) {
     setText(decodeUtf8(text));
 }
@@ -729,6 +750,17 @@ void XmlNode::setAttribute(const wchar_t* name, const wchar_t* value) {
     if (!name || !*name)
         return;
     ownAttributes()[keyOf(name)] = keyOf(value);
+}
+
+void XmlNode::setAttribute(const wchar_t* name, XCWString&& value) {
+    // A value is read up to its first zero unit, as the other form reads it.
+    if (!holdableAsItIs(value) || std::wcslen(value.data()) != static_cast<size_t>(value.length())) {
+        setAttribute(name, value.data());
+        return;
+    }
+    if (!name || !*name)
+        return;
+    ownAttributes()[keyOf(name)] = std::move(value);
 }
 
 bool XmlNode::hasAttribute(const wchar_t* name) const {

@@ -164,6 +164,10 @@ public:
     // A null text gives the empty text.
     void setText(const wchar_t* text);
     void setText(const XCWString& text);
+    // The same, taking the text's own buffer where it is one made for the
+    // node (owned, exactly its length, no growth policy), so that a long
+    // text read from a document is never copied; any other is copied.
+    void setText(XCWString&& text);
     void setTextUtf8(const char* text);
     void setTextInt(int value);
     void setTextUnsigned(unsigned value);
@@ -178,6 +182,8 @@ public:
     void getAttribute(XCWString& out, const wchar_t* name, const wchar_t* defaultValue) const;
     // An empty name is ignored; a null value gives the empty value.
     void setAttribute(const wchar_t* name, const wchar_t* value);
+    // The same, taking the value's own buffer as setText(XCWString&&) does.
+    void setAttribute(const wchar_t* name, XCWString&& value);
     bool hasAttribute(const wchar_t* name) const;
     // 1 when the node has no attributes at all or the attribute was removed;
     // 0 when it has attributes but none of that name.

@@ -117,12 +117,11 @@ int XCProcessHttpRequestPut::answerEventsAcknowledge() {
     // right, while the others named are acknowledged.
     if (clientHasLeft())
         return answerClientLeft("acknowledgement");
-    XCString text;
-    text.assignChars(getBody(), getBodyLength());
     int remoteStatus = XCDriver::kForwardHere;
     XCString remoteWords;
     std::vector<XCEventServer::RefusedAcknowledgement> refused;
-    if (!server->acknowledge(*getRequestHeader(), text, remoteStatus, remoteWords, &refused))
+    if (!server->acknowledge(*getRequestHeader(), getBody(), static_cast<size_t>(getBodyLength()), body,
+                             remoteStatus, remoteWords, &refused))
         return answerStatus(400);
     // A building's event its server did not take is no acknowledgement.
     if (remoteStatus != XCDriver::kForwardHere)
@@ -179,10 +178,10 @@ int XCProcessHttpRequestPut::answerListenerRequest(const char* testTarget, bool 
         return answerStatus(503);
     if (peer.isEmpty())
         return answerStatus(400);
-    XCString text;
-    text.assignChars(getBody(), getBodyLength());
     XCString refusal;
-    const int status = server->registerListener(*getRequestHeader(), text, userListener, peer, &refusal);
+    const int status =
+        server->registerListener(*getRequestHeader(), getBody(), static_cast<size_t>(getBodyLength()), body,
+                                 userListener, peer, &refusal);
     if (status == 400 && !refusal.isEmpty())
         return answerText(400, refusal.data());
     // A listener that did not answer the test is no registration.
@@ -208,9 +207,10 @@ int XCProcessHttpRequestPut::answerProducerRequest() {
     XCEventServer* server = XCEventServer::instance();
     if (server == nullptr)
         return answerStatus(503);
-    XCString text;
-    text.assignChars(getBody(), getBodyLength());
-    return answerStatus(server->acceptProducer(*getRequestHeader(), text));
+    // The document the body was parsed to is the one taken: the body is
+    // neither copied nor parsed again.
+    return answerStatus(
+        server->acceptProducer(*getRequestHeader(), getBody(), static_cast<size_t>(getBodyLength()), body));
 }
 
 namespace {

@@ -21,13 +21,14 @@
 
 namespace {
 
+// The body, which the dispatcher ended with a zero byte, is parsed where it
+// is, never copied.
 bool html5ParseBody(const XCProcessHttpRequest& request, JsonDocument& json) {
     if (request.getBody() == nullptr || request.getBodyLength() <= 0)
         return false;
-    const std::string text(request.getBody(), static_cast<size_t>(request.getBodyLength()));
-    if (std::strlen(text.c_str()) != text.size())
+    if (std::strlen(request.getBody()) != static_cast<size_t>(request.getBodyLength()))
         return false;
-    return json.parse(text.c_str()) && json.hasRoot();
+    return json.parse(request.getBody()) && json.hasRoot();
 }
 
 const JsonValue* html5FirstMember(const JsonValue* value, const wchar_t* name) {
@@ -90,6 +91,8 @@ int XCProcessHttpRequestPutHtml5Api::putLoopback(const XCWString& path, XmlDocum
         return answerClientLeft("command");
     XCWString target(path);
     target += extra;
+    // The XML request's body takes its own room.
+    releaseBodyRoom();
     XCWebToolsLoopback loopback;
     std::string refusal;
     const int result = loopback.putXml(target.data(), body, getUser(), refusal);

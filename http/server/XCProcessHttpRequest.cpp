@@ -176,6 +176,12 @@ struct XCProcessHttpRequest::JsonAnswer : XmlToJsonStream::Output {
     XmlToJsonStream stream;
 };
 
+// The room and the count of a body's parse (takeBodyRoom).
+struct XCProcessHttpRequest::BodyRoom {
+    XCAnswerMemory::Reservation room;
+    XCAnswerMemory::Hold held;
+};
+
 XCProcessHttpRequest::XCProcessHttpRequest()
     : m_head(nullptr), m_jsonMode(false), m_response(nullptr), m_body(nullptr), m_bodyLength(0),
       m_helpMode(false) {
@@ -190,6 +196,22 @@ void XCProcessHttpRequest::freeBody() {
     std::free(m_body);
     m_body = nullptr;
     m_bodyLength = 0;
+}
+
+bool XCProcessHttpRequest::takeBodyRoom(size_t bytes) {
+    if (!m_bodyRoom)
+        m_bodyRoom.reset(new BodyRoom);
+    m_bodyRoom->held.set(0);
+    const int64_t wanted = static_cast<int64_t>(bytes);
+    if (wanted >= kBodyRoomGate && !m_bodyRoom->room.take(wanted, kBodyRoomWaitMs))
+        return false;
+    m_bodyRoom->held.set(bytes);
+    return true;
+}
+
+void XCProcessHttpRequest::releaseBodyRoom() {
+    if (m_bodyRoom)
+        m_bodyRoom->room.release();
 }
 
 int XCProcessHttpRequest::prepare(XCHttpRequestHeader& head, XCHttpResponse& response, const XCString& path,

@@ -257,6 +257,23 @@ public:
     const char* getBody() const { return m_body; }
     int getBodyLength() const { return m_bodyLength; }
     void freeBody();
+    // What parsing the body takes counts in the answers' budget
+    // (XCAnswerMemory) from the dispatcher's check of the body to the end of
+    // the request, for the account of the exchange; a parse of
+    // kBodyRoomGate bytes or more first takes its room there, as a whole
+    // conversion of an answer does (one at a time for a user, all of them
+    // together within the budget, turns in order), waiting at most
+    // kBodyRoomWaitMs. False: no room came, and the request is to be
+    // refused in the budget's words.
+    static const int64_t kBodyRoomGate = 1024 * 1024;
+    static const int kBodyRoomWaitMs = 5000;
+    bool takeBodyRoom(size_t bytes);
+    // Gives the body's room back before the request ends (its count stays):
+    // a handler that hands what it read on to a request of this same
+    // server for the same user (a loopback call, whose body takes room of
+    // its own) calls it first, since that request would otherwise wait for
+    // this one's room.
+    void releaseBodyRoom();
     // The lower-case hexadecimal MD5 of the body (of empty input when there
     // is none).
     const char* getBodyDigest() const { return m_bodyDigest; }
@@ -479,6 +496,8 @@ private:
     char* m_body;
     int m_bodyLength;
     char m_bodyDigest[33];
+    struct BodyRoom;
+    std::unique_ptr<BodyRoom> m_bodyRoom;
     bool m_helpMode;
     std::vector<XCString> m_helpList;
 };

@@ -488,8 +488,7 @@ int XCProcessHttpRequest::forwardStreamingRequest(const char* servicePath) {
     XmlDocument body;
     bool hasBody = false;
     if (getBodyLength() > 0 && getBody() != nullptr) {
-        const std::string text(getBody(), static_cast<size_t>(getBodyLength()));
-        hasBody = std::strlen(text.c_str()) == text.size() && body.parse(text.c_str());
+        hasBody = std::strlen(getBody()) == static_cast<size_t>(getBodyLength()) && body.parse(getBody());
     }
     // The inner request runs with the rights of the requesting user, never
     // with more.
@@ -499,6 +498,8 @@ int XCProcessHttpRequest::forwardStreamingRequest(const char* servicePath) {
         password = cmdUtf8(requester->getPassword());
     }
     const int put = getRequestHeader()->getMethod() != XCHttpRequestHeader::MethodGet ? 1 : 0;
+    // The inner request's body takes its own room.
+    releaseBodyRoom();
     XCDoStreamingHttpRequest forward("127.0.0.1", port, put, target.c_str(), hasBody ? &body : nullptr,
                                      user.c_str(), password.c_str());
     forward.setTargetEncoded(true);
@@ -547,8 +548,7 @@ int XCProcessHttpRequest::runDeviceCommand(const DeviceCommandCode* table, size_
 
     XmlDocument document;
     if (getBodyLength() > 0 && getBody() != nullptr) {
-        const std::string text(getBody(), static_cast<size_t>(getBodyLength()));
-        if (std::strlen(text.c_str()) != text.size() || !document.parse(text.c_str()))
+        if (std::strlen(getBody()) != static_cast<size_t>(getBodyLength()) || !document.parse(getBody()))
             document.clear();
     }
 

@@ -1,16 +1,20 @@
 #include "http/server/dispatchHttpRequest.h"
 
-#include <cstring>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "foundation/text/TextEncoding.h"
+#include "foundation/xml/XmlEscape.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCMd5.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCHttpServiceMap.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/server/XCQueryPeriod.h"
 #include "http/wire/XCSocket.h"
@@ -69,6 +73,37 @@ size_t bodyReadingCost(const char* body, size_t length) {
         }
     }
     return nodes * 128 + length * 5;
+}
+
+namespace {
+
+// The longest piece of markup of an XML body, which expat holds whole (the
+// rest it hands on as it reads): a tag, a comment or an instruction, from
+// its "<" to its end (the body's end for one never ended). A CDATA section
+// is text, read in pieces.
+size_t longestMarkup(const char* body, size_t length) {
+    const std::string_view text(body, length);
+    size_t longest = 0;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at)) {
+        const size_t found = xmlMarkupEnd(text, at);
+        const size_t end = found == std::string_view::npos ? length : found;
+        if (text.compare(at, 9, "<![CDATA[") != 0)
+            longest = std::max(longest, end - at);
+        at = end;
+    }
+    return longest;
+}
+
+} // namespace
+
+// What the body holds once read (its reading cost), and beside it what the
+// reader holds only while it reads: the UTF-8 bytes of the text being read
+// (the body's length at most), and expat's buffer and the values it builds
+// of the longest markup, which it holds whole (its buffer grows by
+// doubling, so up to twice the markup each), and 512 KiB for the parser
+// itself and the room its buffer and the reader's pieces keep.
+size_t bodyParsingRoom(const char* body, size_t length, size_t readingCost) {
+    return readingCost + length + 4 * longestMarkup(body, length) + 512 * 1024;
 }
 
 // Ten times the body's size, and a mebibyte for small bodies.
@@ -285,10 +320,19 @@ int runHandler(XCProcessHttpRequest* created, XCSocket& socket, XCHttpRequestHea
             handler->freeBody();
             return handler->answerError(400, XCString(kDocumentTypeText));
         }
-        if (bodyReadingCost(handler->getBody(), static_cast<size_t>(handler->getBodyLength())) >
-            maxBodyReadingCost(static_cast<size_t>(handler->getBodyLength()))) {
+        const size_t cost =
+            bodyReadingCost(handler->getBody(), static_cast<size_t>(handler->getBodyLength()));
+        if (cost > maxBodyReadingCost(static_cast<size_t>(handler->getBodyLength()))) {
             handler->freeBody();
             return handler->answerError(413, XCString(kTooManyElementsText));
+        }
+        // The parse takes its room in the answers' budget, as a whole
+        // conversion of an answer does, so that the bodies parsed at once
+        // stay within it.
+        if (!handler->takeBodyRoom(
+                bodyParsingRoom(handler->getBody(), static_cast<size_t>(handler->getBodyLength()), cost))) {
+            handler->freeBody();
+            return handler->answerError(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
         }
     }
     // A "begin" or "end" that is not a date of the query form is refused

@@ -55,6 +55,10 @@ int dispatchHttpRequestTo(XCSocket& socket, XCHttpRequestHeader& head, const XCH
 // before it is read.
 size_t bodyReadingCost(const char* body, size_t length);
 size_t maxBodyReadingCost(size_t length);
+// The room a body's parse takes in the answers' budget
+// (XCProcessHttpRequest::takeBodyRoom): its reading cost (readingCost, as
+// bodyReadingCost gives it) and what the reader holds only while it reads.
+size_t bodyParsingRoom(const char* body, size_t length, size_t readingCost);
 // Whether an XML body declares a document type (which no service takes):
 // one stands before the root, after the declaration, comments and
 // instructions.

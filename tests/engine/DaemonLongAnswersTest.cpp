@@ -3,8 +3,9 @@
 // variables), written straight into its data file with the daemon's own
 // writer. Answers of ordinary periods keep their bodies byte for byte; a
 // month at the record period is answered whole (records) or refused in
-// words (a table) with the daemon's memory staying where it was; and
-// clients that do not read a large answer hold no worker.
+// words (a table) with the daemon's memory staying where it was; clients
+// that do not read a large answer hold no worker; and large request bodies,
+// alone and many at once, take their room in the same budget as answers.
 
 #include <gtest/gtest.h>
 
@@ -2740,8 +2741,10 @@ TEST(DaemonLongAnswers, AReloadBesideManyUnreadAnswersIsTakenAtOnce) {
 namespace {
 
 // The demo's site with this many meters more on its line (copies of its
-// meter, each with its 8 variables), every one granted to "ana".
-void prepareLargeSite(DaemonFixture& d, int meters) {
+// meter, each with its 8 variables), every one granted to "ana" and to the
+// more users (names and passwords) given.
+void prepareLargeSite(DaemonFixture& d, int meters,
+                      const std::vector<std::pair<std::string, std::string>>& moreUsers = {}) {
     std::vector<std::string> ids{"DemoLine", "DemoMeter"};
     const std::string demo = std::string(TELVARO_SOURCE_DIR) + "/demo/mnt/f1/Cfg/default.xcfg";
     std::string a = runProgram({"/bin/cat", demo}).output;
@@ -2760,8 +2763,8 @@ void prepareLargeSite(DaemonFixture& d, int meters) {
         ids.push_back(id);
     }
     a.insert(end, more);
-    writeSecurityFiles(d.root(), "T");
-    writeOperatorDevices(d.root(), ids);
+    writeSecurityFiles(d.root(), "T", moreUsers);
+    writeOperatorDevices(d.root(), ids, {}, moreUsers.size());
     d.root().write("mnt/f1/Cfg/default.xcfg", a);
 }
 
@@ -2824,6 +2827,139 @@ TEST(DaemonLongAnswers, StatusTreesOfALargeSiteAskedAtOnceTakeAFewMiBEachAndGive
         const long allocatedAfter = longExpectGivenBack(pid, allocatedBefore, c.name);
         std::printf("%s: peak %ld KiB above %ld KiB, %ld KiB allocated after (before %ld)\n", c.name,
                     peak - before, before, allocatedAfter, allocatedBefore);
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+namespace {
+
+// PUTs of the file's bytes to the path from as many connections at once as
+// logins given ("name:password"), each answer read whole by curl into its
+// own file: the statuses and the answers' bodies, or nothing when curl
+// could not be run.
+std::vector<std::pair<int, std::string>> longPutsAtOnce(const DaemonFixture& d, const std::string& path,
+                                                        const std::string& file,
+                                                        const std::vector<std::string>& logins) {
+    std::string script;
+    for (size_t i = 0; i < logins.size(); ++i) {
+        const std::string n = std::to_string(i);
+        script += "/usr/bin/curl -s --max-time 300 --digest -u '" + logins[i] +
+                  "' -X PUT --data-binary \"@$3\" -o \"$1/put-" + n +
+                  ".bin\" -w '%{http_code}' \"$2\" > \"$1/put-" + n + ".txt\" & ";
+    }
+    script += "wait";
+    const ProgramResult r = runProgram({"/bin/sh", "-c", script, "sh", d.at(""),
+                                        "http://127.0.0.1:" + std::to_string(d.port()) + path, file},
+                                       "", 320000);
+    std::vector<std::pair<int, std::string>> out;
+    if (r.exitCode != 0)
+        return out;
+    for (size_t i = 0; i < logins.size(); ++i)
+        out.emplace_back(std::atoi(d.root().read("put-" + std::to_string(i) + ".txt").c_str()),
+                         d.root().read("put-" + std::to_string(i) + ".bin"));
+    return out;
+}
+
+// A body of 4,194,288 bytes (a request of the size a 4 MiB limit would
+// take) of the form: one text, one attribute value, or 62,600 small
+// elements.
+std::string longBodyOf(const std::string& form) {
+    const size_t size = 4194288;
+    if (form == "text")
+        return "<producer><x>" + std::string(size - 28, 'z') + "</x></producer>";
+    if (form == "attribute")
+        return "<producer a=\"" + std::string(size - 16, 'w') + "\"/>";
+    std::string body = "<producer>";
+    for (int i = 0; body.size() + 67 + 19 <= size; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "e%06d", i);
+        body += "<event>" + std::string(id) + std::string(45, 'x') + "</event>";
+    }
+    body += "<p>" + std::string(size - body.size() - 18, 'y') + "</p></producer>";
+    return body;
+}
+
+} // namespace
+
+// Large request bodies to a service that parses them (events/producer.xml,
+// which every signed-in user may send) from a view-only user: one body of
+// 4 MiB of one text, of one attribute value or of many small elements
+// raises the daemon's peak by a few times its size (each took 16 times:
+// its text as UTF-8, grown by doubling in its wide form, copied twice, and
+// the body copied and parsed a second time), and 16 of them at once from
+// 16 connections, of one user or of 16, stay near what one takes, as each
+// parse takes its room in the answers' budget (16 took 650 to 760 MiB
+// above it): each is taken, or refused 503 in the budget's words once it
+// has waited its turn too long. The memory is given back after.
+TEST(DaemonLongAnswers, LargeRequestBodiesTakeAFewTimesTheirSizeAndTheirRoomInTheBudget) {
+    DaemonFixture d;
+    std::vector<std::pair<std::string, std::string>> moreUsers;
+    for (int i = 1; i < 16; ++i)
+        moreUsers.emplace_back("user" + std::to_string(i), "pw" + std::to_string(i));
+    prepareLargeSite(d, 0, moreUsers);
+    for (const char* form : {"text", "attribute", "elements"})
+        d.root().write(std::string("body-") + form + ".xml", longBodyOf(form));
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
+    environment.front() += ":malloc_context_size=0";
+    const pid_t pid = d.startServing(environment);
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string path = "/services/events/producer.xml";
+    const std::vector<std::string> oneUser(16, "ana:pw");
+    std::vector<std::string> sixteenUsers{"ana:pw"};
+    for (const auto& user : moreUsers)
+        sixteenUsers.push_back(user.first + ":" + user.second);
+    const struct {
+        const char* name;
+        const char* form;
+        const std::vector<std::string>* logins; // null: ana alone, once
+        long peakKiB;
+    } cases[] = {
+        {"small elements", "elements", nullptr, 48 * 1024},
+        {"one text", "text", nullptr, 48 * 1024},
+        {"one attribute value", "attribute", nullptr, 48 * 1024},
+        {"16 texts of one user", "text", &oneUser, 192 * 1024},
+        {"16 texts of 16 users", "text", &sixteenUsers, 192 * 1024},
+        {"16 attribute values of one user", "attribute", &oneUser, 192 * 1024},
+    };
+    const std::vector<std::string> ana{"ana:pw"};
+    // The daemon's first use of the path and of a body of many nodes, whose
+    // sizes the address sanitizer's allocator keeps some room for once it
+    // has held them (5 MiB), once their memory is given back (which
+    // ThreadSanitizer's runtime never gives).
+    const long atStart = DaemonFixture::statusKiB(pid, "RssAnon:");
+    ASSERT_EQ(204, longPutsAtOnce(d, path, d.at("body-elements.xml"), ana).at(0).first);
+    if (!DaemonFixture::kUnderThreadSanitizer) {
+        EXPECT_TRUE(
+            waitUntil([&] { return DaemonFixture::statusKiB(pid, "RssAnon:") - atStart < 8 * 1024; }, 10000));
+    }
+    for (const auto& c : cases) {
+        const std::string file = d.at(std::string("body-") + c.form + ".xml");
+        const std::vector<std::string>& logins = c.logins != nullptr ? *c.logins : ana;
+        const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
+        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+        longResetPeak(pid);
+        const std::vector<std::pair<int, std::string>> answers = longPutsAtOnce(d, path, file, logins);
+        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+        ASSERT_EQ(logins.size(), answers.size()) << c.name;
+        size_t taken = 0;
+        for (const auto& answer : answers) {
+            taken += answer.first == 204 ? 1 : 0;
+            if (answer.first != 204) {
+                EXPECT_EQ(503, answer.first) << c.name << ": " << answer.second.substr(0, 300);
+                EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", answer.second) << c.name;
+            }
+        }
+        EXPECT_GE(taken, 1u) << c.name;
+        if (c.logins == nullptr) {
+            EXPECT_EQ(1u, taken) << c.name;
+        }
+        if (!DaemonFixture::kUnderThreadSanitizer) {
+            EXPECT_LT(peak - before, c.peakKiB) << c.name << ": " << before << " KiB before, peak " << peak;
+        }
+        const long allocatedAfter = longExpectGivenBack(pid, allocatedBefore, c.name);
+        std::printf(
+            "%s: %zu of %zu taken, peak %ld KiB above %ld KiB, %ld KiB allocated after (before %ld)\n",
+            c.name, taken, answers.size(), peak - before, before, allocatedAfter, allocatedBefore);
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }

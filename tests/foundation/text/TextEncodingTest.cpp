@@ -140,6 +140,7 @@ TEST(TextEncoding, WideToUtf8DropsBrokenSurrogatesAndCutsOversizedUnits) {
     EXPECT_EQ(hexOf(viaClass), "ffbfbfa9");
 }
 
+// Ill-formed bytes are dropped, whether the text comes whole or in pieces.
 TEST(TextEncoding, Utf8ToWideDropsIllFormedBytes) {
     struct Case {
         const char* hex;
@@ -168,6 +169,25 @@ TEST(TextEncoding, Utf8ToWideDropsIllFormedBytes) {
         XCWString outN(L"old");
         utf8ToWideN(outN, bytes.data(), static_cast<int32_t>(bytes.size()));
         EXPECT_EQ(unitsOf(outN), c.units) << c.hex;
+        // The same bytes in pieces, cut at every place (a sequence, a
+        // broken pair, stray bytes split between two pieces, an empty piece
+        // between), and one byte a piece: the same units, in one buffer of
+        // exactly their number for a string without growth policy.
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            const Utf8Piece pieces[] = {
+                {bytes.data(), cut}, {"", 0}, {bytes.data() + cut, bytes.size() - cut}};
+            XCWString pieced;
+            utf8PiecesToWide(pieced, pieces, 3);
+            EXPECT_EQ(unitsOf(pieced), c.units) << c.hex << " cut at " << cut;
+            EXPECT_EQ(pieced.growthPolicy(), XCWString::GrowthNone) << c.hex;
+            EXPECT_EQ(pieced.spareCount(), 0u) << c.hex;
+        }
+        std::vector<Utf8Piece> bytePieces;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytePieces.push_back(Utf8Piece{bytes.data() + i, 1});
+        XCWString byByte(L"old");
+        utf8PiecesToWide(byByte, bytePieces.data(), bytePieces.size());
+        EXPECT_EQ(unitsOf(byByte), c.units) << c.hex << " one byte a piece";
     }
 }
 

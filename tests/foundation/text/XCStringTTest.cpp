@@ -41,6 +41,9 @@ TEST(XCStringT, EmptyAssignmentsShareTheEmptyText) {
     EXPECT_EQ(s.data(), shared);
     EXPECT_EQ(s.length(), 0);
     EXPECT_EQ(s.growthPolicy(), XCWString::GrowthSmall);
+    s.assign(L"owned text");
+    EXPECT_EQ(s.assignUnwritten(0), nullptr);
+    EXPECT_EQ(s.data(), shared);
     s.appendChars(L"again");
     EXPECT_EQ(w(s), L"again");
     EXPECT_EQ(s.spareCount(), 255u - 5u); // the policy's spare, less the appended units
@@ -179,6 +182,27 @@ TEST(XCStringT, GrowthPolicyAllocatesAtTheExpectedAppends) {
     EXPECT_EQ(reallocations, 2);
     EXPECT_EQ(w(s), expected);
     EXPECT_EQ(s.spareCount(), 257u + 255u - 301u);
+}
+
+// A text written in place after its length is given: one buffer of that
+// length, ended by its zero, with the policy's spare room beside it.
+TEST(XCStringT, AnUnwrittenTextIsItsLengthWithThePolicysSpare) {
+    for (const XCWString::GrowthPolicy policy : {XCWString::GrowthNone, XCWString::GrowthSmall}) {
+        XCWString s(policy);
+        s.assign(L"old text");
+        wchar_t* units = s.assignUnwritten(3);
+        ASSERT_NE(units, nullptr);
+        EXPECT_EQ(units, s.data());
+        units[0] = L'a';
+        units[1] = L'\0';
+        units[2] = L'c';
+        EXPECT_EQ(s.length(), 3);
+        EXPECT_EQ(s.data()[3], L'\0');
+        EXPECT_EQ(std::wstring(s.data(), 3), std::wstring(L"a\0c", 3));
+        EXPECT_TRUE(s.ownsBuffer());
+        EXPECT_EQ(s.growthPolicy(), policy);
+        EXPECT_EQ(s.spareCount(), policy == XCWString::GrowthNone ? 0u : 255u);
+    }
 }
 
 TEST(XCStringT, CopiesDropThePolicyAssignmentsKeepIt) {

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -374,6 +375,55 @@ TEST(XmlNodeAttributes, SetReadRemoveRename) {
     n->getAttribute(out, L"beta", L"");
     EXPECT_EQ(w(out), L"2");
     EXPECT_FALSE(n->hasAttribute(L"alpha"));
+}
+
+// A text or value handed over whole is taken as it is only where it is one
+// a copy would make (its own buffer, exactly its length): its buffer is then
+// the node's, never copied; any other is copied, so that what the node holds
+// is what the copying forms hold, and never a caller's buffer.
+TEST(XmlNodeAttributes, TextsAndValuesHandedOverAreTheNodesOwn) {
+    wchar_t callers[] = L"caller's";
+    XCWString spare(XCWString::GrowthSmall);
+    spare.assign(L"with room");
+    XCWString exact(L"exact text");
+    const wchar_t* exactBuffer = exact.data();
+    XCWString attached;
+    attached.attach(callers);
+    XCWString zeroInside;
+    zeroInside.assignChars(L"a\0b", 3);
+    XCWString zeroValue;
+    zeroValue.assignChars(L"a\0b", 3);
+
+    XmlDocument doc;
+    XmlNode* n = doc.createRoot(L"n");
+    XmlNode* e = n->addChild(L"e");
+    e->setText(std::move(exact));
+    EXPECT_EQ(e->getText().data(), exactBuffer);
+    EXPECT_EQ(w(e->getText()), L"exact text");
+    XmlNode* a = n->addChild(L"a");
+    a->setText(std::move(attached));
+    a->setAttribute(L"k", XCWString(L"v"));
+    callers[0] = L'X';
+    EXPECT_EQ(w(a->getText()), L"caller's");
+    XmlNode* r = n->addChild(L"r");
+    r->setText(std::move(spare));
+    EXPECT_EQ(w(r->getText()), L"with room");
+    EXPECT_EQ(r->getText().spareCount(), 0u);
+    EXPECT_EQ(r->getText().growthPolicy(), XCWString::GrowthNone);
+    n->addChild(L"empty")->setText(XCWString());
+    EXPECT_EQ(compact(*n),
+              "<n><e>exact text</e><a k=\"v\">caller&apos;s</a><r>with room</r><empty></empty></n>");
+    XmlNode* z = n->addChild(L"z");
+    z->setText(std::move(zeroInside));
+    EXPECT_EQ(z->getText().length(), 3);
+    z->setAttribute(L"v", std::move(zeroValue));
+    z->setAttribute(L"", XCWString(L"ignored"));
+    EXPECT_EQ(z->attributeCount(), 1);
+    XCWString value;
+    z->getAttribute(value, L"v", L"");
+    EXPECT_EQ(w(value), L"a");
+    a->getAttribute(value, L"k", L"");
+    EXPECT_EQ(w(value), L"v");
 }
 
 TEST(XmlNodeStructure, AddInsertAndRemoveChildren) {

@@ -1,6 +1,7 @@
 #include "foundation/xml/XmlDocument.h"
 #include "foundation/xml/XmlEscape.h"
 #include "foundation/xml/XmlNode.h"
+#include "foundation/text/TextEncoding.h"
 
 #include "support/RunProgram.h"
 #include "support/SameText.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -435,7 +438,112 @@ TEST(XmlParser, ElementsNotKeptAreDroppedAsTheyEnd) {
     }
 }
 
+// A part of a long text: its bytes in the document and the units the model
+// holds for it (a code point above 0xFFFF as its surrogate pair).
+struct TextPart {
+    const char* source;
+    std::vector<uint32_t> units;
+    bool inTextOnly; // CDATA and a line break, which a value reads otherwise
+};
+
+const TextPart kTextParts[] = {
+    {"ab", {'a', 'b'}, false},
+    {"\xC3\xA9", {0xE9}, false},
+    {"\xE2\x82\xAC", {0x20AC}, false},
+    {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}, false},
+    {"&amp;&lt;&gt;&quot;&apos;", {'&', '<', '>', '"', '\''}, false},
+    {"&#233;&#x20AC;&#x1F600;", {0xE9, 0x20AC, 0xD83D, 0xDE00}, false},
+    {"<![CDATA[<&\xC3\xA9]]>", {'<', '&', 0xE9}, true},
+    {"\r\n", {'\n'}, true},
+};
+
+// A long text of the parts in turn (a part count prime to the piece sizes,
+// so that every part is cut somewhere), for a text or a value, and the
+// units it reads as.
+void longText(size_t bytes, bool inText, std::string& source, std::wstring& units) {
+    for (size_t i = 0; source.size() < bytes; ++i) {
+        const TextPart& part = kTextParts[i % (sizeof kTextParts / sizeof kTextParts[0])];
+        if (part.inTextOnly && !inText)
+            continue;
+        source += part.source;
+        for (uint32_t u : part.units)
+            units += static_cast<wchar_t>(u);
+    }
+}
+
 } // namespace
+
+// Texts and values far longer than the pieces expat is fed, and than its
+// buffer, read as the same characters however the document comes: whole,
+// or in pieces of a few bytes or just past 64 KiB, which cut every kind of
+// part (a sequence of two, three or four bytes, a predefined entity, a
+// character reference, a CDATA section and its marks, a line break) and the
+// elements between them; a shorter one so in pieces of one byte. The model
+// holds each text in one buffer of its length, as before.
+TEST(XmlParser, LongTextsCutAnywhereReadAsTheirCharacters) {
+    for (const size_t size : {size_t(4 * 1024), size_t(200 * 1024)}) {
+        std::string text, value, before, after;
+        std::wstring textUnits, valueUnits, beforeUnits, afterUnits;
+        longText(size, true, text, textUnits);
+        longText(size * 2 / 3, false, value, valueUnits);
+        // The same text around a child, cut where a part ends.
+        longText(size / 4, true, before, beforeUnits);
+        longText(size * 3 / 4, true, after, afterUnits);
+        std::string many;
+        for (size_t i = 0; i < size / 100; ++i)
+            many += "<i>" + std::to_string(i) + "\xC3\xA9</i>";
+        const std::string document = "<r><t>" + text + "</t><a v=\"" + value + "\"/><m>" + many + "</m><t2>" +
+                                     before + "<b/>" + after + "</t2></r>";
+        const auto check = [&](XmlDocument& doc, const std::string& how) {
+            SCOPED_TRACE(how + ", " + std::to_string(document.size()) + " bytes");
+            ASSERT_TRUE(doc.hasRoot()) << str(doc.parseFailure());
+            const XCWString& t = doc.findNode(L"t")->getText();
+            EXPECT_TRUE(w(t) == textUnits) << t.length() << " units against " << textUnits.size();
+            EXPECT_EQ(t.spareCount(), 0u);
+            EXPECT_EQ(t.growthPolicy(), XCWString::GrowthNone);
+            EXPECT_TRUE(w(doc.findNode(L"t2")->getText()) == beforeUnits + afterUnits);
+            XCWString v;
+            doc.findNode(L"a")->getAttribute(v, L"v", L"");
+            EXPECT_TRUE(w(v) == valueUnits) << v.length() << " units against " << valueUnits.size();
+            const XmlNode* m = doc.findNode(L"m");
+            ASSERT_EQ(static_cast<size_t>(m->childCount()), size / 100);
+            int i = 0;
+            for (auto it = m->childrenBegin(); it != m->childrenEnd(); ++it, ++i) {
+                if (w((*it)->getText()) != std::to_wstring(i) + L"\u00E9") {
+                    ADD_FAILURE() << "item " << i << ": " << str((*it)->getTextUtf8());
+                    break;
+                }
+            }
+        };
+        XmlDocument whole;
+        ASSERT_TRUE(whole.parse(document.c_str())) << str(whole.parseFailure());
+        check(whole, "whole");
+        XmlDocument bounded;
+        ASSERT_TRUE(bounded.parse(document.c_str(), XmlDocument::requestBodyBounds(64u << 20)));
+        check(bounded, "as a request body");
+        for (const size_t piece : {size_t(1), size_t(7), size_t(65539)}) {
+            if (piece == 1 && size > 4 * 1024)
+                continue;
+            XmlDocument pieced;
+            {
+                XmlDocument::PieceParse parse(pieced, nullptr);
+                for (size_t at = 0; at < document.size(); at += piece)
+                    ASSERT_TRUE(parse.feed(document.data() + at, std::min(piece, document.size() - at)));
+                ASSERT_TRUE(parse.end());
+            }
+            check(pieced, "in pieces of " + std::to_string(piece) + " bytes");
+        }
+        // xmllint, the independent reader, reads the text as the same
+        // characters (and ends its answer with a line break).
+        const ProgramResult linted =
+            runProgram({"/usr/bin/xmllint", "--xpath", "string(/r/t)", "-"}, "<r><t>" + text + "</t></r>");
+        ASSERT_EQ(linted.exitCode, 0) << linted.output.substr(0, 200);
+        XCString written;
+        wideToUtf8(written, whole.findNode(L"t")->getText());
+        EXPECT_TRUE(linted.output == str(written) + "\n")
+            << linted.output.size() << " bytes against " << written.length();
+    }
+}
 
 // A request body is read within what a body of its length may hold: no
 // document type (so no entity to multiply it), no more tree than its bound.

@@ -3,12 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/json/JsonDocument.h"
+#include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/xml/XmlDocument.h"
+#include "http/server/XCHttpServiceMap.h"
+#include "http/server/XCParkedAnswer.h"
+#include "http/server/XCProcessHttpRequest.h"
 #include "http/server/dispatchHttpRequest.h"
+#include "http/wire/XCHttpResponse.h"
+
+#include "HttpTestSupport.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -90,6 +101,89 @@ TEST(BodyReadingCost, TheEstimateCoversWhatParsingTakes) {
 #endif
 }
 
+namespace {
+
+#ifdef TELVARO_MEASURES_ALLOCATIONS
+// The most the allocations made since start held at once, less what they
+// held then (the sanitizer's allocator calls the hooks on every malloc and
+// free of the process).
+std::atomic<long long> g_heldSinceStart{0};
+std::atomic<long long> g_mostSinceStart{0};
+
+void noteMalloc(const volatile void*, size_t size) {
+    const long long held = g_heldSinceStart += static_cast<long long>(size);
+    long long most = g_mostSinceStart.load();
+    while (held > most && !g_mostSinceStart.compare_exchange_weak(most, held)) {
+    }
+}
+
+void noteFree(const volatile void* p) {
+    g_heldSinceStart -= static_cast<long long>(__sanitizer_get_allocated_size(p));
+}
+
+long long peakOf(const std::function<void()>& work) {
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(noteMalloc, noteFree);
+    EXPECT_NE(installed, 0);
+    g_heldSinceStart = 0;
+    g_mostSinceStart = 0;
+    work();
+    return g_mostSinceStart.load();
+}
+#endif
+
+} // namespace
+
+// What a body's parse holds at its most (the body as the service holds it,
+// the reader's pieces and expat's buffer while it reads, the tree) stands
+// within the room it takes in the answers' budget, for bodies of 4 MiB of
+// one text, one attribute value, many small elements or elements with
+// texts beyond ASCII. (A text of 4 MiB took 56 MiB, and a value 60 MiB,
+// when each was held as UTF-8, grown by doubling in its wide form and
+// copied twice, and expat was handed the whole body; their rooms are 25
+// and 41 MiB.)
+TEST(BodyReadingCost, AParseHoldsNoMoreThanTheRoomItTakes) {
+#ifndef TELVARO_MEASURES_ALLOCATIONS
+    GTEST_SKIP() << "the allocations are measured by the address sanitizer's allocator";
+#else
+    const size_t size = 4u << 20;
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"one text", "<p><x>" + std::string(size, 'z') + "</x></p>"},
+        {"one attribute value", "<p a=\"" + std::string(size, 'w') + "\"/>"},
+        {"one comment", "<p><!--" + std::string(size, 'c') + "--></p>"},
+        {"small elements",
+         bodyOf(
+             "<p>", [](int i) { return "<event>e" + std::to_string(i) + std::string(44, 'x') + "</event>"; },
+             "</p>", size)},
+        {"texts beyond ASCII", bodyOf(
+                                   "<p>",
+                                   [](int) {
+                                       return std::string("<t>gr\xC3\xB6\xC3\x9F"
+                                                          "e \xE2\x82\xAC\xF0\x9F\x98\x80</t>");
+                                   },
+                                   "</p>", size)},
+    };
+    for (const auto& c : cases) {
+        const size_t room =
+            bodyParsingRoom(c.body.data(), c.body.size(), bodyReadingCost(c.body.data(), c.body.size()));
+        bool parsed = false;
+        const long long peak = peakOf([&] {
+            const std::string body(c.body);
+            XmlDocument document;
+            parsed =
+                document.parse(body.c_str(), XmlDocument::requestBodyBounds(maxBodyReadingCost(body.size())));
+        });
+        EXPECT_TRUE(parsed) << c.what;
+        EXPECT_LE(peak, static_cast<long long>(room))
+            << c.what << ": " << peak / 1024 << " KiB held at most, " << room / 1024 << " KiB of room";
+        std::printf("%s: %lld KiB held at most for %zu KiB of body, room %zu KiB\n", c.what, peak / 1024,
+                    c.body.size() / 1024, room / 1024);
+    }
+#endif
+}
+
 // A body of short attributes near a megabyte costs many times its size to
 // read: it is refused, as a text of the same size is not.
 TEST(BodyReadingCost, ABodyOfShortAttributesIsPastTheBound) {
@@ -97,4 +191,107 @@ TEST(BodyReadingCost, ABodyOfShortAttributesIsPastTheBound) {
     EXPECT_GT(bodyReadingCost(attributes.data(), attributes.size()), maxBodyReadingCost(attributes.size()));
     const std::string text = "<a x=\"" + std::string(980000, 'x') + "\">" + std::string(1000, 'y') + "</a>";
     EXPECT_LE(bodyReadingCost(text.data(), text.size()), maxBodyReadingCost(text.size()));
+}
+
+namespace {
+
+// What the handler of a body saw of the answers' budget as it began
+// (seen[0]) and once it had given its room back, or not (seen[1]).
+struct BudgetSeen {
+    int64_t reserved;
+    int64_t held;
+};
+BudgetSeen g_budgetSeen[2];
+bool g_roomHandlerRan = false;
+bool g_releaseRoom = false;
+
+class RoomHandler : public XCProcessHttpRequest {
+public:
+    static XCProcessHttpRequest* create() { return new RoomHandler(); }
+    int process() override {
+        g_roomHandlerRan = true;
+        g_budgetSeen[0] = BudgetSeen{XCAnswerMemory::reservedNow(), XCAnswerMemory::heldNow()};
+        if (g_releaseRoom)
+            releaseBodyRoom();
+        g_budgetSeen[1] = BudgetSeen{XCAnswerMemory::reservedNow(), XCAnswerMemory::heldNow()};
+        getResponse()->writeHeader(204, 0);
+        return finish();
+    }
+};
+
+// A PUT of the body to the room service, dispatched on this thread for
+// the account current: the answer.
+httptest::Answer putWithBody(const std::string& body) {
+    static const XCHttpServiceMap services = [] {
+        XCHttpServiceMap m;
+        m.add(XCHttpServiceMap::Put, "room", &RoomHandler::create);
+        return m;
+    }();
+    return httptest::dispatchExchange("PUT /services/room/take.xml HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                          std::to_string(body.size()) + "\r\n\r\n",
+                                      body, services);
+}
+
+} // namespace
+
+// A text body takes what its parse holds in the answers' budget, for the
+// answer's account, from before its service runs to the end of its
+// request: a body whose parse takes a mebibyte or more first takes its
+// room, refused 503 in the budget's words, its service never run, when its
+// user's other room stands throughout the wait; a smaller one is counted
+// without taking room. A service that hands what it read to a request of
+// this server gives the room back first, and the count stays.
+TEST(BodyReadingCost, ABodysParseTakesItsRoomInTheAnswersBudget) {
+    struct Restore {
+        ~Restore() {
+            XCAnswerMemory::setCurrent(nullptr);
+            g_releaseRoom = false;
+        }
+    } restore;
+    const std::string large = "<p><x>" + std::string(2u << 20, 'z') + "</x></p>";
+    const std::string small = "<p><x>" + std::string(1000, 'z') + "</x></p>";
+    const struct {
+        const char* what;
+        const std::string& body;
+        bool otherRoom; // the user's other room stands throughout
+        bool release;
+        bool reserves;
+    } cases[] = {
+        {"a large body with room", large, false, false, true},
+        {"a large body given back for a loopback", large, false, true, true},
+        {"a large body without room", large, true, false, true},
+        {"a small body", small, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t room = static_cast<int64_t>(
+            bodyParsingRoom(c.body.data(), c.body.size(), bodyReadingCost(c.body.data(), c.body.size())));
+        EXPECT_EQ(c.reserves, room >= XCProcessHttpRequest::kBodyRoomGate) << room;
+        XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(9u, "viewer"));
+        XCAnswerMemory::Reservation other;
+        if (c.otherRoom) {
+            ASSERT_TRUE(other.take(1, 0));
+        }
+        const int64_t reservedBefore = XCAnswerMemory::reservedNow();
+        const int64_t heldBefore = XCAnswerMemory::heldNow();
+        g_roomHandlerRan = false;
+        g_releaseRoom = c.release;
+        const httptest::Answer answer = putWithBody(c.body);
+        if (c.otherRoom) {
+            EXPECT_EQ("HTTP/1.1 503 Service Unavailable", answer.statusLine);
+            EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", answer.body);
+            EXPECT_FALSE(g_roomHandlerRan);
+        } else {
+            EXPECT_EQ("HTTP/1.1 204 No Content", answer.statusLine);
+            EXPECT_TRUE(g_roomHandlerRan);
+            EXPECT_EQ(c.reserves ? room : 0, g_budgetSeen[0].reserved - reservedBefore);
+            EXPECT_EQ(c.reserves && !c.release ? room : 0, g_budgetSeen[1].reserved - reservedBefore);
+            for (const BudgetSeen& seen : g_budgetSeen)
+                EXPECT_EQ(room, seen.held - heldBefore);
+        }
+        EXPECT_EQ(reservedBefore, XCAnswerMemory::reservedNow());
+        EXPECT_EQ(heldBefore, XCAnswerMemory::heldNow());
+        other.release();
+        XCAnswerMemory::setCurrent(nullptr);
+    }
 }

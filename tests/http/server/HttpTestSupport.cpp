@@ -1,5 +1,8 @@
 #include "HttpTestSupport.h"
 
+#include "http/server/XCHttpServiceMap.h"
+#include "http/server/dispatchHttpRequest.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCSocket.h"
 #include "support/LoopbackConnect.h"
 
@@ -162,6 +165,19 @@ std::string readAnswers(int fd, size_t count, int timeoutMs) {
             return out;
         out.append(buffer, static_cast<size_t>(n));
     }
+}
+
+Answer dispatchExchange(const std::string& head, const std::string& body, const XCHttpServiceMap& services) {
+    XCSocket serverEnd, clientEnd;
+    XCHttpRequestHeader request;
+    if (!openPair(serverEnd, clientEnd) || !request.parse(head.c_str(), static_cast<int32_t>(head.size())))
+        return Answer();
+    if (!body.empty())
+        serverEnd.holdReceived(std::string(body));
+    dispatchHttpRequestTo(serverEnd, request, services);
+    serverEnd.close();
+    const std::vector<Answer> answers = parseAnswers(readUntilClosed(clientEnd.getHandle(), 2000));
+    return answers.empty() ? Answer() : answers[0];
 }
 
 bool inflateZlib(const std::string& compressed, std::string& out) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class XCHttpServiceMap;
 class XCSocket;
 
 namespace httptest {
@@ -44,6 +45,12 @@ struct Answer {
 // Reads the answers in bytes one after the other, as a client would: by
 // Content-Length, by chunks, or (neither) to the end of the bytes.
 std::vector<Answer> parseAnswers(const std::string& bytes);
+
+// Dispatches the request (its head, blank line included, and its body as
+// the connection loop gathers it) to the services on one end of a loopback
+// pair, on the calling thread, and reads its answer at the other end; an
+// empty answer when there is none.
+Answer dispatchExchange(const std::string& head, const std::string& body, const XCHttpServiceMap& services);
 
 // zlib's inflate of a zlib-format stream; false when it is not one.
 bool inflateZlib(const std::string& compressed, std::string& out);

@@ -121,20 +121,8 @@ std::string runRightsHandler(RightsLettersHandler& handler, const std::string& u
 
 // Dispatches a request line to an empty service map and returns the answer.
 httptest::Answer dispatchWithHooks(const std::string& requestLine) {
-    XCSocket serverEnd, clientEnd;
-    if (!httptest::openPair(serverEnd, clientEnd)) {
-        ADD_FAILURE() << "no loopback connection";
-        return httptest::Answer();
-    }
-    const std::string text = requestLine + "\r\nHost: x\r\n\r\n";
-    XCHttpRequestHeader head;
-    EXPECT_TRUE(head.parse(text.c_str(), static_cast<int32_t>(text.size())));
     const XCHttpServiceMap services;
-    dispatchHttpRequestTo(serverEnd, head, services);
-    serverEnd.close();
-    const std::vector<httptest::Answer> answers =
-        httptest::parseAnswers(httptest::readUntilClosed(clientEnd.getHandle(), 2000));
-    return answers.empty() ? httptest::Answer() : answers[0];
+    return httptest::dispatchExchange(requestLine + "\r\nHost: x\r\n\r\n", std::string(), services);
 }
 
 } // namespace
