@@ -7,9 +7,10 @@
 # the benchmarks. Each benchmark runs once, briefly; every test program runs
 # under the sanitizers, the browser test from the moment its daemon is
 # built, beside the rest of the build; beside the tests the fuzz targets get
-# a short, bounded run each, and g++ checks that it gives no warning in any
-# code (scripts/check-gcc-warnings: no code generated for most of it). The
-# entries that run alone come last, once all of that has ended.
+# a short, bounded run each, and beside the build and the tests g++ checks
+# that it gives no warning in any code (scripts/check-gcc-warnings: no code
+# generated for most of it). The entries that run alone come last, once
+# all of that has ended.
 # Each stage prints its time; what runs beside another stage prints the
 # time it took past that stage's end.
 #
@@ -54,6 +55,10 @@ keep_failure() {
 finish() {
     status=$?
     [ "$status" -eq 0 ] && return 0
+    # What runs beside a stage that failed ends by itself: it is waited for.
+    for pid in ${BROWSER_PID:-} ${GCC_PID:-} ${FUZZ_PID:-}; do
+        wait "$pid" 2>/dev/null || true
+    done
     if [ "$failure_timed" != 1 ]; then
         stage "the stage that failed (status $status)"
         keep_failure "$running" "$status"
@@ -104,11 +109,33 @@ sanitized() {
 }
 
 # -O1 with line tables: fast enough to run every test, and the sanitizer
-# reports still name file and line. A compiler warning anywhere fails the
-# build.
+# reports still name file and line; the code the tests spend little time
+# in is compiled at -O0, which takes a third off the library's compile
+# (TELVARO_SANITIZE_UNOPTIMISED_DIRS in CMakeLists.txt). A compiler warning
+# anywhere fails the build.
 CC=clang CXX=clang++ cmake -S . -B "$CHECK_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
     -DTELVARO_SANITIZE=ON -DTELVARO_FUZZ=ON -DTELVARO_TEST_SHARDS=ON -DTELVARO_WERROR=ON >/dev/null
+
+# g++ warns of things clang does not: every unit of every target is compiled
+# with g++ too, the library and the daemon optimised into objects, the rest
+# (test code is built unoptimised) for syntax only, and any warning fails
+# the run (scripts/check-gcc-warnings). It is work for the cores only, and
+# runs from here on beside the instrumented build, the browser test and the
+# tests, at a lower priority than any of them and than the fuzz runs
+# (below): it takes the time they leave, where the build's last units
+# compile one at a time and where most tests wait for a peer, a daemon or
+# a time-out. Its report follows the tests'; a failed build waits for it.
+GCC_LOG="$CHECK_DIR/gcc-warnings.log"
+JOBS=$JOBS nice -n 15 scripts/check-gcc-warnings "$GCC_DIR" >"$GCC_LOG" 2>&1 &
+GCC_PID=$!
+gcc_report() {
+    gcc_status=0
+    wait "$GCC_PID" || gcc_status=$?
+    cat "$GCC_LOG"
+    [ "$gcc_status" = 0 ] || keep_failure "g++ warnings" "$gcc_status" --log "$GCC_LOG"
+    return $gcc_status
+}
 
 # The browser test is the longest entry by far: one daemon, one browser and
 # their peers, a chain of waits for what the pages and the daemon do (on 2
@@ -120,7 +147,14 @@ CC=clang CXX=clang++ cmake -S . -B "$CHECK_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 # it takes the time the browser test's waits leave, and the test's daemon
 # and browser answer as soon as they have work.
 running="instrumented daemon and views program"
-cmake --build "$CHECK_DIR" -j "$JOBS" --target telvaro test_views
+cmake --build "$CHECK_DIR" -j "$JOBS" --target telvaro test_views || {
+    status=$?
+    stage "instrumented daemon and views program (failed)"
+    failure_timed=1
+    keep_failure "instrumented daemon and views program" "$status"
+    gcc_report || true
+    exit $status
+}
 stage "instrumented daemon and views program"
 BROWSER_LOG="$CHECK_DIR/browser-test.log"
 sanitized ctest --test-dir "$CHECK_DIR/tests" $CTEST_OUTPUT --timeout 1800 -R '^browser_client$' >"$BROWSER_LOG" 2>&1 &
@@ -145,6 +179,7 @@ nice -n 5 cmake --build "$CHECK_DIR" -j "$JOBS" || {
     failure_timed=1
     keep_failure "instrumented build" "$status"
     browser_report || true
+    gcc_report || true
     exit $status
 }
 stage "instrumented build (the browser test beside it)"
@@ -153,24 +188,6 @@ stage "instrumented build (the browser test beside it)"
 running="benchmarks run once"
 ctest --test-dir "$CHECK_DIR" -j "$JOBS" $CTEST_OUTPUT --timeout 600 -L '^bench$'
 stage "benchmarks run once"
-
-# g++ warns of things clang does not: every unit of every target is compiled
-# with g++ too, the library and the daemon optimised into objects, the rest
-# (test code is built unoptimised) for syntax only, and any warning fails
-# the run (scripts/check-gcc-warnings). It is work for the cores only, and
-# runs beside the tests at a lower priority than theirs and the fuzz runs'
-# (below): most tests wait for a peer, a daemon or a time-out, and the check
-# takes the time they leave. Its report follows the tests'.
-GCC_LOG="$CHECK_DIR/gcc-warnings.log"
-JOBS=$JOBS nice -n 15 scripts/check-gcc-warnings "$GCC_DIR" >"$GCC_LOG" 2>&1 &
-GCC_PID=$!
-gcc_report() {
-    gcc_status=0
-    wait "$GCC_PID" || gcc_status=$?
-    cat "$GCC_LOG"
-    [ "$gcc_status" = 0 ] || keep_failure "g++ warnings" "$gcc_status" --log "$GCC_LOG"
-    return $gcc_status
-}
 
 # The fuzz targets run beside the tests, at a lower priority: most tests
 # wait for a peer, a daemon or a time-out, and the fuzz runs take the time
@@ -207,7 +224,7 @@ status=$tests_status
 browser_report || status=$?
 stage "browser test (beside the build and the tests; the time past their end)"
 gcc_report || status=$?
-stage "g++ warnings (beside the tests; the time past their end)"
+stage "g++ warnings (beside the build and the tests; the time past their end)"
 fuzz_report || status=$?
 stage "fuzz runs (beside the tests; the time past their end)"
 
