@@ -194,9 +194,13 @@ stage "benchmarks run once"
 # the tests leave the cores, without holding up a test that has work to do.
 # Each run is bounded by its number of inputs and by a time
 # (scripts/fuzz.sh), which on a small, busy machine ends the longest first.
-# Their report follows the tests'.
+# Since the sanitized build compiles the device models unoptimised, the
+# tests' own processes take more of the cores beside the runs (the package
+# test's larger daemon above all): at nice 10 the runs that their time
+# ended tried about a third fewer inputs on 2 cores, at nice 8 they keep
+# their share. Their report follows the tests'.
 FUZZ_LOG="$CHECK_DIR/fuzz-runs.log"
-FUZZ_BUILD_DIR="$CHECK_DIR" FUZZ_NO_BUILD=1 nice -n 10 scripts/fuzz.sh >"$FUZZ_LOG" 2>&1 &
+FUZZ_BUILD_DIR="$CHECK_DIR" FUZZ_NO_BUILD=1 nice -n 8 scripts/fuzz.sh >"$FUZZ_LOG" 2>&1 &
 FUZZ_PID=$!
 fuzz_report() {
     fuzz_status=0
