@@ -129,12 +129,18 @@ CC=clang CXX=clang++ cmake -S . -B "$CHECK_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 GCC_LOG="$CHECK_DIR/gcc-warnings.log"
 JOBS=$JOBS nice -n 15 scripts/check-gcc-warnings "$GCC_DIR" >"$GCC_LOG" 2>&1 &
 GCC_PID=$!
+# What runs beside the stages with a log of its own (the g++ check and the
+# fuzz runs) is reported by waiting for it, printing its log and keeping
+# its failure: log_report PID LOG WHAT.
+log_report() {
+    report_status=0
+    wait "$1" || report_status=$?
+    cat "$2"
+    [ "$report_status" = 0 ] || keep_failure "$3" "$report_status" --log "$2"
+    return $report_status
+}
 gcc_report() {
-    gcc_status=0
-    wait "$GCC_PID" || gcc_status=$?
-    cat "$GCC_LOG"
-    [ "$gcc_status" = 0 ] || keep_failure "g++ warnings" "$gcc_status" --log "$GCC_LOG"
-    return $gcc_status
+    log_report "$GCC_PID" "$GCC_LOG" "g++ warnings"
 }
 
 # The browser test is the longest entry by far: one daemon, one browser and
@@ -203,11 +209,7 @@ FUZZ_LOG="$CHECK_DIR/fuzz-runs.log"
 FUZZ_BUILD_DIR="$CHECK_DIR" FUZZ_NO_BUILD=1 nice -n 8 scripts/fuzz.sh >"$FUZZ_LOG" 2>&1 &
 FUZZ_PID=$!
 fuzz_report() {
-    fuzz_status=0
-    wait "$FUZZ_PID" || fuzz_status=$?
-    cat "$FUZZ_LOG"
-    [ "$fuzz_status" = 0 ] || keep_failure "fuzz runs" "$fuzz_status" --log "$FUZZ_LOG"
-    return $fuzz_status
+    log_report "$FUZZ_PID" "$FUZZ_LOG" "fuzz runs"
 }
 
 # Every other test under the sanitizers, but the entries that run alone
