@@ -98,23 +98,28 @@ def status_kib(pid, field):
     return 0
 
 
+def scratch_root(demo, root, edit=lambda text: text):
+    """A copy of demo/ at root with no meter behind its line (its records are
+    the ones written) and no login, as the HTTP lines are measured, its
+    configuration text changed by edit; its port."""
+    shutil.copytree(demo, root)
+    config = os.path.join(root, "mnt/f1/Cfg/default.xcfg")
+    with open(config) as f:
+        text = f.read()
+    text = text.replace("<socket>15020</socket>", f"<socket>{free_port()}</socket>")
+    text = text.replace("<authentication>T</authentication>", "<authentication>F</authentication>")
+    with open(config, "w") as f:
+        f.write(edit(text))
+    return set_engine_port(root)
+
+
 def main():
     daemon, demo = sys.argv[1], sys.argv[2]
     scratch = tempfile.mkdtemp(prefix="telvaro-bench-long-")
     process = None
     try:
         root = os.path.join(scratch, "root")
-        shutil.copytree(demo, root)
-        config = os.path.join(root, "mnt/f1/Cfg/default.xcfg")
-        with open(config) as f:
-            text = f.read()
-#No meter behind the line(its records are the ones written), and
-#no login, as the HTTP lines are measured.
-        text = text.replace("<socket>15020</socket>", f"<socket>{free_port()}</socket>")
-        text = text.replace("<authentication>T</authentication>", "<authentication>F</authentication>")
-        with open(config, "w") as f:
-            f.write(text)
-        port = set_engine_port(root)
+        port = scratch_root(demo, root)
         write_month(os.path.join(root, "mnt/f1/Data/2026/11"))
         log = open(os.path.join(scratch, "daemon.log"), "wb")
         process = subprocess.Popen([daemon], env=dict(os.environ, TELVARO_ROOT=root), stdout=log, stderr=log)

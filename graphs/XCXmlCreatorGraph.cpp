@@ -1,5 +1,6 @@
 #include "graphs/XCXmlCreatorGraph.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -27,9 +28,11 @@
 #include "graphs/XCXmlGraphZone.h"
 #include "http/query/XCProcessHttpRequestGetLogger.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "model/tables/VariableInfo.h"
+#include "platform/XCFreeMemory.h"
 
 namespace {
 
@@ -376,6 +379,9 @@ bool XCXmlCreatorGraph::streamRecords(XCLoggerData& main, bool& full) {
     LoggerRecordStream stream(mainInfo, m_entries.front().windowBegin, m_entries.front().windowEnd, ranges);
     if (!stream.isSliceable())
         return false;
+    // No record is read before the points have their room.
+    if (!claimValues(expectedPointValues()))
+        return true;
     main.setInfo(mainInfo);
     for (GraphVariableEntry& entry : m_entries)
         entry.mainColumn = main.info().indexOfVariable(entry.fullName);
@@ -392,9 +398,40 @@ bool XCXmlCreatorGraph::streamRecords(XCLoggerData& main, bool& full) {
     return true;
 }
 
-bool XCXmlCreatorGraph::prepare(XCString& refusal) {
+size_t XCXmlCreatorGraph::expectedPointValues() const {
+    const int64_t period = std::max(aggregationSeconds(m_parameters, minStorePeriod), 1);
+    size_t values = 0;
+    for (const GraphVariableEntry& entry : m_entries) {
+        const int64_t seconds = (entry.windowEnd - entry.windowBegin).getTotalSeconds();
+        values += static_cast<size_t>(std::max<int64_t>(seconds, 0) / period + 1);
+        if (values >= kShownValueLimit)
+            return kShownValueLimit;
+    }
+    return values;
+}
+
+int64_t XCXmlCreatorGraph::heldPerValue() {
+    return heapIsSanitized() ? 72 : 56;
+}
+
+bool XCXmlCreatorGraph::claimValues(size_t values) {
+    m_roomRefused = !XCParkedAnswer::claimRoom(m_room, static_cast<int64_t>(values) * heldPerValue());
+    return !m_roomRefused;
+}
+
+bool XCXmlCreatorGraph::prepare(XCString& refusal, int& status) {
     m_prepared.reset();
+    status = 413;
+    const bool values = (m_parameters.infoFlags & kGraphInfoValues) != 0;
+    const auto refusedRoom = [&]() {
+        refusal = XCString(XCParkedAnswer::budgetRefusal().c_str());
+        status = 503;
+        return false;
+    };
     if (graphType == XCXmlGraphSubset::kGraphDEVQ || graphType == XCXmlGraphSubset::kGraphSQUARE) {
+        // Read whole, as much as a whole read holds.
+        if (values && !claimValues(XCLoggerData::answerCellLimit()))
+            return refusedRoom();
         std::unique_ptr<XCLoggerData> records(new XCLoggerData());
         if (!loadIntervalRecords(*records)) {
             refusal = XCLoggerData::tooLongRefusal("graph's records", records->cellLimit());
@@ -408,7 +445,12 @@ bool XCXmlCreatorGraph::prepare(XCString& refusal) {
     applyDataRangeOrDefaultWindow(false);
     std::unique_ptr<XCLoggerData> records(new XCLoggerData());
     bool full = false;
-    if (!streamRecords(*records, full) && !loadRecords(*records)) {
+    const bool streamed = streamRecords(*records, full);
+    if (m_roomRefused)
+        return refusedRoom();
+    if (!streamed && values && !claimValues(XCLoggerData::answerCellLimit()))
+        return refusedRoom();
+    if (!streamed && !loadRecords(*records)) {
         refusal = XCLoggerData::tooLongRefusal("graph's records", records->cellLimit());
         return false;
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/time/XCDateTime.h"
 #include "graphs/GraphParameters.h"
@@ -43,11 +44,25 @@ public:
     // The values (points times variables) a graph of records read in
     // slices shows at most: a longer one is refused in words.
     static const size_t kShownValueLimit = 150000;
-    // Reads the standard graph's points before the answer's head (a graph
-    // of another kind, or of records given by the caller, reads as it
-    // writes); false, with the words the request is refused with (413),
-    // when they would be more than kShownValueLimit.
-    bool prepare(XCString& refusal);
+    // What a value of the records read for a graph takes while the answer
+    // holds them: its share of a row, the row's list node and its cell, as
+    // the heap holds them (a graph of 8 variables at its limit, 149,760
+    // values, raised a release daemon's resident memory by 7.4 MiB, 52 bytes
+    // a value: 56 are claimed; under the address sanitizer 9.4 MiB, 66 a
+    // value: 72 are).
+    static int64_t heldPerValue();
+    // Reads the standard graph's points, and the interval graphs' records,
+    // before the answer's head (a graph of another kind, or of records
+    // given by the caller, reads as it writes), once the room they may take
+    // has been claimed in the budget of answers in flight
+    // (XCParkedAnswer::claimRoom: the values of every variable's window at
+    // the graph's period, at most the limit of its kind, heldPerValue
+    // bytes each), which holds until the builder goes. False, with the
+    // words and the status the request is refused with: 413 when the points
+    // would be more than kShownValueLimit (or the records than a whole read
+    // holds), 503 when the budget had no room for them in time or the
+    // client has left.
+    bool prepare(XCString& refusal, int& status);
     // Writes the whole answer, head included; false, writing nothing, when
     // no variable was accepted.
     bool writeXml(const XCHttpRequestHeader& head, XCHttpResponse& out);
@@ -119,6 +134,14 @@ private:
     // variables' records cannot be read in slices (nothing read), and full
     // set when the points were more than a graph may show.
     bool streamRecords(XCLoggerData& main, bool& full);
+    // The values a standard graph's points hold at most, judged before a
+    // record is read: each variable's window over the graph's period (the
+    // records, where they are no closer together than that period, make
+    // no more points), at most kShownValueLimit.
+    size_t expectedPointValues() const;
+    // Claims the room of that many values (m_room); false, the answer to be
+    // refused, when none came (m_roomRefused).
+    bool claimValues(size_t values);
     void writeStdBody(XCHttpResponse& out);
     // Reads the records of the interval graphs (DEVQ, SQUARE) whole over
     // the window, holding no more than an answer read whole may; false when
@@ -153,6 +176,10 @@ private:
     bool mixUnitsInZone;
     std::vector<XCWString> variableNames;
     XCLoggerData* externalRecords;
+    // The room claimed for the records prepare reads, standing until the
+    // builder goes (after them: members go in the reverse order).
+    XCAnswerMemory::Claim m_room;
+    bool m_roomRefused = false;
     // The points prepare read for the standard or interval graph's body.
     std::unique_ptr<XCLoggerData> m_prepared;
 };

@@ -20,3 +20,11 @@ void giveBackFreeMemory() {
     __sanitizer_purge_allocator();
 #endif
 }
+
+bool heapIsSanitized() {
+#ifdef TELVARO_ADDRESS_SANITIZER
+    return true;
+#else
+    return false;
+#endif
+}

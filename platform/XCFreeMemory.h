@@ -6,3 +6,9 @@
 // resident size after a burst of work returns to what is in use. It walks
 // the heap: called once a large piece of work ends, never per request.
 void giveBackFreeMemory();
+
+// Whether the heap is the address sanitizer's, which puts a header and a red
+// zone beside every block and shadows what it holds: a small block takes
+// about a quarter more of the process's memory than in glibc's heap (the
+// rows of a graph: 66 bytes a value against 52).
+bool heapIsSanitized();

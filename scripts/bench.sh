@@ -19,7 +19,10 @@
 # 100,000 values, at the limit of 1,000,000 and of a week at the record period,
 # in both forms; a month's)
 # and of a month's records at the record period, and the month's table, records
-# and graph of the same variables one period back (go-back names) beside them.
+# and graph of the same variables one period back (go-back names) beside them;
+# then bench/answer_budget.py: the peak of bursts of 16 graphs at their limit and
+# of 16 status trees of 1,500 meters, read and unread, beside the budget of
+# answers in flight and its margin.
 set -e
 cd "$(dirname "$0")/.."
 if ! scripts/setup.sh --bench >/dev/null 2>&1; then
@@ -68,6 +71,13 @@ echo "bench: long answers (a month at the record period)" >&2
 echo
 /usr/bin/python3 bench/long_answers.py "$BUILD_DIR/telvaro" demo ||
     echo "bench: the long answers benchmark failed" >&2
+# Bursts of the answers that hold the most (graphs at their limit, status trees
+# of 1,500 meters), read and unread: the daemon's peak beside the budget of
+# answers in flight and its margin (about 2 minutes).
+echo "bench: the budget of answers in flight (bursts of graphs and status trees)" >&2
+echo
+/usr/bin/python3 bench/answer_budget.py "$BUILD_DIR/telvaro" demo ||
+    echo "bench: the answer budget benchmark failed" >&2
 
 # An operator's Digest login past the open limit, at the limits of 597 and of
 # 4,096, beside a silent churn, half-open logins and clients asking back to

@@ -5,6 +5,13 @@
 #include "foundation/xml/XmlNode.h"
 #include "http/server/XCHttpServiceHooks.h"
 
+namespace {
+
+// A key of the index besides its characters: its map node and its string.
+const size_t kHeldPerKey = 80;
+
+} // namespace
+
 XCDeviceNodeIndex::XCDeviceNodeIndex() {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     if (hooks == nullptr || !hooks->copyApplicationNodeWithoutVariables(L"commSystem", m_copy) ||
@@ -13,6 +20,18 @@ XCDeviceNodeIndex::XCDeviceNodeIndex() {
     const XmlNode* root = m_copy.getRoot();
     for (auto it = root->childrenBegin(); it != root->childrenEnd(); ++it)
         index(*it);
+    size_t held = 0;
+    std::vector<const XmlNode*> pending{root};
+    while (!pending.empty()) {
+        const XmlNode* node = pending.back();
+        pending.pop_back();
+        held += XmlDocument::kHeldPerNode + static_cast<size_t>(node->getText().length()) * sizeof(wchar_t);
+        pending.insert(pending.end(), node->childrenBegin(), node->childrenEnd());
+    }
+    for (const auto* keys : {&m_byId, &m_byName})
+        for (const auto& key : *keys)
+            held += kHeldPerKey + key.first.size() * sizeof(wchar_t);
+    m_held.set(held);
 }
 
 void XCDeviceNodeIndex::index(const XmlNode* element) {

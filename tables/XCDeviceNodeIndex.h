@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/text/XCStringT.h"
 #include "foundation/xml/XmlDocument.h"
 
@@ -13,7 +14,11 @@ class XmlNode;
 // copy took about ten times the memory) taken once for one request, with its
 // device elements indexed by id and by name (a later element of the
 // same key replaces an earlier one). The request reads the copy, so a reload
-// of the application meanwhile frees nothing it reads.
+// of the application meanwhile frees nothing it reads. What the copy and
+// its index take counts for the answer its thread serves (XCAnswerMemory)
+// while the index stands: an element kHeldPerNode bytes, a text its wide
+// characters, a key of the index a node of its map and its characters (a
+// site of 1,500 meters: 3.4 MB counted, 3.65 MB allocated).
 class XCDeviceNodeIndex {
 public:
     XCDeviceNodeIndex();
@@ -22,6 +27,8 @@ public:
 
     // The device element with that id, else with that name; null when none.
     const XmlNode* find(const XCWString& idOrName) const;
+    // The bytes counted for the copy and its index.
+    size_t heldBytes() const { return m_held.bytes(); }
 
 private:
     void index(const XmlNode* element);
@@ -29,4 +36,5 @@ private:
     XmlDocument m_copy;
     std::map<std::wstring, const XmlNode*> m_byId;
     std::map<std::wstring, const XmlNode*> m_byName;
+    XCAnswerMemory::Hold m_held;
 };

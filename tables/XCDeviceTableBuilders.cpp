@@ -14,6 +14,10 @@ bool XCDeviceTableBuilders::writeStatusTree(int infoFlags, int treeType, bool sh
     return creator.writeXml(head, response) != 0;
 }
 
+int64_t XCDeviceTableBuilders::expectedStatusTreeBytes(bool json) const {
+    return XCXmlCreatorDeviceStatusTree::expectedBytes(json);
+}
+
 bool XCDeviceTableBuilders::writeStatusTable(const std::vector<XCWString>& devices, int infoFlags,
                                              const XCHttpRequestHeader& head, XCDeviceSight& sight,
                                              XCHttpResponse& response) {

@@ -12,6 +12,7 @@ public:
     bool builds(Document) const override { return true; }
     bool writeStatusTree(int infoFlags, int treeType, bool showImages, bool showViews, bool showRoot,
                          const XCHttpRequestHeader& head, XCHttpResponse& response) override;
+    int64_t expectedStatusTreeBytes(bool json) const override;
     bool writeStatusTable(const std::vector<XCWString>& devices, int infoFlags,
                           const XCHttpRequestHeader& head, XCDeviceSight& sight,
                           XCHttpResponse& response) override;

@@ -1,6 +1,7 @@
 #include "tables/XCXmlCreatorDeviceStatusTree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -25,6 +26,7 @@
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "drivers/tcp/XCDriverTCPDevice.h"
 #include "drivers/wireless/XCDriverDeviceBRIDGELR.h"
+#include "foundation/json/XmlToJsonStream.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlEscape.h"
@@ -113,7 +115,40 @@ std::vector<XCDriver*> statusTreeChildren(XCDriver* driver) {
     return out;
 }
 
+// The devices the tree walks from these first-level drivers, carriers
+// included.
+size_t statusTreeDevices(const std::vector<XCDriver*>& parents) {
+    size_t count = 0;
+    std::vector<XCDriver*> pending(parents);
+    while (!pending.empty()) {
+        XCDriver* driver = pending.back();
+        pending.pop_back();
+        ++count;
+        const std::vector<XCDriver*> children = statusTreeChildren(driver);
+        pending.insert(pending.end(), children.begin(), children.end());
+    }
+    return count;
+}
+
+// What the last tree built held per device: its copy of the settings and
+// its document (0: no tree was built yet).
+std::atomic<int64_t> g_copyPerDevice{0};
+std::atomic<int64_t> g_documentPerDevice{0};
+
 } // namespace
+
+int64_t XCXmlCreatorDeviceStatusTree::expectedBytes(bool json) {
+    XCCommSystem* comm = XCCommSystem::getInstance();
+    const XCHeldDrivers held(comm != nullptr ? comm->holdParentDrivers() : std::vector<XCDriver*>());
+    const int64_t devices = static_cast<int64_t>(statusTreeDevices(held.drivers()));
+    const int64_t copyPerDevice = g_copyPerDevice.load();
+    const int64_t documentPerDevice = g_documentPerDevice.load();
+    const int64_t copy = devices * (copyPerDevice > 0 ? copyPerDevice : kFirstCopyPerDevice);
+    const int64_t document = devices * (documentPerDevice > 0 ? documentPerDevice : kFirstDocumentPerDevice);
+    if (!json)
+        return copy + document;
+    return std::max(copy + document, document * (1 + XmlToJsonStream::kWholeConversionFactor));
+}
 
 XCXmlCreatorDeviceStatusTree::XCXmlCreatorDeviceStatusTree()
     : m_infoFlags(7), m_view(0), m_showImages(true), m_showViews(true), m_showRoot(true),
@@ -150,6 +185,12 @@ int XCXmlCreatorDeviceStatusTree::writeXml(const XCHttpRequestHeader& request, X
     {
         XCCommSystem* comm = XCCommSystem::getInstance();
         const XCHeldDrivers held(comm != nullptr ? comm->holdParentDrivers() : std::vector<XCDriver*>());
+        const int64_t devices = static_cast<int64_t>(statusTreeDevices(held.drivers()));
+        // The document as long as the last one's per device, and a little
+        // more: it grows without copies of itself.
+        const int64_t documentPerDevice = g_documentPerDevice.load();
+        if (documentPerDevice > 0)
+            body.reserve(static_cast<size_t>(devices * documentPerDevice / 16 * 17));
         body.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><statusTree><id>");
         if (hooks != nullptr)
             body.writeString(hooks->getResourceGuid(kDevicesTreeGuidKind));
@@ -164,7 +205,13 @@ int XCXmlCreatorDeviceStatusTree::writeXml(const XCHttpRequestHeader& request, X
         if (m_showRoot)
             writeRoot(body);
         body.writeText("</statusTree>");
+        if (devices > 0) {
+            g_copyPerDevice.store(static_cast<int64_t>(m_nodes->heldBytes()) / devices + 1);
+            g_documentPerDevice.store(static_cast<int64_t>(body.size()) / devices + 1);
+        }
     }
+    // The copy of the settings is not needed to send the document.
+    m_nodes.reset();
     body.sendTo(response);
     return 1;
 }

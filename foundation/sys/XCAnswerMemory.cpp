@@ -1,5 +1,7 @@
 #include "foundation/sys/XCAnswerMemory.h"
 
+#include "platform/XCFreeMemory.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +18,8 @@ struct Accounts {
     std::mutex mutex;
     std::vector<const XCAnswerMemory::Account*> alive;
     std::atomic<int64_t> held{0};
+    // The room the claims standing take, whatever their accounts hold.
+    std::atomic<int64_t> claimed{0};
     std::atomic<uint64_t> budget{XCAnswerMemory::kDefaultBudget};
 };
 
@@ -56,12 +60,17 @@ void XCAnswerMemory::Hold::set(size_t bytes) {
         m_account = t_current;
     if (m_account) {
         const int64_t change = static_cast<int64_t>(bytes) - static_cast<int64_t>(m_bytes);
-        m_account->m_bytes += change;
-        accounts().held += change;
+        (m_claim ? m_account->m_claimed : m_account->m_bytes) += change;
+        (m_claim ? accounts().claimed : accounts().held) += change;
     }
+    const bool largeClaim = m_claim && m_bytes >= Claim::kGiveBackBytes;
     m_bytes = bytes;
-    if (m_bytes == 0)
+    if (m_bytes == 0) {
+        const bool counted = m_account != nullptr;
         m_account.reset();
+        if (largeClaim && counted)
+            giveBackFreeMemory();
+    }
 }
 
 void XCAnswerMemory::setBudget(uint64_t bytes) {
@@ -187,7 +196,16 @@ int64_t XCAnswerMemory::reservedNow() {
 }
 
 int64_t XCAnswerMemory::heldNow() {
-    return accounts().held.load();
+    Accounts& all = accounts();
+    if (all.claimed.load() == 0)
+        return all.held.load();
+    // Each account counts what it holds or the room it claims, whichever
+    // is more.
+    int64_t total = 0;
+    std::lock_guard<std::mutex> guard(all.mutex);
+    for (const Account* account : all.alive)
+        total += account->bytes();
+    return total;
 }
 
 std::vector<XCAnswerMemory::Holding> XCAnswerMemory::holdings() {

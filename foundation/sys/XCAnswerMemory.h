@@ -31,11 +31,18 @@ public:
 
         const uint32_t peer;
         const std::string login;
-        int64_t bytes() const { return m_bytes.load(); }
+        // What the answer counts: what its buffers hold, and at least the
+        // room it has claimed (Claim) while the claim stands.
+        int64_t bytes() const {
+            const int64_t held = m_bytes.load();
+            const int64_t claimed = m_claimed.load();
+            return held > claimed ? held : claimed;
+        }
 
     private:
         friend class XCAnswerMemory;
         std::atomic<int64_t> m_bytes{0};
+        std::atomic<int64_t> m_claimed{0};
     };
 
     // The calling thread's answer from now on (null: none).
@@ -56,9 +63,32 @@ public:
         void add(size_t bytes) { set(m_bytes + bytes); }
         size_t bytes() const { return m_bytes; }
 
+    protected:
+        // A claim's room, not a buffer's bytes (Claim).
+        explicit Hold(bool claim) : m_claim(claim) {}
+
     private:
         std::shared_ptr<Account> m_account;
         size_t m_bytes = 0;
+        const bool m_claim = false;
+    };
+
+    // Room an answer claims before it makes what it will hold (a graph's
+    // points, a built tree): its account counts at least these bytes while
+    // the claim stands, its buffers' bytes filling the room claimed and
+    // counting beyond it, so that answers judged meanwhile see what it is
+    // about to hold. Taken for the account current when set (none: nothing
+    // counts); the one who claims judges first whether the room is there.
+    // A claim of kGiveBackBytes or more that ends gives the heap's free
+    // memory back (giveBackFreeMemory): what its answer held goes back to
+    // the system before the next answer takes its room, where each worker's
+    // heap arena kept what its answers had freed (16 graphs at their limit,
+    // read by 8 addresses, raised a release daemon's peak by 50 MiB with
+    // their claims letting four at a time hold their points).
+    class Claim : public Hold {
+    public:
+        Claim() : Hold(true) {}
+        static const size_t kGiveBackBytes = 1024 * 1024;
     };
 
     // Every answer in flight holds at most this much together (the answers
@@ -67,7 +97,7 @@ public:
     static const uint64_t kDefaultBudget = 32ull * 1024u * 1024u;
     static void setBudget(uint64_t bytes);
     static uint64_t budget();
-    // Bytes the answers in flight hold now.
+    // Bytes the answers in flight hold now, the room they claim counted.
     static int64_t heldNow();
 
     // Room for what an answer is about to take at once (a document

@@ -31,6 +31,7 @@
 #include "http/query/XCDeviceStatusBuilders.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCJsonFormResponse.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/server/XCQueryPeriod.h"
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/webtools/XCWebToolsResponseFormatterVarsSelectionJson.h"
@@ -267,6 +268,12 @@ int XCProcessHttpRequestGetDevices::answerStatusTree() {
     if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const DeviceStatusTreeOptions options = readDeviceStatusTreeOptions(getUriParams());
+    // What the tree will hold has its room in the budget of answers in
+    // flight before it is built, and keeps it while the answer is made (the
+    // JSON form's text waits for its conversion within it).
+    XCAnswerMemory::Claim room;
+    if (!XCParkedAnswer::claimRoom(room, builders->expectedStatusTreeBytes(isJsonMode())))
+        return answerError(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
     return answerBuilderDocument([&](XCHttpResponse& out) {
         return builders->writeStatusTree(options.infoFlags, options.treeType, options.showImages,
                                          options.showViews, options.showRoot, *getRequestHeader(), out);

@@ -275,8 +275,9 @@ int XCProcessHttpRequestGetLogger::answerGraph() {
     }
     graph.setNotCopied(periodNotCopied(request));
     XCString refusal;
-    if (!graph.prepare(refusal))
-        return answerError(413, refusal);
+    int status = 0;
+    if (!graph.prepare(refusal, status))
+        return answerError(status, refusal);
     if (!graph.writeXml(*getRequestHeader(), *getResponse()) && !getResponse()->hasHeader())
         return answerError(404, XCString("No variable of the request (var) has records a graph can show"));
     return finish();

@@ -32,6 +32,22 @@ ParkedAnswers& parkedAnswers() {
     return answers;
 }
 
+// Held while a claim is judged and taken: claims waiting together see each
+// other's room.
+std::mutex& claimsMutex() {
+    static std::mutex claiming;
+    return claiming;
+}
+
+// Whether bytes more fit beside what is held within the limit. Bytes past
+// what the limit leaves beside a long answer's are judged as that much: such
+// a claim goes once the rest holds no more than a long answer's bytes.
+bool fitsWithin(int64_t held, int64_t bytes, int64_t limit) {
+    const int64_t answer = XCParkedAnswer::kAnswerBytes;
+    const int64_t most = std::max(limit - answer, answer);
+    return held + std::min(bytes, most) <= limit;
+}
+
 bool engineBusy() {
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
     return hooks != nullptr && hooks->isEngineBusy();
@@ -128,46 +144,71 @@ std::string XCParkedAnswer::budgetRefusal() {
            " MiB), or your share of it: ask again once your answers are read, or in a moment";
 }
 
+bool XCParkedAnswer::clientHasLeft() const {
+    return m_connection.socket.peerHasLeft();
+}
+
 bool XCParkedAnswer::mayBegin() {
-    if (!m_long)
+    return !m_long || waitForRoom(kAnswerBytes, nullptr);
+}
+
+bool XCParkedAnswer::claimRoom(XCAnswerMemory::Claim& claim, int64_t bytes) {
+    if (t_exchange == nullptr) {
+        claim.set(static_cast<size_t>(std::max<int64_t>(bytes, 0)));
         return true;
+    }
+    return t_exchange->waitForRoom(bytes, &claim);
+}
+
+bool XCParkedAnswer::waitForRoom(int64_t bytes, XCAnswerMemory::Claim* claim) {
     const uint64_t until =
         XCClock::monotonicMs() + static_cast<uint64_t>(parkedAnswers().budgetWaitMs.load());
     for (;;) {
-        // A reload cuts the answer at its first slice.
-        if (engineBusy())
-            return true;
-        const int64_t budget = static_cast<int64_t>(XCAnswerMemory::budget());
-        const BudgetHeld held;
-        std::unordered_set<std::string> holders = held.holders;
-        holders.insert(BudgetHeld::holderOf(m_account->peer, m_account->login));
-        const int64_t mine = held.heldBy(*m_account);
-        if (held.total + kAnswerBytes <= budget &&
-            mine + kAnswerBytes <= budgetShareOf(budget, static_cast<int>(holders.size())))
-            return true;
-        if (held.total + kAnswerBytes > budget) {
-            // The holder holding most gives way first: its parked answer
-            // whose client has kept it waiting longest, when that holder
-            // holds more than this one's.
-            ParkedAnswers& all = parkedAnswers();
-            std::lock_guard<std::mutex> guard(all.mutex);
-            XCParkedAnswer* chosen = nullptr;
-            int64_t chosenHeld = mine;
-            bool giving = false;
-            for (XCParkedAnswer* other : all.listed) {
-                // An answer cut before is still giving its memory back.
-                giving = giving || other->m_cut;
-                if (!other->m_parked || !other->m_waiting || other->m_cut)
-                    continue;
-                const int64_t heldByOther = held.heldBy(*other->m_account);
-                if (heldByOther > chosenHeld || (chosen != nullptr && heldByOther == chosenHeld &&
-                                                 other->m_waitSinceMs < chosen->m_waitSinceMs)) {
-                    chosen = other;
-                    chosenHeld = heldByOther;
-                }
+        // A client that has left is made nothing.
+        if (clientHasLeft())
+            return false;
+        {
+            std::unique_lock<std::mutex> claiming(claimsMutex(), std::defer_lock);
+            if (claim != nullptr)
+                claiming.lock();
+            const int64_t budget = static_cast<int64_t>(XCAnswerMemory::budget());
+            const BudgetHeld held;
+            std::unordered_set<std::string> holders = held.holders;
+            holders.insert(BudgetHeld::holderOf(m_account->peer, m_account->login));
+            const int64_t mine = held.heldBy(*m_account);
+            const bool budgetRoom = fitsWithin(held.total, bytes, budget);
+            // A reload cuts the answer at its first slice.
+            if (engineBusy() ||
+                (budgetRoom &&
+                 fitsWithin(mine, bytes, budgetShareOf(budget, static_cast<int>(holders.size()))))) {
+                if (claim != nullptr)
+                    claim->set(static_cast<size_t>(std::max<int64_t>(bytes, 0)));
+                return true;
             }
-            if (chosen != nullptr && !giving)
-                chosen->cut();
+            if (!budgetRoom) {
+                // The holder holding most gives way first: its parked
+                // answer whose client has kept it waiting longest, when
+                // that holder holds more than this one's.
+                ParkedAnswers& all = parkedAnswers();
+                std::lock_guard<std::mutex> guard(all.mutex);
+                XCParkedAnswer* chosen = nullptr;
+                int64_t chosenHeld = mine;
+                bool giving = false;
+                for (XCParkedAnswer* other : all.listed) {
+                    // An answer cut before is still giving its memory back.
+                    giving = giving || other->m_cut;
+                    if (!other->m_parked || !other->m_waiting || other->m_cut)
+                        continue;
+                    const int64_t heldByOther = held.heldBy(*other->m_account);
+                    if (heldByOther > chosenHeld || (chosen != nullptr && heldByOther == chosenHeld &&
+                                                     other->m_waitSinceMs < chosen->m_waitSinceMs)) {
+                        chosen = other;
+                        chosenHeld = heldByOther;
+                    }
+                }
+                if (chosen != nullptr && !giving)
+                    chosen->cut();
+            }
         }
         if (XCClock::monotonicMs() >= until)
             return false;
@@ -280,7 +321,16 @@ bool XCParkedAnswer::goesOn() {
 }
 
 bool XCParkedAnswer::answerGoesOn() {
-    return t_exchange == nullptr || t_exchange->goesOn();
+    if (t_exchange == nullptr)
+        return true;
+    XCParkedAnswer& answer = *t_exchange;
+    if (answer.m_long && !answer.m_cut && answer.clientHasLeft()) {
+        ParkedAnswers& all = parkedAnswers();
+        std::lock_guard<std::mutex> guard(all.mutex);
+        if (!answer.m_cut)
+            answer.cut();
+    }
+    return answer.goesOn();
 }
 
 void XCParkedAnswer::setLimit(int limit) {

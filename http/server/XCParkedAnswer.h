@@ -74,9 +74,23 @@ public:
     XCParkedAnswer& operator=(const XCParkedAnswer&) = delete;
 
     // Whether the answer may be made now, waiting as the budget of answers
-    // in flight says (above); false: it is refused with budgetRefusal. An
-    // answer that is not long always may.
+    // in flight says (above); false: it is refused with budgetRefusal, or
+    // its client has left (nothing of it is made). An answer that is not
+    // long always may.
     bool mayBegin();
+    // Room for what the calling thread's answer is about to hold (a graph's
+    // points, a status tree), claimed before the answer reads or builds
+    // it: judged as mayBegin judges a long answer's room, with these bytes,
+    // within the budget and the share of the answer's address or login,
+    // waiting as it does (the holder holding most giving way) at most
+    // kBudgetWaitMs; the claims are judged one after another, each seeing
+    // those taken before it. A claim past what its holder or the budget
+    // can have at all goes once they hold no more than a long answer's
+    // bytes beside it. The room stands while the claim does. False: no room
+    // came, or the answer's client has left, and the answer is not made
+    // (refused with budgetRefusal). A thread serving no exchange always has
+    // room.
+    static bool claimRoom(XCAnswerMemory::Claim& claim, int64_t bytes);
     static const int64_t kAnswerBytes = 1024 * 1024;
     static const int kBudgetWaitMs = 10000;
     // The wait from now on (a value below 1 restores kBudgetWaitMs).
@@ -95,7 +109,10 @@ public:
     // False, and the exchange cut, once the engine is busy for a long
     // answer; false from then on.
     bool goesOn() override;
-    // The same for the exchange of the calling thread (true without one).
+    // The same for the exchange of the calling thread (true without one),
+    // asked between the parts of an answer (its slices of records): a long
+    // answer whose client has left is cut there too, as a send to it would
+    // fail.
     static bool answerGoesOn();
 
     // The parked answers the process holds at once; a value below 1 restores
@@ -118,6 +135,12 @@ public:
 private:
     // Under the registry's lock: shuts the exchange's connection down.
     void cut();
+    // The client has ended its side of the connection: it takes no answer.
+    bool clientHasLeft() const;
+    // Waits for room for bytes more of this answer's holder (above), taking
+    // it into the claim when one is given; false without room in time, or
+    // once the client has left.
+    bool waitForRoom(int64_t bytes, XCAnswerMemory::Claim* claim);
 
     XCHttpConnectionLoop& m_loop;
     XCHttpClientConnection& m_connection;

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -829,6 +830,16 @@ std::vector<int> longSignedInReaders(int port, const std::string& target, int co
     return readers;
 }
 
+// count signed-in connections of the client that ask for the target and
+// close at once, their heads sent; how many were made.
+size_t longReadersThatLeave(int port, const std::string& target, int count,
+                            const LongClient& client = LongClient()) {
+    const std::vector<int> leaving = longSignedInReaders(port, target, count, client);
+    for (int fd : leaving)
+        ::close(fd);
+    return leaving.size();
+}
+
 // The daemon's private files of unsent bytes (one a connection, removed
 // from their folder as soon as made): how many hold at least bytes, and what
 // they all hold. What the system's send buffers take besides depends on the
@@ -987,10 +998,7 @@ TEST(DaemonLongAnswers, AnAnswerWhoseClientLeftIsMadeNoFurther) {
 
     // As many as the daemon has workers: every place of a long answer is
     // taken by one of them.
-    const std::vector<int> leaving = longSignedInReaders(d.port(), month, 8);
-    ASSERT_EQ(8u, leaving.size());
-    for (int fd : leaving)
-        ::close(fd);
+    ASSERT_EQ(8u, longReadersThatLeave(d.port(), month, 8));
     const double nextSeconds = timedGet(twoHours, "<record>");
     std::printf("two days of records in %.3f s; two hours asked after 8 clients left their month's records: "
                 "%.3f s\n",
@@ -1223,15 +1231,22 @@ TEST(DaemonLongAnswers, JsonFormsKeepTheirBodies) {
 
 namespace {
 
-// copies GETs of the path at once as "ana", each read whole by curl into
-// its own file (or dropped: kept false); the statuses and the lengths
-// read, or nothing when curl could not be run.
+// copies GETs of the path at once as "ana" (or as the clients given, one
+// after another from their addresses), each read whole by curl into its
+// own file (or dropped: kept false); the statuses and the lengths read, or
+// nothing when curl could not be run.
 std::vector<std::pair<int, size_t>> longGetsAtOnce(const DaemonFixture& d, const std::string& pathAndQuery,
-                                                   int copies, bool kept = true) {
+                                                   int copies, bool kept = true,
+                                                   const std::vector<LongClient>& clients = {}) {
     std::string script;
     for (int i = 0; i < copies; ++i) {
         const std::string n = std::to_string(i);
-        script += "/usr/bin/curl -s --max-time 300 --digest -u ana:pw -o " +
+        std::string who = "-u ana:pw";
+        if (!clients.empty()) {
+            const LongClient& client = clients[static_cast<size_t>(i) % clients.size()];
+            who = std::string("--interface ") + client.from + " -u " + client.user + ":" + client.password;
+        }
+        script += "/usr/bin/curl -s --max-time 300 --digest " + who + " -o " +
                   (kept ? "\"$1/at-once-" + n + ".bin\"" : std::string("/dev/null")) +
                   " -w '%{http_code} %{size_download}\\n' \"$2\" > \"$1/at-once-" + n + ".txt\" & ";
     }
@@ -1255,8 +1270,10 @@ std::vector<std::pair<int, size_t>> longGetsAtOnce(const DaemonFixture& d, const
 // The memory given back: what the daemon allocated within a few MiB of
 // where it was, 10 s after the answers at the latest; what it allocated
 // then. ThreadSanitizer's runtime keeps freed memory in an allocator of its
-// own that a process cannot ask to give it back, so there nothing is judged.
-long longExpectGivenBack(pid_t pid, long allocatedBefore, const std::string& name) {
+// own that a process cannot ask to give it back, so there nothing is judged;
+// nor where the caller only waits for the daemon to be at rest (judged
+// false).
+long longExpectGivenBack(pid_t pid, long allocatedBefore, const std::string& name, bool judged = true) {
     long allocatedAfter = 0;
     const bool givenBack = waitUntil(
         [&] {
@@ -1264,7 +1281,7 @@ long longExpectGivenBack(pid_t pid, long allocatedBefore, const std::string& nam
             return allocatedAfter - allocatedBefore < 4 * 1024;
         },
         10000);
-    if (!DaemonFixture::kUnderThreadSanitizer) {
+    if (judged && !DaemonFixture::kUnderThreadSanitizer) {
         EXPECT_TRUE(givenBack) << name << ": " << allocatedBefore << " KiB allocated before, "
                                << allocatedAfter << " KiB after";
     }
@@ -1825,6 +1842,24 @@ std::string longPeekedStatus(int fd) {
     return std::string(head + 9, 3);
 }
 
+// Waits (the ceiling at most) until the answer of every connection is
+// decided: begun (200) or refused (503), as counted; false when some are
+// still neither.
+bool longAnswersDecided(const std::vector<int>& fds, int& begun, int& refused, int ceilingMs) {
+    return waitUntil(
+        [&] {
+            begun = 0;
+            refused = 0;
+            for (int fd : fds) {
+                const std::string status = longPeekedStatus(fd);
+                begun += status == "200" ? 1 : 0;
+                refused += status == "503" ? 1 : 0;
+            }
+            return begun + refused == static_cast<int>(fds.size());
+        },
+        ceilingMs);
+}
+
 // The answer on a connection that has read nothing of it so far, read
 // whole, its chunks put together; empty (a test failure) when it does not
 // come whole.
@@ -2258,18 +2293,9 @@ void viewersUnreadGoBackAnswers(const char* budget, bool someRefused, int mostBe
     // Every answer is decided: begun, its producer parked, or refused with
     // words once its wait for room in the budget is over.
     int begun = 0, refused = 0;
-    const auto decided = [&] {
-        begun = 0;
-        refused = 0;
-        for (int fd : unread) {
-            const std::string status = longPeekedStatus(fd);
-            begun += status == "200" ? 1 : 0;
-            refused += status == "503" ? 1 : 0;
-        }
-        return begun + refused == static_cast<int>(unread.size());
-    };
-    EXPECT_TRUE(waitUntil(decided, 300000)) << begun << " begun, " << refused << " refused of 32\n"
-                                            << d.stderrText();
+    EXPECT_TRUE(longAnswersDecided(unread, begun, refused, 300000))
+        << begun << " begun, " << refused << " refused of 32\n"
+        << d.stderrText();
     const std::string answer = operatorGet(hourly);
     EXPECT_EQ("200", answer.substr(0, 3)) << answer;
     const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
@@ -2770,6 +2796,85 @@ void prepareLargeSite(DaemonFixture& d, int meters,
 
 } // namespace
 
+namespace {
+
+// A burst of answers asked at once: its name, the path, what each answer
+// holds once per device, how many, and the most the daemon's peak may rise
+// by (KiB).
+struct LongBurst {
+    const char *name, *path, *counted;
+    int copies;
+    long peakKiB;
+};
+
+// Each burst asked of the daemon at once, after its path's first use and as
+// many unmeasured bursts as asked (what first uses by as many workers leave,
+// a 32-bit heap's arenas the most): every answer has every device (at least
+// `devices`), or is refused 503 in the budget's words where allowed, and the
+// daemon's peak stays within the burst's bound above where it was. After
+// the unmeasured bursts the memory is given back within a few MiB; without
+// them the workers' first uses keep what they keep, and only the first
+// answer's is judged.
+void expectBurstsWithinTheirPeaks(DaemonFixture& d, pid_t pid, const std::vector<LongBurst>& bursts,
+                                  int devices, int warmBursts, bool someMayBeRefused = false) {
+    for (const LongBurst& c : bursts) {
+        const long allocatedAtFirst = DaemonFixture::statusKiB(pid, "RssAnon:");
+        const LongAnswer first = longGet(d, c.path);
+        EXPECT_EQ(200, first.status) << c.name;
+        const int listed = longCountIn(first.body, c.counted);
+        EXPECT_GE(listed, devices) << c.name;
+        for (int warm = 0; warm < warmBursts; ++warm) {
+            EXPECT_EQ(static_cast<size_t>(c.copies), longGetsAtOnce(d, c.path, c.copies, false).size())
+                << c.name;
+        }
+        if (warmBursts == 0)
+            longExpectGivenBack(pid, allocatedAtFirst, std::string(c.name) + " asked once");
+        const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
+        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+        longResetPeak(pid);
+        const std::vector<std::pair<int, size_t>> answers = longGetsAtOnce(d, c.path, c.copies);
+        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
+        EXPECT_EQ(static_cast<size_t>(c.copies), answers.size()) << c.name;
+        int came = 0;
+        for (size_t i = 0; i < answers.size(); ++i) {
+            const std::string file = d.at("at-once-" + std::to_string(i) + ".bin");
+            if (someMayBeRefused && answers[i].first == 503) {
+                EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n",
+                          d.root().read("at-once-" + std::to_string(i) + ".bin"))
+                    << c.name << " " << i;
+                continue;
+            }
+            EXPECT_EQ(200, answers[i].first) << c.name << " " << i;
+            EXPECT_EQ(static_cast<size_t>(listed), longCount(file, c.counted)) << c.name << " " << i;
+            ++came;
+        }
+        EXPECT_GT(came, 0) << c.name;
+        if (!DaemonFixture::kUnderThreadSanitizer) {
+            EXPECT_LT(peak - before, c.peakKiB) << c.name << ": " << before << " KiB before, peak " << peak;
+        }
+        const long allocatedAfter = longExpectGivenBack(pid, allocatedBefore, c.name, warmBursts > 0);
+        std::printf("%s: %d of %d whole, peak %ld KiB above %ld KiB, %ld KiB allocated after (before %ld)\n",
+                    c.name, came, c.copies, peak - before, before, allocatedAfter, allocatedBefore);
+    }
+}
+
+// The bursts asked of a daemon on the demo's site with that many meters
+// more (each answer with every device: the meters, the line and the demo's
+// meter).
+void statusAnswersOfALargeSite(int meters, const std::vector<LongBurst>& bursts, int warmBursts,
+                               bool someMayBeRefused) {
+    DaemonFixture d;
+    prepareLargeSite(d, meters);
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
+    environment.front() += ":malloc_context_size=0";
+    const pid_t pid = d.startServing(environment);
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    expectBurstsWithinTheirPeaks(d, pid, bursts, meters + 1, warmBursts, someMayBeRefused);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+} // namespace
+
 // The status tree and the status table of a site of 400 meters, 16 of each
 // at once in the XML form and 4 of the tree in the JSON form: every answer
 // with every device, the daemon's peak a few MiB above where it was (each
@@ -2779,55 +2884,203 @@ void prepareLargeSite(DaemonFixture& d, int meters,
 // after (short answers never gave it back: 16 trees left 50 MiB more
 // allocated than before them).
 TEST(DaemonLongAnswers, StatusTreesOfALargeSiteAskedAtOnceTakeAFewMiBEachAndGiveThemBack) {
+    statusAnswersOfALargeSite(
+        400,
+        {{"status-tree-xml-16", "/services/devices/statusTree.xml", "<typeDescription>", 16, 24 * 1024},
+         {"status-table-xml-16", "/services/devices/statusTable.xml", "<row>", 16, 24 * 1024},
+         {"status-tree-json-4", "/services/devices/statusTree.json", "\"typeDescription\"", 4, 12 * 1024}},
+        2, false);
+}
+
+namespace {
+
+// The budget the README states for the answers in flight together, with
+// the margin it states beside it (what the heap keeps of a burst beyond
+// what the answers count), in KiB.
+const long kBudgetAndMarginKiB = static_cast<long>(XCAnswerMemory::kDefaultBudget / 1024) + 4 * 1024;
+
+} // namespace
+
+// Tried as an attacker would: the status tree of a site of 1,500 meters
+// (1.3 MB of XML), 16 at once in either form, from one login. Each tree
+// claims its room in the budget before it is built (what the last one held
+// per device, in the JSON form its conversion), and what it builds and the
+// text a JSON form holds count while held, so the daemon's peak stays
+// within the budget and its margin (18 to 19 MiB above where it was in the
+// XML form, 24 MiB in the JSON form); a tree that finds no room in its wait
+// is refused in the budget's words, the others come with every device. 16
+// trees took 42 to 44 MiB (XML) and 60 to 61 MiB (JSON) when what they
+// built stood outside the budget.
+TEST(DaemonLongAnswers, StatusTreesOfA1500MeterSiteAskedAtOnceStayWithinTheBudget) {
+    statusAnswersOfALargeSite(1500,
+                              {{"status-tree-xml-16", "/services/devices/statusTree.xml", "<typeDescription>",
+                                16, kBudgetAndMarginKiB},
+                               {"status-tree-json-16", "/services/devices/statusTree.json",
+                                "\"typeDescription\"", 16, kBudgetAndMarginKiB}},
+                              0, true);
+}
+
+namespace {
+
+// A graph at its limit: the meter's 8 variables at the record period over
+// the 52 hours from 3 November (18,720 points, 149,760 values of the
+// 150,000 a graph shows, 7.8 MB).
+std::string graphAtItsLimit() {
+    return "/services/logger/graph.xml?" + std::string(kMeterVariables) +
+           "&begin=03112026000000&end=05112026040000&period=10";
+}
+
+// The CPU time the process has taken so far, in seconds.
+double longCpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis, from the state on.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::strtoull(field.c_str(), nullptr, 10);
+        if (i == 15)
+            system = std::strtoull(field.c_str(), nullptr, 10);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+// Clients that ask for a graph at its limit and close their connections
+// before their turn (the user's places of long answers taken by the
+// first): their graphs are not made. A graph asked after them on the same
+// address is answered once the daemon has taken every one of their heads,
+// and the daemon's CPU time over all of that is about one graph's, where it
+// made all of them (12 graphs' time) before.
+TEST(DaemonLongAnswers, AGraphWhoseClientClosedBeforeItsTurnIsNotMade) {
+    const std::string graph = graphAtItsLimit();
+    // Every client from one address, whose long heads are answered in the
+    // order they came.
+    LongClient client;
+    client.from = "127.0.0.2";
     DaemonFixture d;
-    prepareLargeSite(d, 400);
+    prepareLongRoot(d);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const auto readGraph = [&] {
+        const std::vector<std::pair<int, size_t>> answer = longGetsAtOnce(d, graph, 1, false, {client});
+        EXPECT_TRUE(answer.size() == 1 && answer[0].first == 200);
+    };
+    // Once for the daemon's first use of the path, then the measure.
+    readGraph();
+    const double aloneFrom = longCpuSeconds(pid);
+    readGraph();
+    const double alone = longCpuSeconds(pid) - aloneFrom;
+
+    const double from = longCpuSeconds(pid);
+    ASSERT_EQ(12u, longReadersThatLeave(d.port(), graph, 12, client));
+    readGraph();
+    const double taken = longCpuSeconds(pid) - from;
+    // Made, the 12 graphs took twelve times one graph's CPU.
+    EXPECT_LT(taken, 4 * alone + 0.5) << "one graph alone: " << alone << " s";
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+    std::printf(
+        "a graph at its limit alone: %.2f s of CPU; 12 whose clients closed before their turn and one "
+        "after them: %.2f s\n",
+        alone, taken);
+}
+
+// Tried as an attacker would: 8 users from 8 addresses ask for 16 graphs at
+// their limit at once, two each, and read them; then 16 more whose clients
+// read nothing (their rests' files nearly full, so each producer soon waits
+// for its client, its points held). Each graph claims its points' room in
+// the budget before it reads a record, within its user's and address's
+// shares, so the daemon's peak stays within the budget and its margin (30
+// MiB above where it was, read or unread); a graph that finds no room in
+// its wait is refused in the budget's words. The graphs that began together
+// on the places of long answers, before any held a point, took 40 to 41
+// MiB read and 58 MiB unread when they claimed nothing.
+TEST(DaemonLongAnswers, GraphsAtTheirLimitAskedAtOnceStayWithinTheBudget) {
+    DaemonFixture d;
+    std::vector<std::pair<std::string, std::string>> users;
+    for (int u = 1; u < 8; ++u)
+        users.emplace_back("u" + std::to_string(u), "p" + std::to_string(u));
+    prepareLongRoot(d, users);
     std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
     environment.front() += ":malloc_context_size=0";
+    environment.push_back("TELVARO_TEST_UNSENT_FILE_BYTES=1048576");
+    environment.push_back("TELVARO_TEST_HTTP_READ_TIMEOUT_MS=900000");
     const pid_t pid = d.startServing(environment);
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
-    const struct {
-        const char* name;
-        const char* path;
-        int copies;
-        const char* counted;
-        long peakKiB;
-    } cases[] = {
-        {"status-tree-xml-16", "/services/devices/statusTree.xml", 16, "<typeDescription>", 24 * 1024},
-        {"status-table-xml-16", "/services/devices/statusTable.xml", 16, "<row>", 24 * 1024},
-        {"status-tree-json-4", "/services/devices/statusTree.json", 4, "\"typeDescription\"", 12 * 1024},
-    };
-    for (const auto& c : cases) {
-        // Once for the daemon's first use of the path, then twice by as
-        // many workers (what their first uses leave, a 32-bit heap's
-        // arenas the most): every device of the site is in it, and in every
-        // answer after it.
-        const LongAnswer first = longGet(d, c.path);
-        ASSERT_EQ(200, first.status) << c.name;
-        const int devices = longCountIn(first.body, c.counted);
-        EXPECT_GE(devices, 401) << c.name;
-        for (int warm = 0; warm < 2; ++warm) {
-            ASSERT_EQ(static_cast<size_t>(c.copies), longGetsAtOnce(d, c.path, c.copies, false).size())
-                << c.name;
+    const std::vector<std::string> addresses = {"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13",
+                                                "127.0.0.14", "127.0.0.15", "127.0.0.16", "127.0.0.17"};
+    std::vector<LongClient> clients(8);
+    for (size_t u = 0; u < clients.size(); ++u) {
+        clients[u].from = addresses[u].c_str();
+        // Logins that share a nonce count on from each other.
+        clients[u].firstCount = 1 + 2 * static_cast<int>(u);
+        if (u > 0) {
+            clients[u].user = users[u - 1].first.c_str();
+            clients[u].password = users[u - 1].second.c_str();
         }
-        const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
-        const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
-        longResetPeak(pid);
-        const std::vector<std::pair<int, size_t>> answers = longGetsAtOnce(d, c.path, c.copies);
-        const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
-        ASSERT_EQ(static_cast<size_t>(c.copies), answers.size()) << c.name;
-        for (int i = 0; i < c.copies; ++i) {
-            EXPECT_EQ(200, answers[static_cast<size_t>(i)].first) << c.name;
-            EXPECT_EQ(static_cast<size_t>(devices),
-                      longCount(d.at("at-once-" + std::to_string(i) + ".bin"), c.counted))
-                << c.name << " " << i;
-        }
-        if (!DaemonFixture::kUnderThreadSanitizer) {
-            EXPECT_LT(peak - before, c.peakKiB) << c.name << ": " << before << " KiB before, peak " << peak;
-        }
-        const long allocatedAfter = longExpectGivenBack(pid, allocatedBefore, c.name);
-        std::printf("%s: peak %ld KiB above %ld KiB, %ld KiB allocated after (before %ld)\n", c.name,
-                    peak - before, before, allocatedAfter, allocatedBefore);
     }
+    const std::string graph = graphAtItsLimit();
+    // Once for the daemon's first use of the path.
+    const LongAnswer first = longGet(d, graph);
+    ASSERT_EQ(200, first.status) << first.body.substr(0, 400);
+    EXPECT_EQ(18720 * 8, longCountIn(first.body, "<value>")) << first.body.substr(0, 1000);
+
+    const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
+    const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
+    longResetPeak(pid);
+    const std::vector<std::pair<int, size_t>> read = longGetsAtOnce(d, graph, 16, false, clients);
+    const long readPeak = DaemonFixture::statusKiB(pid, "VmHWM:");
+    ASSERT_EQ(16u, read.size());
+    int whole = 0;
+    for (const auto& answer : read) {
+        // A graph that found no room in its wait is refused in the budget's
+        // words (their length here).
+        if (answer.first == 503) {
+            EXPECT_EQ(XCParkedAnswer::budgetRefusal().size() + 1, answer.second);
+            continue;
+        }
+        EXPECT_EQ(200, answer.first);
+        EXPECT_EQ(first.body.size(), answer.second);
+        ++whole;
+    }
+    EXPECT_GT(whole, 0);
+    // The unread ones from where the daemon comes to rest (the workers'
+    // first uses keep a few MiB).
+    longExpectGivenBack(pid, allocatedBefore, "the read graphs", false);
+
+    const long unreadBefore = DaemonFixture::statusKiB(pid, "VmRSS:");
+    longResetPeak(pid);
+    std::vector<int> unread;
+    for (size_t u = 0; u < clients.size(); ++u) {
+        const std::vector<int> two = longSignedInReaders(d.port(), graph, 2, clients[u]);
+        ASSERT_EQ(2u, two.size());
+        unread.insert(unread.end(), two.begin(), two.end());
+    }
+    int begun = 0, refused = 0;
+    EXPECT_TRUE(longAnswersDecided(unread, begun, refused, 300000))
+        << begun << " begun, " << refused << " refused of 16";
+    const long unreadPeak = DaemonFixture::statusKiB(pid, "VmHWM:");
+    for (int fd : unread)
+        if (longPeekedStatus(fd) == "503") {
+            const std::string words = longReceive(fd, 1, 20000);
+            EXPECT_NE(std::string::npos, words.find("\r\n\r\n" + XCParkedAnswer::budgetRefusal() + "\n"))
+                << words;
+            break;
+        }
+    std::printf("16 graphs at their limit at once (%zu bytes each) of 8 users: read, %d whole, peak %.1f MiB "
+                "above %.1f MiB; unread, %d begun and %d refused, peak %.1f MiB above %.1f MiB\n",
+                first.body.size(), whole, (readPeak - before) / 1024.0, before / 1024.0, begun, refused,
+                (unreadPeak - unreadBefore) / 1024.0, unreadBefore / 1024.0);
+    EXPECT_GT(begun, 0);
+    if (!DaemonFixture::kUnderThreadSanitizer) {
+        EXPECT_LT(readPeak - before, kBudgetAndMarginKiB);
+        EXPECT_LT(unreadPeak - unreadBefore, kBudgetAndMarginKiB);
+    }
+    for (int fd : unread)
+        ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 

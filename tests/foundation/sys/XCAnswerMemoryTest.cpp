@@ -139,3 +139,43 @@ TEST(XCAnswerMemoryReservation, UsersTakeTheirTurnsWithinTheBudget) {
     EXPECT_EQ("address 2 MiB", all[1]);
     EXPECT_EQ("operator", all[2]);
 }
+
+// The room an answer claims counts for it before its buffers hold anything,
+// their bytes fill it and count past it, and it goes with the claim: the
+// answers judged meanwhile see what it is about to hold, never twice.
+TEST(XCAnswerMemoryClaim, AClaimCountsUntilItsAnswersBuffersHoldMore) {
+    RestoreBudget restore;
+    const int64_t before = XCAnswerMemory::heldNow();
+    const auto account = std::make_shared<XCAnswerMemory::Account>(7u, "viewer");
+    XCAnswerMemory::setCurrent(account);
+    const auto heldByViewer = [] {
+        int64_t bytes = 0;
+        for (const XCAnswerMemory::Holding& h : XCAnswerMemory::holdings())
+            bytes += h.login == "viewer" ? h.bytes : 0;
+        return bytes;
+    };
+    {
+        XCAnswerMemory::Claim room;
+        room.set(static_cast<size_t>(4 * kMiB));
+        EXPECT_EQ(4 * kMiB, account->bytes());
+        EXPECT_EQ(4 * kMiB, heldByViewer());
+        EXPECT_EQ(before + 4 * kMiB, XCAnswerMemory::heldNow());
+        XCAnswerMemory::Hold rows;
+        rows.set(static_cast<size_t>(3 * kMiB));
+        EXPECT_EQ(4 * kMiB, account->bytes());
+        EXPECT_EQ(before + 4 * kMiB, XCAnswerMemory::heldNow());
+        rows.set(static_cast<size_t>(5 * kMiB));
+        EXPECT_EQ(5 * kMiB, account->bytes());
+        EXPECT_EQ(before + 5 * kMiB, XCAnswerMemory::heldNow());
+        rows.set(0);
+        EXPECT_EQ(4 * kMiB, heldByViewer());
+    }
+    EXPECT_EQ(0, account->bytes());
+    EXPECT_EQ(0, heldByViewer());
+    EXPECT_EQ(before, XCAnswerMemory::heldNow());
+    // A thread serving no answer claims for none.
+    XCAnswerMemory::setCurrent(nullptr);
+    XCAnswerMemory::Claim none;
+    none.set(static_cast<size_t>(2 * kMiB));
+    EXPECT_EQ(before, XCAnswerMemory::heldNow());
+}

@@ -1476,6 +1476,19 @@ TEST_F(HttpServerTest, AnswersThatWaitForTheirClientsWaitOutsideThePoolWithinThe
         ::close(fd);
 }
 
+namespace {
+
+// The budget of answers in flight and its wait back to their defaults when
+// a test that set them ends.
+struct RestoreAnswerBudget {
+    ~RestoreAnswerBudget() {
+        XCAnswerMemory::setBudget(0);
+        XCParkedAnswer::setBudgetWaitMs(0);
+    }
+};
+
+} // namespace
+
 // Long answers that each hold 1.7 MiB of their own (counted as a record
 // set's rows count) for clients that read nothing, every answer parked
 // with what it holds, under a budget of 8 MiB for the answers in flight.
@@ -1497,12 +1510,7 @@ TEST_F(HttpServerTest, AnswersInFlightStayWithinOneBudgetTheHolderHoldingMostGiv
         held.set(static_cast<size_t>(kHeld));
         return echoHandler(socket, head);
     };
-    struct RestoreBudget {
-        ~RestoreBudget() {
-            XCAnswerMemory::setBudget(0);
-            XCParkedAnswer::setBudgetWaitMs(0);
-        }
-    } restore;
+    RestoreAnswerBudget restore;
     XCAnswerMemory::setBudget(8u * 1024u * 1024u);
     XCParkedAnswer::setBudgetWaitMs(2000);
     server.setUnsentFileBytes(1);
@@ -1568,6 +1576,85 @@ TEST_F(HttpServerTest, AnswersInFlightStayWithinOneBudgetTheHolderHoldingMostGiv
     ASSERT_EQ(1u, whole.size());
     EXPECT_TRUE(whole[0].complete) << whole[0].body.size() << " bytes, held " << XCAnswerMemory::heldNow();
     EXPECT_TRUE(pattern(kLength) == whole[0].body.substr(whole[0].body.find('\n') + 1));
+}
+
+// Answers that claim room for what they are about to hold (3 MiB each,
+// as a graph claims its points' before it reads them) at once from six
+// addresses, under a budget of 8 MiB: the claims are judged one after
+// another, so two stand together and the others wait (answers that judged
+// the budget together, before any held a byte, all went). The client of one
+// that waits closes its connection: that answer is made nothing. Once the
+// first two end, the others take their turns, never more than two at once,
+// and come whole.
+TEST_F(HttpServerTest, ClaimsOfAnswersAskedAtOnceAreJudgedOneAfterAnother) {
+    const int64_t kClaim = 3 * 1024 * 1024;
+    std::atomic<bool> release{false};
+    std::atomic<int> entered{0}, standing{0}, most{0}, made{0}, refused{0};
+    std::mutex claimedMutex;
+    std::set<int> claimed;
+    const Handler claiming = [&](XCSocket& socket, XCHttpRequestHeader& head) {
+        ++entered;
+        XCAnswerMemory::Claim room;
+        if (!XCParkedAnswer::claimRoom(room, kClaim)) {
+            ++refused;
+            XCHttpResponse response(socket);
+            response.writeErrorAnswer(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
+            return response.finish();
+        }
+        {
+            std::lock_guard<std::mutex> guard(claimedMutex);
+            claimed.insert(std::atoi(query(head, "i").c_str()));
+        }
+        ++made;
+        const int now = ++standing;
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        const uint64_t start = XCClock::monotonicMs();
+        while (!release.load() && XCClock::monotonicMs() - start < kEventCeilingMs)
+            XCClock::sleepMs(2);
+        --standing;
+        return echoHandler(socket, head);
+    };
+    RestoreAnswerBudget restore;
+    XCAnswerMemory::setBudget(8u * 1024u * 1024u);
+    XCParkedAnswer::setBudgetWaitMs(kEventCeilingMs);
+    ASSERT_TRUE(startServer(claiming, 8));
+    ReleaseAtEnd atEnd{release, {}};
+    std::vector<int> clients;
+    for (int i = 0; i < 6; ++i) {
+        const std::string from = "127.0.0." + std::to_string(2 + i);
+        clients.push_back(
+            stalledReader(server.getPort(), "/claim?f=length&n=10&i=" + std::to_string(i), from.c_str()));
+        ASSERT_GE(clients.back(), 0);
+    }
+    ASSERT_TRUE(waitUntil([&] { return entered.load() == 6 && standing.load() == 2; }, kEventCeilingMs))
+        << entered.load() << " begun, " << standing.load() << " claimed";
+    // The client of one that waits leaves (which two stand is the
+    // scheduler's choice).
+    int leaving = 0;
+    {
+        std::lock_guard<std::mutex> guard(claimedMutex);
+        while (claimed.count(leaving) != 0)
+            ++leaving;
+    }
+    ::close(clients[static_cast<size_t>(leaving)]);
+    clients.erase(clients.begin() + leaving);
+    EXPECT_TRUE(waitUntil([&] { return refused.load() == 1; }, kEventCeilingMs));
+    EXPECT_EQ(2, standing.load());
+    release.store(true);
+    int whole = 0;
+    for (int fd : clients) {
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(atEnd.keep(fd), 1, kEventCeilingMs));
+        whole +=
+            answers.size() == 1 && answers[0].complete && answers[0].statusLine == "HTTP/1.1 200 OK" ? 1 : 0;
+    }
+    EXPECT_TRUE(waitUntil([&] { return g_handlersRunning.load() == 0; }, kEventCeilingMs));
+    EXPECT_EQ(2, most.load());
+    EXPECT_EQ(5, whole);
+    EXPECT_EQ(5, made.load());
+    EXPECT_EQ(1, refused.load());
+    EXPECT_EQ(0, XCAnswerMemory::heldNow());
 }
 
 namespace {
