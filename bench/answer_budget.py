@@ -9,7 +9,9 @@ is a holder of its own) whose meter holds November 2026 at its 10 s period
     once, then 16 whose clients read nothing (the rests' files nearly full,
     so each producer waits for its client with its points);
   - 16 status trees of the 1,500 meters at once (1.3 MB of XML), in either
-    form, read, then 16 unread, from one address.
+    form and as the browser client reads it (the HTML5 API's
+    devicesStatus.json, the XML tree forwarded and converted), read, then
+    16 unread, from one address.
 
 For each burst: the answers begun (200) and refused (503, the budget's
 words), and the daemon's peak (VmHWM, reset before the burst) above its
@@ -152,14 +154,15 @@ def main():
 
         process, port = start(daemon, demo, scratch, "site", with_meters)
         processes.append(process)
-        for form in ("xml", "json"):
-            tree = f"/services/devices/statusTree.{form}"
+        trees = [("XML", "/services/devices/statusTree.xml"), ("JSON", "/services/devices/statusTree.json"),
+                 ("HTML5 API", "/services/html5Api/devicesStatus.json")]
+        for form, tree in trees:
             subprocess.run(["curl", "-s", "-o", "/dev/null", f"http://127.0.0.1:{port}{tree}"])
             allocated = status_kib(process.pid, "RssAnon:")
-            line(f"status trees of {METERS:,} meters ({form.upper()}), read",
+            line(f"status trees of {METERS:,} meters ({form}), read",
                  read_burst(process.pid, port, tree, ["127.0.0.1"]))
             at_rest(process.pid, allocated)
-            line(f"status trees of {METERS:,} meters ({form.upper()}), unread",
+            line(f"status trees of {METERS:,} meters ({form}), unread",
                  unread_burst(process.pid, port, tree, ["127.0.0.1"]))
             at_rest(process.pid, allocated)
     finally:

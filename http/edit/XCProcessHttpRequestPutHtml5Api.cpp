@@ -96,6 +96,8 @@ int XCProcessHttpRequestPutHtml5Api::putLoopback(const XCWString& path, XmlDocum
     XCWebToolsLoopback loopback;
     std::string refusal;
     const int result = loopback.putXml(target.data(), body, getUser(), refusal);
+    // Nothing of the answer is read: its document goes with its room.
+    loopback.release(body);
     if (result != 200)
         return XCProcessHttpRequestGetHtml5Api::answerLoopbackFailure(*this, result, refusal);
     getResponse()->writeHeader(204, 0);

@@ -270,14 +270,17 @@ int XCProcessHttpRequestGetHtml5Api::answerStatus() {
 }
 
 int XCProcessHttpRequestGetHtml5Api::forwardXml(const XCWString& path) {
-    XmlDocument answer;
+    // The loop-back call keeps the document's room: it outlives it.
     XCWebToolsLoopback loopback;
+    XmlDocument answer;
     std::string refusal;
     const int result = loopback.getXml(path.data(), answer, getUser(), refusal);
     if (result != 200 || !answer.hasRoot())
         return answerLoopbackFailure(*this, result == 200 ? -2 : result, refusal);
     getResponse()->writeHeader(200, html5Flags(*this));
     writeXmlNode(answer.getRoot(), true);
+    // Its text waits for the conversion: the document goes first.
+    loopback.release(answer);
     return finish();
 }
 
@@ -289,8 +292,8 @@ int XCProcessHttpRequestGetHtml5Api::forwardLayout(const XCWString& path, const 
         target += query.isEmpty() ? L"?" : L"&";
         target += extra;
     }
-    XCWebToolsXmlDocumentExtended answer;
     XCWebToolsLoopback loopback;
+    XCWebToolsXmlDocumentExtended answer;
     std::string refusal;
     const int result = loopback.getXml(target.data(), answer, getUser(), refusal);
     if (result != 200 || !answer.hasRoot())
@@ -308,8 +311,9 @@ int XCProcessHttpRequestGetHtml5Api::forwardLayout(const XCWString& path, const 
 int XCProcessHttpRequestGetHtml5Api::answerEventsInfo() {
     if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    XmlDocument answer;
+    // The loop-back call keeps the document's room: it outlives it.
     XCWebToolsLoopback loopback;
+    XmlDocument answer;
     std::string refusal;
     const int result = loopback.getXml(L"/services/user/eventsInfo.xml", answer, getUser(), refusal);
     if (result != 200 || !answer.hasRoot())
@@ -331,6 +335,8 @@ int XCProcessHttpRequestGetHtml5Api::answerEventsInfo() {
     }
     getResponse()->writeHeader(200, html5Flags(*this));
     writeXmlNode(answer.getRoot(), true);
+    // Its text waits for the conversion: the document goes first.
+    loopback.release(answer);
     return finish();
 }
 

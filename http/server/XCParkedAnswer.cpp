@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <list>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,6 +38,28 @@ ParkedAnswers& parkedAnswers() {
 std::mutex& claimsMutex() {
     static std::mutex claiming;
     return claiming;
+}
+
+// A claim that grows (the text of a forwarded answer it counts, to be
+// parsed), waiting for its room: whose it is.
+struct GrowingClaim {
+    const XCAnswerMemory::Claim* claim;
+    const XCAnswerMemory::Account* account;
+};
+
+// The growing claims waiting, in the order they came, under claimsMutex.
+// Each holds what it has read while it waits: the first is judged without
+// the texts of the others (each of them takes its own room after it), and
+// a new claim of the same address or login waits behind them, so that
+// texts waiting for their parse never hold the room every one of them
+// needs, and what has been read is parsed before more is made.
+std::list<GrowingClaim>& growingClaims() {
+    static std::list<GrowingClaim> claims;
+    return claims;
+}
+
+bool sameHolder(const XCAnswerMemory::Account& a, const XCAnswerMemory::Account& b) {
+    return a.peer == b.peer || (!a.login.empty() && a.login == b.login);
 }
 
 // Whether bytes more fit beside what is held within the limit. Bytes past
@@ -163,6 +186,22 @@ bool XCParkedAnswer::claimRoom(XCAnswerMemory::Claim& claim, int64_t bytes) {
 bool XCParkedAnswer::waitForRoom(int64_t bytes, XCAnswerMemory::Claim* claim) {
     const uint64_t until =
         XCClock::monotonicMs() + static_cast<uint64_t>(parkedAnswers().budgetWaitMs.load());
+    // A claim that grows (a text it counted while it was read, now to be
+    // parsed) is judged by its new room, what it counts standing in it, and
+    // waits among the growing claims (growingClaims).
+    const bool growing = claim != nullptr && claim->bytes() > 0;
+    std::list<GrowingClaim>& waitingGrowth = growingClaims();
+    std::list<GrowingClaim>::iterator listed = waitingGrowth.end();
+    struct Unlist {
+        std::list<GrowingClaim>& claims;
+        std::list<GrowingClaim>::iterator& at;
+        ~Unlist() {
+            if (at == claims.end())
+                return;
+            std::lock_guard<std::mutex> guard(claimsMutex());
+            claims.erase(at);
+        }
+    } unlist{waitingGrowth, listed};
     for (;;) {
         // A client that has left is made nothing.
         if (clientHasLeft())
@@ -171,15 +210,32 @@ bool XCParkedAnswer::waitForRoom(int64_t bytes, XCAnswerMemory::Claim* claim) {
             std::unique_lock<std::mutex> claiming(claimsMutex(), std::defer_lock);
             if (claim != nullptr)
                 claiming.lock();
+            if (growing && listed == waitingGrowth.end())
+                listed = waitingGrowth.insert(waitingGrowth.end(), GrowingClaim{claim, m_account.get()});
             const int64_t budget = static_cast<int64_t>(XCAnswerMemory::budget());
-            const BudgetHeld held;
+            BudgetHeld held;
             std::unordered_set<std::string> holders = held.holders;
             holders.insert(BudgetHeld::holderOf(m_account->peer, m_account->login));
-            const int64_t mine = held.heldBy(*m_account);
-            const bool budgetRoom = fitsWithin(held.total, bytes, budget);
+            // Behind a growing claim of the same address or login, listed
+            // before this one; a growing claim first among its holder's is
+            // judged without the texts of the growing claims waiting.
+            bool behind = false;
+            for (auto it = waitingGrowth.begin(); claim != nullptr && it != listed; ++it)
+                behind = behind || sameHolder(*it->account, *m_account);
+            if (growing && !behind) {
+                for (auto it = waitingGrowth.begin(); it != waitingGrowth.end(); ++it) {
+                    const int64_t text = static_cast<int64_t>(it->claim->bytes());
+                    held.total -= text;
+                    held.byPeer[it->account->peer] -= text;
+                    if (!it->account->login.empty())
+                        held.byLogin[it->account->login] -= text;
+                }
+            }
+            const int64_t mine = std::max<int64_t>(held.heldBy(*m_account), 0);
+            const bool budgetRoom = fitsWithin(std::max<int64_t>(held.total, 0), bytes, budget);
             // A reload cuts the answer at its first slice.
             if (engineBusy() ||
-                (budgetRoom &&
+                (budgetRoom && !behind &&
                  fitsWithin(mine, bytes, budgetShareOf(budget, static_cast<int>(holders.size()))))) {
                 if (claim != nullptr)
                     claim->set(static_cast<size_t>(std::max<int64_t>(bytes, 0)));

@@ -86,10 +86,15 @@ public:
     // kBudgetWaitMs; the claims are judged one after another, each seeing
     // those taken before it. A claim past what its holder or the budget
     // can have at all goes once they hold no more than a long answer's
-    // bytes beside it. The room stands while the claim does. False: no room
-    // came, or the answer's client has left, and the answer is not made
-    // (refused with budgetRefusal). A thread serving no exchange always has
-    // room.
+    // bytes beside it. A claim that already counts bytes (the text of a
+    // forwarded answer, counted while it was read) grows to these bytes:
+    // what it counts is judged as part of them. Such growing claims wait
+    // one after another for each address or login, before the new claims
+    // of that holder, the first judged without the texts the others
+    // waiting count: texts read never hold the room that each of them
+    // needs for its parse. The room stands while the claim does. False: no room came, or the answer's client
+    // has left, and the answer is not made (refused with budgetRefusal); the claim is left as it was. A
+    // thread serving no exchange always has room.
     static bool claimRoom(XCAnswerMemory::Claim& claim, int64_t bytes);
     static const int64_t kAnswerBytes = 1024 * 1024;
     static const int kBudgetWaitMs = 10000;

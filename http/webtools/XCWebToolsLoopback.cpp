@@ -8,7 +8,9 @@
 #include "foundation/xml/XmlDocument.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/server/XCProcessHttpRequest.h"
+#include "http/server/dispatchHttpRequest.h"
 #include "http/wire/XCHttpClient.h"
 
 namespace {
@@ -18,6 +20,8 @@ std::atomic<int> g_loopbackReadMs{0};
 
 // The most of a refusal's reason kept for the outer answer.
 const size_t kRefusalBytes = 512;
+// The most of an answer's body read.
+const size_t kAnswerBytes = 64u * 1024u * 1024u;
 
 std::string loopbackUtf8(const wchar_t* text) {
     XCString out;
@@ -25,12 +29,35 @@ std::string loopbackUtf8(const wchar_t* text) {
     return out.data();
 }
 
+// The answer's body into out, counted in counted (when given) as it grows:
+// 0 when it ended properly, -2 when it broke off, was malformed or was
+// longer than kAnswerBytes.
+int readCountedBody(XCHttpClient& client, std::string& out, XCAnswerMemory::Hold* counted) {
+    if (counted == nullptr)
+        return client.readBody(out, kAnswerBytes);
+    out.clear();
+    for (;;) {
+        int count = 0;
+        const char* block = client.readBlock(count);
+        if (block == nullptr || count == 0)
+            break;
+        if (out.size() + static_cast<size_t>(count) > kAnswerBytes) {
+            client.close();
+            return -2;
+        }
+        out.append(block, static_cast<size_t>(count));
+        counted->set(out.capacity());
+    }
+    return client.hasBodyError() ? -2 : 0;
+}
+
 // One call: connects, sends, answers a challenge once, reads the body.
-// body is what is sent for a PUT (null for a GET) and receives the answer.
-// refusal, when given, receives the one-line body of a refusal (4xx, 5xx).
+// body is what is sent for a PUT (null for a GET) and receives the answer,
+// counted in counted (when given) as it is read. refusal, when given,
+// receives the one-line body of a refusal (4xx, 5xx).
 int loopbackExchange(const std::string& host, int port, const std::string& path, const std::string* user,
                      const std::string* password, const std::string* body, std::string& answer,
-                     std::string* refusal = nullptr) {
+                     std::string* refusal = nullptr, XCAnswerMemory::Hold* counted = nullptr) {
     XCHttpClient client(1);
     client.setTimeouts(g_loopbackConnectMs.load(), g_loopbackReadMs.load());
     const char* name = user ? user->c_str() : nullptr;
@@ -47,15 +74,27 @@ int loopbackExchange(const std::string& host, int port, const std::string& path,
     }
     if (status != 200)
         return status;
-    return client.readBody(answer) == 0 ? 200 : -2;
+    return readCountedBody(client, answer, counted) == 0 ? 200 : -2;
+}
+
+// The answer's text parsed into document, once: true when it is
+// well-formed and has a root; otherwise the document is left without one
+// (nothing of the text stays in it).
+bool parseAnswer(const std::string& answer, XmlDocument& document) {
+    if (!answer.empty() && document.parse(answer.c_str()) && document.hasRoot())
+        return true;
+    document.clear();
+    return false;
 }
 
 bool isServicesPath(const wchar_t* path) {
     return path != nullptr && std::wcsncmp(path, L"/services/", 10) == 0;
 }
 
-int loopbackCall(const wchar_t* path, XmlDocument& document, const XCHttpRequestUser* user, bool put,
-                 std::string* refusal = nullptr) {
+} // namespace
+
+int XCWebToolsLoopback::call(const wchar_t* path, XmlDocument& document, const XCHttpRequestUser* user,
+                             bool put, std::string* refusal) {
     if (!isServicesPath(path))
         return -1;
     const XCHttpServiceHooks* hooks = XCHttpServiceHooks::getInstance();
@@ -73,35 +112,49 @@ int loopbackCall(const wchar_t* path, XmlDocument& document, const XCHttpRequest
         document.toString(text, true);
         body.assign(text.data(), static_cast<size_t>(text.length()));
     }
+    // A call made again gives back what the last one held first.
+    m_document.set(0);
+    m_room.set(0);
     std::string answer;
     int status;
     {
         XCHttpServerWorkerLoan loan(port);
-        status = loopbackExchange("127.0.0.1", port, loopbackUtf8(path), user ? &name : nullptr,
-                                  user ? &password : nullptr, put ? &body : nullptr, answer, refusal);
+        status =
+            loopbackExchange("127.0.0.1", port, loopbackUtf8(path), user ? &name : nullptr,
+                             user ? &password : nullptr, put ? &body : nullptr, answer, refusal, &m_room);
     }
-    if (status != 200)
+    if (status != 200 || (put && answer.empty())) {
+        m_room.set(0);
         return status;
-    if (put && answer.empty())
-        return 200;
-    XmlDocument parsed;
-    if (answer.empty() || !parsed.parse(answer.c_str()) || !parsed.hasRoot())
+    }
+    // The text counts in the room claimed as it is read; before it is
+    // parsed the room grows to what the parse and the document take, and
+    // the document counts as held from then on, so that what the caller
+    // writes of it counts beside it.
+    const size_t cost = bodyReadingCost(answer.data(), answer.size());
+    if (!XCParkedAnswer::claimRoom(
+            m_room, static_cast<int64_t>(bodyParsingRoom(answer.data(), answer.size(), cost)))) {
+        m_room.set(0);
+        if (refusal != nullptr)
+            *refusal = XCParkedAnswer::budgetRefusal();
+        return 503;
+    }
+    if (!parseAnswer(answer, document)) {
+        m_room.set(0);
         return -2;
-    document.clear();
-    document.parse(answer.c_str());
+    }
+    m_document.set(cost);
     return 200;
 }
 
-} // namespace
-
 int XCWebToolsLoopback::getXml(const wchar_t* path, XmlDocument& out, const XCHttpRequestUser* user) {
-    return loopbackCall(path, out, user, false);
+    return call(path, out, user, false, nullptr);
 }
 
 int XCWebToolsLoopback::getXml(const wchar_t* path, XmlDocument& out, const XCHttpRequestUser* user,
                                std::string& refusal) {
     refusal.clear();
-    return loopbackCall(path, out, user, false, &refusal);
+    return call(path, out, user, false, &refusal);
 }
 
 bool XCWebToolsLoopback::isWordedRefusal(int status, const std::string& refusal) {
@@ -109,13 +162,19 @@ bool XCWebToolsLoopback::isWordedRefusal(int status, const std::string& refusal)
 }
 
 int XCWebToolsLoopback::putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user) {
-    return loopbackCall(path, body, user, true);
+    return call(path, body, user, true, nullptr);
 }
 
 int XCWebToolsLoopback::putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user,
                                std::string& refusal) {
     refusal.clear();
-    return loopbackCall(path, body, user, true, &refusal);
+    return call(path, body, user, true, &refusal);
+}
+
+void XCWebToolsLoopback::release(XmlDocument& document) {
+    document.clear();
+    m_document.set(0);
+    m_room.set(0);
 }
 
 void XCWebToolsLoopback::setTimeouts(int connectMs, int readMs) {
@@ -135,12 +194,7 @@ int putXmlToHost(const wchar_t* host, int port, const wchar_t* path, const wchar
         loopbackExchange(loopbackUtf8(host), port, loopbackUtf8(path), &name, &secret, &sent, answer);
     if (status != 200)
         return status;
-    XmlDocument parsed;
-    if (answer.empty() || !parsed.parse(answer.c_str()) || !parsed.hasRoot())
-        return -2;
-    body.clear();
-    body.parse(answer.c_str());
-    return 200;
+    return parseAnswer(answer, body) ? 200 : -2;
 }
 
 XCWString getRequestQuery(const XCProcessHttpRequest& request) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/text/XCStringT.h"
 
 class XCHttpRequestUser;
@@ -24,13 +25,30 @@ class XmlDocument;
 // it holds a worker loan meanwhile (XCHttpServerWorkerLoan), so any number
 // of such calls at once finds a worker for its inner request.
 //
+// What the answer holds counts in the budget of the answers in flight
+// (XCAnswerMemory), for the answer the calling thread serves: its text
+// while it is read and parsed, and the document made of it. Before the
+// parse the calling answer claims the room the document takes
+// (XCParkedAnswer::claimRoom, estimated as a request body's parse is), and
+// the object keeps that room, and the count of the document, while it
+// lives: declare it before the document it fills, so that it outlives it.
+// A call whose room does not come within the budget's wait (or whose
+// client leaves meanwhile) parses nothing and gives 503, its refusal in
+// the budget's words (XCParkedAnswer::budgetRefusal), as the status tree
+// is refused.
+//
 // Results: 200 when the call succeeded and the answer was parsed; -2 when
 // the answer body is not well-formed XML (or broke off), and for a
 // connection error; -1 for a path that does not begin with "/services/";
-// otherwise the status of the inner answer (401, 403, 404, 501 ...).
+// otherwise the status of the inner answer (401, 403, 404, 501 ...). The
+// answer is parsed once, into the document: on -2 for a text that is not
+// well-formed the document is left without a root (nothing of the text
+// stays in it); on the other results but 200 it is left as it was given.
 class XCWebToolsLoopback {
 public:
     XCWebToolsLoopback() = default;
+    XCWebToolsLoopback(const XCWebToolsLoopback&) = delete;
+    XCWebToolsLoopback& operator=(const XCWebToolsLoopback&) = delete;
 
     // GET; on 200 the body is parsed into out (an empty body gives -2).
     int getXml(const wchar_t* path, XmlDocument& out, const XCHttpRequestUser* user);
@@ -50,8 +68,22 @@ public:
     // inner answer gives (empty when it gives none).
     int putXml(const wchar_t* path, XmlDocument& body, const XCHttpRequestUser* user, std::string& refusal);
 
+    // The caller is done with the document the last call filled (its text
+    // written): the document is emptied, and its room and count given
+    // back, before the answer's last part (a conversion) takes its own.
+    void release(XmlDocument& document);
+
     // Bounds of the calls' waits (tests); 0 or less keeps the defaults.
     static void setTimeouts(int connectMs, int readMs);
+
+private:
+    int call(const wchar_t* path, XmlDocument& document, const XCHttpRequestUser* user, bool put,
+             std::string* refusal);
+
+    // The room claimed for the answer (its text while read, then its
+    // parse), and the document's count once parsed.
+    XCAnswerMemory::Claim m_room;
+    XCAnswerMemory::Hold m_document;
 };
 
 // The same PUT to a host, port and credentials of the caller's choosing

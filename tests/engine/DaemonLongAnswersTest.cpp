@@ -2910,12 +2910,18 @@ const long kBudgetAndMarginKiB = static_cast<long>(XCAnswerMemory::kDefaultBudge
 // XML form, 24 MiB in the JSON form); a tree that finds no room in its wait
 // is refused in the budget's words, the others come with every device. 16
 // trees took 42 to 44 MiB (XML) and 60 to 61 MiB (JSON) when what they
-// built stood outside the budget.
+// built stood outside the budget. The same tree as the browser client reads
+// it (the HTML5 API's devicesStatus.json: the XML tree forwarded, parsed
+// and converted) counts its text and its document too: 29 to 31 MiB above
+// where it was, where the text and its two parses counted nothing took
+// 271 MiB.
 TEST(DaemonLongAnswers, StatusTreesOfA1500MeterSiteAskedAtOnceStayWithinTheBudget) {
     statusAnswersOfALargeSite(1500,
                               {{"status-tree-xml-16", "/services/devices/statusTree.xml", "<typeDescription>",
                                 16, kBudgetAndMarginKiB},
                                {"status-tree-json-16", "/services/devices/statusTree.json",
+                                "\"typeDescription\"", 16, kBudgetAndMarginKiB},
+                               {"html5-devices-status-16", "/services/html5Api/devicesStatus.json",
                                 "\"typeDescription\"", 16, kBudgetAndMarginKiB}},
                               0, true);
 }

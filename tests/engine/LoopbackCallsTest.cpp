@@ -12,10 +12,13 @@
 #include "engine/EngineRootFixture.h"
 #include "engine/SecurityFiles.h"
 #include "engine/XCEngineSupport.h"
+#include "foundation/sys/XCAnswerMemory.h"
+#include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCHttpServiceMap.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/server/dispatchHttpRequest.h"
 #include "http/webtools/XCWebToolsJsonWriter.h"
@@ -27,8 +30,19 @@ namespace {
 
 std::atomic<int> g_innerCalls{0};
 
-// The inner service: answers the name of its user, who must be granted the
-// device DEV-1.
+// A list of 60,000 items (1.4 MB of XML): its document takes more than the
+// budget the tests set below.
+const int kBigItems = 60000;
+std::string bigAnswer() {
+    std::string text = "<items>";
+    for (int i = 0; i < kBigItems; ++i)
+        text += "<item>" + std::to_string(1000000000 + i) + "</item>";
+    return text + "</items>";
+}
+
+// The inner service: who.xml answers the name of its user, who must be
+// granted the device DEV-1; big.xml answers bigAnswer, bad.xml a text that
+// is not well-formed.
 class LoopbackInnerHandler : public XCProcessHttpRequest {
 public:
     static XCProcessHttpRequest* create() { return new LoopbackInnerHandler(); }
@@ -39,13 +53,37 @@ public:
         if (!requireRight(2, L"DEV-1"))
             return finish();
         getResponse()->writeHeader(200, 3);
-        writeElementWide("who", getUser() ? getUser()->getName().data() : L"-");
+        if (matchesRequest(getPath(), "big.xml"))
+            writeRaw(bigAnswer().c_str());
+        else if (matchesRequest(getPath(), "bad.xml"))
+            writeRaw("<items><item>1</items>");
+        else
+            writeElementWide("who", getUser() ? getUser()->getName().data() : L"-");
         return finish();
     }
 };
 
+// A signed-in user as a request gives it to a loop-back call.
+class LoopbackTestUser : public XCHttpRequestUser {
+public:
+    bool grants(int32_t, const wchar_t*) const override { return true; }
+    const XCWString& getName() const override { return m_name; }
+    const XCWString& getPassword() const override { return m_password; }
+
+private:
+    XCWString m_name{L"ana"};
+    XCWString m_password{L"pw"};
+};
+
+// What the outer service's answer counted in the budget right after its
+// call (-1: it had no account).
+std::atomic<int64_t> g_countedAfterCall{0};
+
 // The outer service: calls the inner one over the loop-back interface as
-// its own request's user and answers the status it got.
+// its own request's user. call.xml answers the status it got and the
+// document; any other name calls the inner service of that name and
+// answers the status, the refusal and how many children the document it
+// got has.
 class LoopbackOuterHandler : public XCProcessHttpRequest {
 public:
     static XCProcessHttpRequest* create() { return new LoopbackOuterHandler(); }
@@ -54,6 +92,8 @@ public:
             return 0;
         if (!requireRight(2, L"DEV-1"))
             return finish();
+        if (!matchesRequest(getPath(), "call.xml"))
+            return forward();
         XmlDocument answer;
         XCWebToolsLoopback loopback;
         const int status = loopback.getXml(L"/services/inner/who.xml", answer, getUser());
@@ -61,6 +101,25 @@ public:
         writeRaw(("<status>" + std::to_string(status) + "</status>").c_str());
         if (status == 200 && answer.hasRoot())
             writeXmlNode(answer.getRoot(), false);
+        return finish();
+    }
+
+private:
+    int forward() {
+        XCWebToolsLoopback loopback;
+        XmlDocument answer;
+        std::string refusal;
+        XCWString target;
+        utf8ToWide(target, XCString(("/services/inner/" + std::string(getPath().data())).c_str()));
+        const int status = loopback.getXml(target.data(), answer, getUser(), refusal);
+        const std::shared_ptr<XCAnswerMemory::Account>& account = XCAnswerMemory::current();
+        g_countedAfterCall = account ? account->bytes() : -1;
+        const int children =
+            answer.hasRoot() ? static_cast<int>(answer.getRoot()->copyChildList().size()) : -1;
+        getResponse()->writeHeader(200, 3);
+        writeRaw(("<status>" + std::to_string(status) + "</status><refusal>" + refusal +
+                  "</refusal><children>" + std::to_string(children) + "</children>")
+                     .c_str());
         return finish();
     }
 };
@@ -113,6 +172,8 @@ protected:
         XCWebToolsLoopback::setTimeouts(5000, 10000);
     }
     void TearDown() override {
+        XCAnswerMemory::setBudget(0);
+        XCParkedAnswer::setBudgetWaitMs(0);
         XCWebToolsLoopback::setTimeouts(0, 0);
         m_engine->stopHttpServer();
         m_engine.reset();
@@ -165,4 +226,54 @@ TEST_F(LoopbackCallsTest, WriterOutputIsValidJsonKeepingTheXmlEscapes) {
     const ProgramResult jq = runProgram({"/usr/bin/jq", "-e", "-r", ".name, .path, .activated"}, json);
     EXPECT_EQ(0, jq.exitCode);
     EXPECT_EQ("Tom &quot;big&quot; &lt;1&gt;\nC:\\data\\new\tline\x01\n2\n", jq.output);
+}
+
+// The forwarded answer's text and the document made of it count for the
+// answer that forwards it, as long as it holds the document; alone, the
+// answer gets its document whatever the budget (4 MiB, a fifth of what
+// the document takes), and a text that is not well-formed gives -2 and
+// no document.
+TEST_F(LoopbackCallsTest, TheForwardedDocumentCountsForItsAnswerWhichAloneAlwaysGetsIt) {
+    XCAnswerMemory::setBudget(4u * 1024u * 1024u);
+    XCParkedAnswer::setBudgetWaitMs(2000);
+    const std::string text = bigAnswer();
+    EXPECT_EQ("<status>200</status><refusal></refusal><children>" + std::to_string(kBigItems) + "</children>",
+              body("/services/outer/big.xml", {"--digest", "-u", "ana:pw"}));
+    EXPECT_GE(g_countedAfterCall.load(), static_cast<int64_t>(bodyReadingCost(text.data(), text.size())));
+    EXPECT_EQ("<status>-2</status><refusal></refusal><children>-1</children>",
+              body("/services/outer/bad.xml", {"--digest", "-u", "ana:pw"}));
+}
+
+// While the budget is held by others' answers, the forwarding answer gets
+// no room in its wait: nothing is parsed, and it is refused in the
+// budget's words.
+TEST_F(LoopbackCallsTest, AForwardWithoutRoomInTheBudgetIsRefusedInItsWords) {
+    XCAnswerMemory::setBudget(8u * 1024u * 1024u);
+    XCParkedAnswer::setBudgetWaitMs(300);
+    XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(0x0a000002u, "other"));
+    XCAnswerMemory::Hold others;
+    others.set(8u * 1024u * 1024u);
+    XCAnswerMemory::setCurrent(nullptr);
+    EXPECT_EQ("<status>503</status><refusal>" + XCParkedAnswer::budgetRefusal() +
+                  "</refusal><children>-1</children>",
+              body("/services/outer/big.xml", {"--digest", "-u", "ana:pw"}));
+    // Once the others' answers have ended the room is there.
+    others.set(0);
+    EXPECT_EQ("<status>200</status><refusal></refusal><children>" + std::to_string(kBigItems) + "</children>",
+              body("/services/outer/big.xml", {"--digest", "-u", "ana:pw"}));
+}
+
+// A loop-back call made outside any answer (no exchange on its thread)
+// counts nothing and gets its document.
+TEST_F(LoopbackCallsTest, ACallOutsideAnAnswerGetsItsDocument) {
+    XCAnswerMemory::setBudget(1024u * 1024u);
+    const LoopbackTestUser user;
+    XCWebToolsLoopback loopback;
+    XmlDocument answer;
+    EXPECT_EQ(200, loopback.getXml(L"/services/inner/big.xml", answer, &user));
+    ASSERT_TRUE(answer.hasRoot());
+    EXPECT_EQ(static_cast<size_t>(kBigItems), answer.getRoot()->copyChildList().size());
+    EXPECT_EQ(-2, loopback.getXml(L"/services/inner/bad.xml", answer, &user));
+    EXPECT_FALSE(answer.hasRoot());
+    EXPECT_EQ(0, XCAnswerMemory::heldNow());
 }
