@@ -11,7 +11,11 @@ is a holder of its own) whose meter holds November 2026 at its 10 s period
   - 16 status trees of the 1,500 meters at once (1.3 MB of XML), in either
     form and as the browser client reads it (the HTML5 API's
     devicesStatus.json, the XML tree forwarded and converted), read, then
-    16 unread, from one address.
+    16 unread, from one address;
+  - the same with their status table (0.7 MB of XML) and with the table of
+    the system's events (kept on that copy), which holds the event of every
+    meter that does not answer (their line's port takes no connection) in
+    one row (0.3 MB of XML).
 
 For each burst: the answers begun (200) and refused (503, the budget's
 words), and the daemon's peak (VmHWM, reset before the burst) above its
@@ -20,6 +24,7 @@ resident memory before it, beside the budget and its margin (the README's
 
 Usage: answer_budget.py DAEMON DEMO_FOLDER  (prints the lines of a table)
 """
+import datetime
 import os
 import shutil
 import socket
@@ -67,7 +72,29 @@ def with_meters(text):
     more = "".join(meter.replace("<id>DemoMeter</id>", f"<id>M{1000 + i}</id>", 1)
                    .replace("<name>Meter</name>", f"<name>Meter M{1000 + i} of the site</name>", 1)
                    for i in range(METERS))
-    return text[:end] + more + text[end:]
+    text = text[:end] + more + text[end:]
+    # The system's events are kept, so that the events table has them.
+    return text.replace("<preferences>", "<preferences><saveSystemEvents>T</saveSystemEvents>", 1)
+
+
+def events_table(form):
+    """The table of the system's events from the day before to the day after
+    today (UTC), whatever the zone and the hour."""
+    today = datetime.datetime.now(datetime.timezone.utc).date()
+    begin, end = today - datetime.timedelta(days=1), today + datetime.timedelta(days=1)
+    return (f"/services/devices/eventsTable.{form}?device=R$SYS"
+            f"&begin={begin:%d%m%Y}000000&end={end:%d%m%Y}")
+
+
+def all_events_in(port):
+    """Waits (60 s at most) until the events table holds the event of every
+    device that does not answer (the meters and the demo's meter)."""
+    for _ in range(600):
+        body = subprocess.run(["curl", "-s", f"http://127.0.0.1:{port}{events_table('xml')}"],
+                              stdout=subprocess.PIPE).stdout
+        if body.count(b") does not answer") >= METERS + 1:
+            return
+        time.sleep(0.1)
 
 
 def at_rest(pid, allocated):
@@ -154,16 +181,20 @@ def main():
 
         process, port = start(daemon, demo, scratch, "site", with_meters)
         processes.append(process)
-        trees = [("XML", "/services/devices/statusTree.xml"), ("JSON", "/services/devices/statusTree.json"),
-                 ("HTML5 API", "/services/html5Api/devicesStatus.json")]
-        for form, tree in trees:
-            subprocess.run(["curl", "-s", "-o", "/dev/null", f"http://127.0.0.1:{port}{tree}"])
+        all_events_in(port)
+        bursts = [(f"status trees of {METERS:,} meters ({form.upper()})", f"/services/devices/statusTree.{form}")
+                  for form in ("xml", "json")]
+        bursts.append((f"status trees of {METERS:,} meters (HTML5 API)", "/services/html5Api/devicesStatus.json"))
+        bursts += [(f"status tables of {METERS:,} meters ({form.upper()})", f"/services/devices/statusTable.{form}")
+                   for form in ("xml", "json")]
+        bursts += [(f"events tables of {METERS:,} meters' events ({form.upper()})", events_table(form))
+                   for form in ("xml", "json")]
+        for name, answer in bursts:
+            subprocess.run(["curl", "-s", "-o", "/dev/null", f"http://127.0.0.1:{port}{answer}"])
             allocated = status_kib(process.pid, "RssAnon:")
-            line(f"status trees of {METERS:,} meters ({form}), read",
-                 read_burst(process.pid, port, tree, ["127.0.0.1"]))
+            line(f"{name}, read", read_burst(process.pid, port, answer, ["127.0.0.1"]))
             at_rest(process.pid, allocated)
-            line(f"status trees of {METERS:,} meters ({form}), unread",
-                 unread_burst(process.pid, port, tree, ["127.0.0.1"]))
+            line(f"{name}, unread", unread_burst(process.pid, port, answer, ["127.0.0.1"]))
             at_rest(process.pid, allocated)
     finally:
         for process in processes:

@@ -21,8 +21,8 @@
 # and of a month's records at the record period, and the month's table, records
 # and graph of the same variables one period back (go-back names) beside them;
 # then bench/answer_budget.py: the peak of bursts of 16 graphs at their limit and
-# of 16 status trees of 1,500 meters, read and unread, beside the budget of
-# answers in flight and its margin.
+# of 16 status trees, status tables and events tables of 1,500 meters, read and
+# unread, beside the budget of answers in flight and its margin.
 set -e
 cd "$(dirname "$0")/.."
 if ! scripts/setup.sh --bench >/dev/null 2>&1; then
@@ -71,10 +71,11 @@ echo "bench: long answers (a month at the record period)" >&2
 echo
 /usr/bin/python3 bench/long_answers.py "$BUILD_DIR/telvaro" demo ||
     echo "bench: the long answers benchmark failed" >&2
-# Bursts of the answers that hold the most (graphs at their limit, status trees
-# of 1,500 meters), read and unread: the daemon's peak beside the budget of
-# answers in flight and its margin (about 2 minutes).
-echo "bench: the budget of answers in flight (bursts of graphs and status trees)" >&2
+# Bursts of the answers that hold the most (graphs at their limit, status trees,
+# status tables and events tables of 1,500 meters), read and unread: the
+# daemon's peak beside the budget of answers in flight and its margin (about 3
+# minutes).
+echo "bench: the budget of answers in flight (bursts of graphs, status trees and tables)" >&2
 echo
 /usr/bin/python3 bench/answer_budget.py "$BUILD_DIR/telvaro" demo ||
     echo "bench: the answer budget benchmark failed" >&2

@@ -14,8 +14,15 @@ bool XCDeviceTableBuilders::writeStatusTree(int infoFlags, int treeType, bool sh
     return creator.writeXml(head, response) != 0;
 }
 
-int64_t XCDeviceTableBuilders::expectedStatusTreeBytes(bool json) const {
-    return XCXmlCreatorDeviceStatusTree::expectedBytes(json);
+int64_t XCDeviceTableBuilders::expectedBytes(Document document, bool json) const {
+    switch (document) {
+    case StatusTree:
+        return XCXmlCreatorDeviceStatusTree::expectedBytes(json);
+    case StatusTable:
+        return XCXmlCreatorTableDeviceStatus::expectedBytes();
+    default:
+        return 0;
+    }
 }
 
 bool XCDeviceTableBuilders::writeStatusTable(const std::vector<XCWString>& devices, int infoFlags,

@@ -10,9 +10,12 @@ public:
     ~XCDeviceTableBuilders() override = default;
 
     bool builds(Document) const override { return true; }
+    // The status tree and the status table claim what the last one held
+    // per device (XCDeviceDocumentRoom); the events table, whose records
+    // are read within their own limit, claims nothing.
+    int64_t expectedBytes(Document document, bool json) const override;
     bool writeStatusTree(int infoFlags, int treeType, bool showImages, bool showViews, bool showRoot,
                          const XCHttpRequestHeader& head, XCHttpResponse& response) override;
-    int64_t expectedStatusTreeBytes(bool json) const override;
     bool writeStatusTable(const std::vector<XCWString>& devices, int infoFlags,
                           const XCHttpRequestHeader& head, XCDeviceSight& sight,
                           XCHttpResponse& response) override;

@@ -1,7 +1,6 @@
 #include "tables/XCXmlCreatorDeviceStatusTree.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -26,7 +25,6 @@
 #include "drivers/remote_engines/XCDriverVirtualEngine.h"
 #include "drivers/tcp/XCDriverTCPDevice.h"
 #include "drivers/wireless/XCDriverDeviceBRIDGELR.h"
-#include "foundation/json/XmlToJsonStream.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlEscape.h"
@@ -35,6 +33,7 @@
 #include "http/server/XCSecurityResourceKinds.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
+#include "tables/XCDeviceDocumentRoom.h"
 #include "tables/XCDeviceNodeIndex.h"
 #include "tables/XCDeviceStatusImages.h"
 #include "tables/XCHeldDrivers.h"
@@ -130,24 +129,14 @@ size_t statusTreeDevices(const std::vector<XCDriver*>& parents) {
     return count;
 }
 
-// What the last tree built held per device: its copy of the settings and
-// its document (0: no tree was built yet).
-std::atomic<int64_t> g_copyPerDevice{0};
-std::atomic<int64_t> g_documentPerDevice{0};
-
 } // namespace
 
 int64_t XCXmlCreatorDeviceStatusTree::expectedBytes(bool json) {
     XCCommSystem* comm = XCCommSystem::getInstance();
     const XCHeldDrivers held(comm != nullptr ? comm->holdParentDrivers() : std::vector<XCDriver*>());
     const int64_t devices = static_cast<int64_t>(statusTreeDevices(held.drivers()));
-    const int64_t copyPerDevice = g_copyPerDevice.load();
-    const int64_t documentPerDevice = g_documentPerDevice.load();
-    const int64_t copy = devices * (copyPerDevice > 0 ? copyPerDevice : kFirstCopyPerDevice);
-    const int64_t document = devices * (documentPerDevice > 0 ? documentPerDevice : kFirstDocumentPerDevice);
-    if (!json)
-        return copy + document;
-    return std::max(copy + document, document * (1 + XmlToJsonStream::kWholeConversionFactor));
+    // The tree has no run of items: its JSON form converts its text whole.
+    return XCDeviceDocumentRoom::expected(XCDeviceStatusBuilders::StatusTree, devices, devices, json);
 }
 
 XCXmlCreatorDeviceStatusTree::XCXmlCreatorDeviceStatusTree()
@@ -186,11 +175,9 @@ int XCXmlCreatorDeviceStatusTree::writeXml(const XCHttpRequestHeader& request, X
         XCCommSystem* comm = XCCommSystem::getInstance();
         const XCHeldDrivers held(comm != nullptr ? comm->holdParentDrivers() : std::vector<XCDriver*>());
         const int64_t devices = static_cast<int64_t>(statusTreeDevices(held.drivers()));
-        // The document as long as the last one's per device, and a little
-        // more: it grows without copies of itself.
-        const int64_t documentPerDevice = g_documentPerDevice.load();
-        if (documentPerDevice > 0)
-            body.reserve(static_cast<size_t>(devices * documentPerDevice / 16 * 17));
+        // The document's room at once: it grows without copies of itself.
+        body.reserve(static_cast<size_t>(
+            XCDeviceDocumentRoom::documentRoom(XCDeviceStatusBuilders::StatusTree, devices)));
         body.writeText("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><statusTree><id>");
         if (hooks != nullptr)
             body.writeString(hooks->getResourceGuid(kDevicesTreeGuidKind));
@@ -205,10 +192,9 @@ int XCXmlCreatorDeviceStatusTree::writeXml(const XCHttpRequestHeader& request, X
         if (m_showRoot)
             writeRoot(body);
         body.writeText("</statusTree>");
-        if (devices > 0) {
-            g_copyPerDevice.store(static_cast<int64_t>(m_nodes->heldBytes()) / devices + 1);
-            g_documentPerDevice.store(static_cast<int64_t>(body.size()) / devices + 1);
-        }
+        XCDeviceDocumentRoom::learn(XCDeviceStatusBuilders::StatusTree, devices,
+                                    static_cast<int64_t>(m_nodes->heldBytes()), devices,
+                                    static_cast<int64_t>(body.size()));
     }
     // The copy of the settings is not needed to send the document.
     m_nodes.reset();

@@ -25,9 +25,9 @@ class XCHttpResponse;
 //
 // What a tree holds while it is built (its copy of the devices' settings,
 // XCDeviceNodeIndex, and its document) counts for the answer its thread
-// serves (XCAnswerMemory); each tree built keeps what it held per device,
-// so that the next one knows beforehand what it will hold (expectedBytes)
-// and takes room for its document at once.
+// serves (XCAnswerMemory); each tree built keeps what it held per device
+// (XCDeviceDocumentRoom), so that the next one knows beforehand what it
+// will hold (expectedBytes) and takes room for its document at once.
 class XCXmlCreatorDeviceStatusTree {
 public:
     enum { kTypeCodes = 251 };
@@ -50,15 +50,10 @@ public:
     int writeXml(const XCHttpRequestHeader& request, XCHttpResponse& response);
     // What the next tree's answer will hold at its most: the devices there
     // are now at what the last tree built held per device (its copy of the
-    // settings and its document; the figures below before any was), and in
-    // the JSON form, where the document's text is converted whole once
-    // built, that text and its conversion (XmlToJsonStream) when they hold
-    // more.
+    // settings and its document), and in the JSON form, where the
+    // document's text is converted whole once built, that text and its
+    // conversion (XmlToJsonStream) when they hold more.
     static int64_t expectedBytes(bool json);
-    // A site of 1,500 meters: 2.3 KB of settings copied and 0.9 KB of
-    // document per device.
-    static const int64_t kFirstCopyPerDevice = 3072;
-    static const int64_t kFirstDocumentPerDevice = 1024;
 
 private:
     void writeDevices(const XCHttpRequestHeader& request, XCHttpResponse& response,

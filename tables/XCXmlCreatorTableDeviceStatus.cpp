@@ -1,5 +1,6 @@
 #include "tables/XCXmlCreatorTableDeviceStatus.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "drivers/framework/DriverSettings.h"
@@ -10,6 +11,7 @@
 #include "http/server/XCDeviceSight.h"
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
+#include "tables/XCDeviceDocumentRoom.h"
 #include "tables/XCDeviceNodeIndex.h"
 #include "tables/XCDeviceStatusImages.h"
 #include "tables/XCHeldDrivers.h"
@@ -116,14 +118,29 @@ void XCXmlCreatorTableDeviceStatus::writeTableInfo(XCHttpResponse& response) {
     XCDeviceStatusImages::writeCatalogue(response, kTableCatalogueCount, nullptr);
 }
 
-void XCXmlCreatorTableDeviceStatus::writeRows(XCDeviceSight& sight, XCHttpResponse& response) {
+int64_t XCXmlCreatorTableDeviceStatus::expectedBytes() {
+    XCCommSystem* comm = XCCommSystem::getInstance();
+    const XCHeldDrivers held(comm != nullptr ? comm->holdFieldDrivers() : std::vector<XCDriver*>());
+    const int64_t devices = static_cast<int64_t>(held.drivers().size());
+    // The rows are a run of items: the JSON form converts them as they
+    // come, never the table whole.
+    return XCDeviceDocumentRoom::expected(XCDeviceStatusBuilders::StatusTable, devices, devices, false);
+}
+
+void XCXmlCreatorTableDeviceStatus::writeRows(XCDeviceSight& sight, XCResponseBuffer& rows) {
     XCCommSystem* comm = XCCommSystem::getInstance();
     if (comm == nullptr)
         return;
     const XCDeviceNodeIndex nodes;
     const XCHeldDrivers held(comm->holdFieldDrivers());
+    const int64_t devices = static_cast<int64_t>(held.drivers().size());
+    // The rows' room at once: they grow without copies of themselves.
+    rows.reserve(static_cast<size_t>(XCDeviceDocumentRoom::documentRoom(
+        XCDeviceStatusBuilders::StatusTable,
+        m_devicesAsked ? std::min<int64_t>(devices, static_cast<int64_t>(m_devices.size())) : devices)));
     // The rows end the table (XmlToJsonStream::beginRun).
-    response.beginRun("row");
+    rows.beginRun("row");
+    int64_t shown = 0;
     for (XCDriver* driver : held.drivers()) {
         const XCWString name = driver->getName();
         if (!isListed(name))
@@ -132,11 +149,14 @@ void XCXmlCreatorTableDeviceStatus::writeRows(XCDeviceSight& sight, XCHttpRespon
         // here either, as the status tree leaves it out.
         if (!sight.seesDevice(*driver))
             continue;
-        if (!response.writeText("<row>"))
-            return;
-        writeRow(response, driver, nodes);
-        response.writeText("</row>");
+        rows.writeText("<row>");
+        writeRow(rows, driver, nodes);
+        rows.writeText("</row>");
+        ++shown;
     }
+    XCDeviceDocumentRoom::learn(XCDeviceStatusBuilders::StatusTable, devices,
+                                static_cast<int64_t>(nodes.heldBytes()), shown,
+                                static_cast<int64_t>(rows.size()));
 }
 
 void XCXmlCreatorTableDeviceStatus::writeRow(XCHttpResponse& response, XCDriver* driver,

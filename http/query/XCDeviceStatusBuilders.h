@@ -32,10 +32,12 @@ public:
 
     virtual bool writeStatusTree(int infoFlags, int treeType, bool showImages, bool showViews, bool showRoot,
                                  const XCHttpRequestHeader& head, XCHttpResponse& response) = 0;
-    // What the next status tree's answer will hold at its most (in the JSON
-    // form, its text converted whole included), judged before it is built
-    // (the devices service claims that room first); 0: unknown.
-    virtual int64_t expectedStatusTreeBytes(bool json) const { return 0; }
+    // What the next answer of that document will hold at its most, in the
+    // form asked (the JSON form's text converted whole included where it
+    // is), judged before it is built: the devices service claims that room
+    // in the budget of answers in flight first; 0: unknown, nothing is
+    // claimed.
+    virtual int64_t expectedBytes(Document document, bool json) const { return 0; }
     // The table shows only the devices the request's user sees (sight).
     virtual bool writeStatusTable(const std::vector<XCWString>& devices, int infoFlags,
                                   const XCHttpRequestHeader& head, XCDeviceSight& sight,

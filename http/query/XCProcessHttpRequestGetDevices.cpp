@@ -268,16 +268,11 @@ int XCProcessHttpRequestGetDevices::answerStatusTree() {
     if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     const DeviceStatusTreeOptions options = readDeviceStatusTreeOptions(getUriParams());
-    // What the tree will hold has its room in the budget of answers in
-    // flight before it is built, and keeps it while the answer is made (the
-    // JSON form's text waits for its conversion within it).
-    XCAnswerMemory::Claim room;
-    if (!XCParkedAnswer::claimRoom(room, builders->expectedStatusTreeBytes(isJsonMode())))
-        return answerError(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
-    return answerBuilderDocument([&](XCHttpResponse& out) {
-        return builders->writeStatusTree(options.infoFlags, options.treeType, options.showImages,
-                                         options.showViews, options.showRoot, *getRequestHeader(), out);
-    });
+    return answerBuilderDocument(
+        builders->expectedBytes(XCDeviceStatusBuilders::StatusTree, isJsonMode()), [&](XCHttpResponse& out) {
+            return builders->writeStatusTree(options.infoFlags, options.treeType, options.showImages,
+                                             options.showViews, options.showRoot, *getRequestHeader(), out);
+        });
 }
 
 int XCProcessHttpRequestGetDevices::answerStatusTable() {
@@ -288,9 +283,10 @@ int XCProcessHttpRequestGetDevices::answerStatusTable() {
         return finish();
     const std::vector<XCWString> devices = devicesParams(getUriParams(), L"device");
     const int infoFlags = readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", false);
-    return answerBuilderDocument([&](XCHttpResponse& out) {
-        return builders->writeStatusTable(devices, infoFlags, *getRequestHeader(), *this, out);
-    });
+    return answerBuilderDocument(
+        builders->expectedBytes(XCDeviceStatusBuilders::StatusTable, isJsonMode()), [&](XCHttpResponse& out) {
+            return builders->writeStatusTable(devices, infoFlags, *getRequestHeader(), *this, out);
+        });
 }
 
 int XCProcessHttpRequestGetDevices::answerEventsTable() {
@@ -313,13 +309,21 @@ int XCProcessHttpRequestGetDevices::answerEventsTable() {
     const int infoFlags = readDeviceStatusInfoFlags(getUriParams(), L"TABLEINFO", true);
     XCWString groupBy;
     utf8ToWide(groupBy, period.getGroupBy());
-    return answerBuilderDocument([&](XCHttpResponse& out) {
-        return builders->writeEventsTable(ids, period.getBegin(), period.getEnd(), infoFlags, groupBy,
-                                          *getRequestHeader(), out);
-    });
+    return answerBuilderDocument(
+        builders->expectedBytes(XCDeviceStatusBuilders::EventsTable, isJsonMode()), [&](XCHttpResponse& out) {
+            return builders->writeEventsTable(ids, period.getBegin(), period.getEnd(), infoFlags, groupBy,
+                                              *getRequestHeader(), out);
+        });
 }
 
-int XCProcessHttpRequestGetDevices::answerBuilderDocument(const std::function<bool(XCHttpResponse&)>& build) {
+int XCProcessHttpRequestGetDevices::answerBuilderDocument(int64_t expectedBytes,
+                                                          const std::function<bool(XCHttpResponse&)>& build) {
+    // What the document will hold has its room in the budget of answers in
+    // flight before it is built, and keeps it while the answer is made (a
+    // JSON form's text waits for its conversion within it).
+    XCAnswerMemory::Claim room;
+    if (expectedBytes > 0 && !XCParkedAnswer::claimRoom(room, expectedBytes))
+        return answerError(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
     if (!isJsonMode()) {
         if (!build(*getResponse()))
             getResponse()->writeHeader(404, 0);

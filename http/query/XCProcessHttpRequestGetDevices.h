@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include <map>
@@ -60,8 +61,11 @@ public:
     int answerEventsTable();
     int answerStandIn(const char* what);
     // Answers with what the builder writes: as it is, or converted in JSON
-    // mode; 404 when the builder fails.
-    int answerBuilderDocument(const std::function<bool(XCHttpResponse&)>& build);
+    // mode; 404 when the builder fails. The room of what the builder
+    // expects it to hold (expectedBytes, 0: unknown) is claimed in the
+    // budget of answers in flight first: 503 in the budget's words when no
+    // room comes.
+    int answerBuilderDocument(int64_t expectedBytes, const std::function<bool(XCHttpResponse&)>& build);
     // forceVariablesSetup.xml: the forced-variables set-up screen of the
     // "var" references, each of a device the user may see.
     int answerForceVariablesSetup();

@@ -3222,3 +3222,67 @@ TEST(DaemonLongAnswers, LargeRequestBodiesTakeAFewTimesTheirSizeAndTheirRoomInTh
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
+
+namespace {
+
+// What the system's events say of a device that does not answer.
+const char* const kDoesNotAnswer = ") does not answer: its values show no value";
+
+// The status tables and the events tables of the system's events asked of
+// a daemon on the demo's site with that many meters more, its system
+// events kept and its clock mid-month (the day the events table shows is
+// the day of its start): at its start every device (the meters, the demo's
+// meter and their line) is said not to answer, as the line's port takes no
+// connection, so that each status table has a row for every device and
+// each events table the event of every device, once they all are in.
+void tablesOfALargeSite(int meters, const std::vector<LongBurst>& bursts) {
+    DaemonFixture d;
+    prepareLargeSite(d, meters);
+    std::string application = d.root().read("mnt/f1/Cfg/default.xcfg");
+    const size_t at = application.find("<preferences>");
+    ASSERT_NE(std::string::npos, at);
+    application.insert(at + std::strlen("<preferences>"), "<saveSystemEvents>T</saveSystemEvents>");
+    d.root().write("mnt/f1/Cfg/default.xcfg", application);
+    d.runOnClock(kMidMonthClock);
+    std::vector<std::string> environment = DaemonFixture::memoryEnvironment();
+    environment.front() += ":malloc_context_size=0";
+    const pid_t pid = d.startServing(environment);
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    LongAnswer events;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            events = longGet(d, "/services/devices/eventsTable.xml?device=R$SYS&groupBy=DAY");
+            return events.status == 200 && longCountIn(events.body, kDoesNotAnswer) >= meters + 1;
+        },
+        60000))
+        << events.status << " " << longCountIn(events.body, kDoesNotAnswer) << d.stderrText();
+    expectBurstsWithinTheirPeaks(d, pid, bursts, meters + 1, 0, true);
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
+}
+
+} // namespace
+
+// Tried as an attacker would: the status table of a site of 2,000 meters
+// (0.9 MB of XML), 16 at once in either form, from one login. Each table
+// claims its room in the budget before it is built (what the last one held
+// per device: its copy of the site's settings and its rows), so the daemon's
+// peak stays within the budget and its margin (12 to 15 MiB above where it
+// was in the XML form, 9 to 10 MiB in the JSON form); a table that finds no
+// room in its wait is refused in the budget's words, the others come with
+// every device. 16 tables took 42 to 44 MiB (XML) and 43 MiB (JSON) when
+// nothing judged their room (on 1,500 meters 32 to 35 and 30 to 31 MiB here,
+// 51 to 69 MiB in a release build, whose workers overlap more). The events
+// table of the system's events, which holds the event of every device that
+// does not answer (0.4 MB of XML, nearly all of it one row), stays within
+// them as well, claiming nothing (3 to 4 MiB, 14 to 20 MiB in the JSON form,
+// which converts each row whole).
+TEST(DaemonLongAnswers, StatusTablesOfA2000MeterSiteAskedAtOnceStayWithinTheBudget) {
+    tablesOfALargeSite(
+        2000,
+        {{"status-table-xml-16", "/services/devices/statusTable.xml", "<row>", 16, kBudgetAndMarginKiB},
+         {"status-table-json-16", "/services/devices/statusTable.json", "\"STNUM\"", 16, kBudgetAndMarginKiB},
+         {"events-table-xml-16", "/services/devices/eventsTable.xml?device=R$SYS&groupBy=DAY", kDoesNotAnswer,
+          16, kBudgetAndMarginKiB},
+         {"events-table-json-16", "/services/devices/eventsTable.json?device=R$SYS&groupBy=DAY",
+          kDoesNotAnswer, 16, kBudgetAndMarginKiB}});
+}
