@@ -141,10 +141,30 @@ int XCDriverVirtualEngine::getXmlUntil(const XCString& path, XmlDocument* answer
     cut = false;
     if (answer == nullptr)
         return 0;
-    XmlDocument::PieceParse parse(*answer, keep);
+    bool parsed = false;
+    const int status = getInPiecesAs(user, password, path, *answer, keep, enough, cut, parsed);
+    if (status <= 0) {
+        noteUnanswered();
+        if (lastCallWentUnanswered() && getStatus() == STATUS_NOINIT)
+            setStatus(STATUS_TIMEOUT);
+        return 0;
+    }
+    if (status == 200 && !parsed)
+        return 0;
+    if (status == 401 || status == 403)
+        lastReadRefusal.store(status);
+    return status;
+}
+
+int XCDriverVirtualEngine::getInPiecesAs(const XCString& login, const XCString& secret, const XCString& path,
+                                         XmlDocument& answer, const XmlDocument::KeepElement* keep,
+                                         const std::function<bool()>& enough, bool& cut, bool& parsed) {
+    cut = false;
+    parsed = false;
+    XmlDocument::PieceParse parse(answer, keep);
     bool refused = false;
     const int status = httpGetInPieces(
-        address, port, path, user, password,
+        address, port, path, login, secret,
         [&](const char* piece, size_t length) {
             if (!parse.feed(piece, length)) {
                 refused = true;
@@ -153,16 +173,7 @@ int XCDriverVirtualEngine::getXmlUntil(const XCString& path, XmlDocument* answer
             return !enough();
         },
         0, cut);
-    if (status <= 0) {
-        noteUnanswered();
-        if (lastCallWentUnanswered() && getStatus() == STATUS_NOINIT)
-            setStatus(STATUS_TIMEOUT);
-        return 0;
-    }
-    if (status == 200 && (refused || !(cut ? parse.endCut() : parse.end())))
-        return 0;
-    if (status == 401 || status == 403)
-        lastReadRefusal.store(status);
+    parsed = status == 200 && !refused && (cut ? parse.endCut() : parse.end());
     return status;
 }
 
@@ -856,6 +867,7 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
             signature += eventId;
             signature += L".";
             signature += engineChildText(root, L"calculatedVariablesId");
+            statusConfigSignature = signature;
             selectionInfoReloadNeeded = !(signature == remoteConfigSignature);
             if (selectionInfoReloadNeeded && automaticVars) {
                 CSyncLock hold(&statusTreeMutex);

@@ -148,6 +148,13 @@ public:
     // is left unread and the document is what came (cut set).
     int getXmlUntil(const XCString& path, XmlDocument* answer, const XmlDocument::KeepElement* keep,
                     const std::function<bool()>& enough, bool& cut);
+    // The exchange of getXmlUntil as login, told as it came: the status of
+    // httpGetInPieces, parsed whether a 200's body made the document (all
+    // of it, or what came up to the cut). Nothing of the driver's reach is
+    // noted.
+    int getInPiecesAs(const XCString& login, const XCString& secret, const XCString& path,
+                      XmlDocument& answer, const XmlDocument::KeepElement* keep,
+                      const std::function<bool()>& enough, bool& cut, bool& parsed);
     // PUT of the document with its declaration; the HTTP status, 0 without
     // an answer. Nothing is sent for a null document.
     int putXml(const XCString& path, XmlDocument* body);
@@ -399,6 +406,18 @@ public:
     // those past the bound included, which are dropped at once so that a
     // list of any length costs the memory of the bound.
     XmlDocument::KeepElement deviceListWithinBound(size_t& listed);
+    // A selection list of the remote server (devicesSelectionInfo.xml at
+    // the path) read as its device list is: parsed as it comes, kept within
+    // the bound (deviceListWithinBound, listed counting) and read no
+    // further than its first device past the bound (cut), so that a list
+    // of any length costs the memory of the bound. As the driver (the
+    // status of getXmlUntil) or, with a login, as an editor's question (200
+    // when the answer parsed into a document with a root, else 0).
+    int readSelectionList(const XCString& path, XmlDocument& answer, size_t& listed, bool& cut,
+                          const XCString* login = nullptr, const XCString* secret = nullptr);
+    // reportMirrorBound of the larger of the last selection list and the
+    // last device list, cut when that list was.
+    void reportListsAgainstBound();
     // Whether a device of a remote list is one of this server's own,
     // mirrored back (its guid, or id, names a local driver).
     bool namesOwnDevice(const XmlNode& device);
@@ -903,8 +922,13 @@ protected:
     // bound.
     size_t selectionListListed = 0;
     size_t devicesListListed = 0;
-    // Whether the device list was cut at the first device past the bound.
+    // Whether the selection list and the device list were cut at their
+    // first device past the bound.
+    bool selectionListCut = false;
     bool devicesListCut = false;
+    // The stamps of the remote server's last status answer (deviceId,
+    // eventId, calculatedVariablesId), worker thread.
+    XCWString statusConfigSignature;
     bool listenerActived;
     bool listenerNotified;
     bool listenerClientActions;
@@ -958,8 +982,9 @@ protected:
     // A GET with the request document's credentials: 200 when the answer
     // parsed into a document with a root, else 0.
     int requestGet(const XmlDocument* document, const XCString& path, XmlDocument& answer);
-    // The remote device list at the path, with what the remote server
-    // mirrors of this one taken out, as the request's answer.
+    // The remote device list at the path (a selection list, read within
+    // the bound), with what the remote server mirrors of this one taken
+    // out, as the request's answer.
     int readRemoteDeviceList(XmlDocument* document, const XCString& path);
     // Compares the remote status value with the editor's version: 1 equal
     // (the document is then the short answer, shortRoot with shortChild

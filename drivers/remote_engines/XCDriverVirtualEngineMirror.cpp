@@ -344,6 +344,20 @@ XmlDocument::KeepElement XCDriverVirtualEngine::deviceListWithinBound(size_t& li
     };
 }
 
+int XCDriverVirtualEngine::readSelectionList(const XCString& path, XmlDocument& answer, size_t& listed,
+                                             bool& cut, const XCString* login, const XCString* secret) {
+    listed = 0;
+    cut = false;
+    const size_t bound = remoteMirrorDeviceBound();
+    const XmlDocument::KeepElement keep = deviceListWithinBound(listed);
+    const auto enough = [&] { return listed > bound; };
+    if (login == nullptr || secret == nullptr)
+        return getXmlUntil(path, &answer, &keep, enough, cut);
+    bool parsed = false;
+    const int status = getInPiecesAs(*login, *secret, path, answer, &keep, enough, cut, parsed);
+    return status == 200 && parsed && answer.hasRoot() ? 200 : 0;
+}
+
 void XCDriverVirtualEngine::pruneLoopedDevices(XmlNode* parent, std::vector<XCWString>& prefixes) {
     if (parent == nullptr)
         return;
@@ -478,13 +492,13 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
     appendDeviceTypeFilter(path, false);
     path += "&extraInfo=T";
     // What is taken of one building is bounded: the first devices of its
-    // list up to the bound, each learnt with one request; the rest are
-    // counted as the list is read, never kept nor asked.
-    const size_t bound = remoteMirrorDeviceBound();
+    // list up to the bound, each learnt with one request; the list is read
+    // no further than its first device past the bound, never kept nor
+    // asked past it.
     size_t listed = 0;
-    const XmlDocument::KeepElement keep = deviceListWithinBound(listed);
+    bool cut = false;
     XmlDocument answer;
-    if (getXml(path, &answer, 0, &keep) != 200 || !answer.hasRoot())
+    if (readSelectionList(path, answer, listed, cut) != 200 || !answer.hasRoot())
         return false;
     XmlNode* root = out.createRoot(L"cfg");
     XmlNode* devices = answer.getRoot()->findNode(L"devices");
@@ -495,8 +509,8 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
     // Said as soon as the list is read, not once every device within the
     // bound has been learnt (a request each, a minute for a thousand).
     selectionListListed = listed;
-    reportMirrorBound(std::max(selectionListListed, devicesListListed), bound,
-                      devicesListCut && devicesListListed >= selectionListListed);
+    selectionListCut = cut;
+    reportListsAgainstBound();
     int lastVarCode = 0;
     {
         CSyncLock lock(&driverMutex);
@@ -593,6 +607,19 @@ bool XCDriverVirtualEngine::importRemoteConfiguration(XmlDocument& out) {
     }
     root->setChildInt(L"lastVarCode", lastVarCode);
     return true;
+}
+
+void XCDriverVirtualEngine::reportListsAgainstBound() {
+    // A cut list names more than the bound, how many more is not known:
+    // what its last pieces held before the cut is no figure of it (and
+    // would tell the line again at each read).
+    const size_t bound = remoteMirrorDeviceBound();
+    const size_t selection =
+        selectionListCut ? std::min(selectionListListed, bound + 1) : selectionListListed;
+    const size_t devices = devicesListCut ? std::min(devicesListListed, bound + 1) : devicesListListed;
+    // Lists that name as many devices, one of them cut, may name more.
+    const bool cut = (selectionListCut && selection >= devices) || (devicesListCut && devices >= selection);
+    reportMirrorBound(std::max(selection, devices), bound, cut);
 }
 
 void XCDriverVirtualEngine::reportMirrorBound(size_t listed, size_t bound, bool cut) {

@@ -158,8 +158,15 @@ int XCDriverVirtualEngine::readVariablesScreenRequest(XmlDocument* document) {
 }
 
 int XCDriverVirtualEngine::readRemoteDeviceList(XmlDocument* document, const XCString& path) {
+    // Read as the mirror reads it: within the bound, no further than its
+    // first device past it.
+    const XmlNode* asked = document != nullptr ? document->getRoot() : nullptr;
+    const XCString login = requestUtf8(asked, L"deviceParams/user");
+    const XCString secret = requestUtf8(asked, L"deviceParams/password");
     XmlDocument answer;
-    if (requestGet(document, path, answer) != 200)
+    size_t listed = 0;
+    bool cut = false;
+    if (readSelectionList(path, answer, listed, cut, &login, &secret) != 200)
         return REQUEST_NO_ANSWER;
     document->createRoot(L"answer")->copyFrom(*answer.getRoot());
     XmlNode* root = document->getRoot();

@@ -97,16 +97,22 @@ bool XCDriverVirtualEngine::refreshSelectionTree() {
     // The remote server names its devices' guids only when asked for its
     // extra information; without them no device could be told apart.
     path += "&extraInfo=T";
-    // The devices kept are those the mirror takes (its bound).
+    // The devices kept are those the mirror takes (its bound), the list
+    // read no further than its first device past it.
     size_t listed = 0;
-    const XmlDocument::KeepElement keep = deviceListWithinBound(listed);
+    bool cut = false;
     XmlDocument answer;
-    if (getXml(path, &answer, 0, &keep) != 200 || !answer.hasRoot())
+    if (readSelectionList(path, answer, listed, cut) != 200 || !answer.hasRoot())
         return false;
     XmlNode* answerRoot = answer.getRoot();
-    const XCWString signature = remoteJoin(
+    // A list cut before its stamps (a building names them first) is
+    // taken as of the stamps its status tells, so that it is not read
+    // again at every step.
+    XCWString signature = remoteJoin(
         remoteJoin(remoteChildText(answerRoot, L"deviceId"), remoteChildText(answerRoot, L"eventId")),
         remoteChildText(answerRoot, L"calculatedVariablesId"));
+    if (cut && answerRoot->findNode(L"deviceId") == nullptr)
+        signature = statusConfigSignature;
     const XCWString name = getName();
     const XCWString id = getId();
 
@@ -584,8 +590,7 @@ bool XCDriverVirtualEngine::refreshDevices() {
     }
     devicesListListed = listed;
     devicesListCut = cut;
-    reportMirrorBound(std::max(selectionListListed, devicesListListed), bound,
-                      cut && devicesListListed >= selectionListListed);
+    reportListsAgainstBound();
     XmlDocument devices;
     devices.createRoot(L"devices")->copyFrom(*answer.getRoot());
     pruneLoopedGroups(devices.getRoot());

@@ -1028,14 +1028,16 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundIsToldOnceAndIts
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                            std::chrono::steady_clock::now() - began)
                                            .count()));
-    const std::string said = "Driver 'SiteA': the remote server " + address +
-                             " lists 100001 devices, more than the 20 this server mirrors of one server: the "
-                             "first 20 of its list are mirrored";
+    // Its list is read no further than its first device past the bound:
+    // it lists more than the bound, how many more is not known.
+    const std::string said =
+        "Driver 'SiteA': the remote server " + address +
+        " lists more than the 20 devices this server mirrors of one server (its list was "
+        "read no further): the first 20 of its list are mirrored";
     EXPECT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), said) == 1; }, 30000)) << a.stderrText();
     const std::string tree = centralRequest(a, "op:op", "GET", "devices/statusTree.xml").body;
-    EXPECT_NE(
-        tree.find("<devicesPastBound><listed>100001</listed><mirrored>20</mirrored></devicesPastBound>"),
-        std::string::npos)
+    EXPECT_NE(tree.find("<devicesPastBound><listed>21</listed><mirrored>20</mirrored></devicesPastBound>"),
+              std::string::npos)
         << tree.substr(0, 2000);
     // The devices past the bound are never asked of.
     const std::string log = folder.read("requests.log");
@@ -1046,9 +1048,9 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundIsToldOnceAndIts
     EXPECT_EQ(log.find("id=F21 "), std::string::npos);
     EXPECT_EQ(centralCount(a.stderrText(), said), 1u);
     // The list (8.7 MB) is read once for the mirror and once for the
-    // selection tree, its devices past the bound dropped as they are read:
-    // the central's peak stays within a few times the list's bytes (the
-    // list kept whole took 570 MiB). ThreadSanitizer's own memory is
+    // selection tree, each time no further than its first device past the
+    // bound: the central's peak stays within a few times the list's bytes
+    // (the list kept whole took 570 MiB). ThreadSanitizer's own memory is
     // another matter, so the figure is only shown there.
     const long peakKiB = DaemonFixture::statusKiB(pid, "VmHWM:");
     std::printf("the central's peak resident memory: %ld KiB (list %zu bytes)\n", peakKiB, list.size());
@@ -1076,8 +1078,8 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundInUseIsNamedAsSo
     ASSERT_NO_FATAL_FAILURE(startCentralOverListingBuilding(a, building, 0, pid, address));
     const std::string said =
         "Driver 'SiteA': the remote server " + address +
-        " lists 100001 devices, more than the 1000 this server mirrors of one server: the "
-        "first 1000 of its list are mirrored";
+        " lists more than the 1000 devices this server mirrors of one server (its list was read no "
+        "further): the first 1000 of its list are mirrored";
     ASSERT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), said) == 1; }, DaemonFixture::kChainMs))
         << a.stderrText();
     const std::string log = folder.read("requests.log");
@@ -1149,20 +1151,32 @@ TEST(DaemonCentralReach, ABuildingWhoseDeviceListNamesMoreDevicesThanTheBoundIsR
     building.stop();
 }
 
-// A building whose device list announces 1 GiB and sends ids as fast as
-// they are read: the central reads it up to its first device past the
-// bound and no further, once, not again at each step, mirrors the meter
-// within it and says the list was cut. (The list was read whole, 128 MiB
-// of the central's memory, and asked for again 8 times in 45 s.)
-TEST(DaemonCentralReach, ABuildingWhoseDeviceListHasNoEndIsReadOnceUpToTheBound) {
+// A building whose list (each of the lists the central reads: its device
+// list, devices.xml, and its selection list, devicesSelectionInfo.xml,
+// which the mirror, the selection tree and the editor's questions read)
+// announces 1 GiB and sends devices as fast as they are read: the central
+// reads each request of it up to its first device past the bound and no
+// further, asks none of them again over the steps that follow, mirrors the
+// meter within it and says the list was cut. (The device list was read
+// whole, 128 MiB of the central's memory, and asked for again 8 times in
+// 45 s; the selection list was held whole, all 1 GiB of it, before its
+// devices past the bound were dropped.)
+class DaemonCentralEndlessList : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DaemonCentralEndlessList, IsReadOnceUpToTheBound) {
+    const std::string name = GetParam();
+    const bool selectionList = name == "devicesSelectionInfo.xml";
     const int bound = 20;
     ScratchFolder folder;
     std::string list;
     std::vector<std::string> command = buildingListingMoreDevices(folder, list);
-    command.push_back("--endless-devices");
+    command.push_back("--endless");
+    command.push_back(name);
     offerTheMeterAloneForMirroring(folder);
     PeerProcess building(command);
     DaemonFixture a;
+    // The engine's user asks the editor's questions.
+    daemonWriteEngineWithUser(a);
     pid_t pid = -1;
     std::string address;
     ASSERT_NO_FATAL_FAILURE(startCentralOverListingBuilding(a, building, bound, pid, address));
@@ -1172,19 +1186,67 @@ TEST(DaemonCentralReach, ABuildingWhoseDeviceListHasNoEndIsReadOnceUpToTheBound)
     const auto count = [&](const std::string& what) {
         return centralCount(folder.read("requests.log"), what);
     };
-    ASSERT_TRUE(waitUntil([&] { return count("ENDLESS ") >= 1; }, DaemonFixture::kChainMs))
+    const std::string cutLine = "ENDLESS " + name + " ";
+    ASSERT_TRUE(waitUntil([&] { return count(cutLine) >= 1; }, DaemonFixture::kChainMs))
         << folder.read("requests.log");
     const size_t statuses = count("REQ GET /services/system/status.xml");
     EXPECT_TRUE(
         waitUntil([&] { return count("REQ GET /services/system/status.xml") >= statuses + 8; }, 120000));
-    EXPECT_EQ(count("REQ GET /services/devices/devices.xml"), 1u) << folder.read("requests.log");
-    const std::string log = folder.read("requests.log");
-    const size_t at = log.find("ENDLESS ");
-    const long long sent = std::atoll(log.c_str() + at + 8);
+    // Each request of the list (the mirror's and the tree's are two) was
+    // made once, and each was cut.
+    const auto requestsOfTheList = [&](std::map<std::string, int>& targets) {
+        std::istringstream lines(folder.read("requests.log"));
+        const std::string asked = "REQ GET /services/devices/" + name;
+        size_t made = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(asked, 0) == 0 && line.size() > 10 &&
+                line.substr(line.size() - 10) == " digest-ok") {
+                ++targets[line.substr(8, line.size() - 18)];
+                ++made;
+            }
+        return made;
+    };
+    std::map<std::string, int> targets;
+    const size_t made = requestsOfTheList(targets);
+    std::string twice;
+    for (const auto& target : targets)
+        if (target.second > 1)
+            twice += target.first.substr(0, 120) + " (" + std::to_string(target.second) + " times)\n";
+    EXPECT_GE(made, selectionList ? 2u : 1u) << folder.read("requests.log");
+    EXPECT_EQ(twice, "") << "asked again";
+    EXPECT_EQ(count(cutLine), made) << folder.read("requests.log");
+    const auto sentMost = [&] {
+        const std::string log = folder.read("requests.log");
+        long long most = 0;
+        for (size_t at = log.find(cutLine); at != std::string::npos; at = log.find(cutLine, at + 1))
+            most = std::max(most, std::atoll(log.c_str() + at + cutLine.size()));
+        return most;
+    };
+    if (selectionList) {
+        // The editor's questions of the building's devices read the list
+        // as the mirror does: within the bound, the read cut.
+        const std::string engine = "devices/getCommand.xml?driver=TELVARO&address=127.0.0.1&socket=" +
+                                   address.substr(address.rfind(':') + 1) + "&command=";
+        for (const char* question : {"READ_REMOTE_ENGINE_DEVICES_CFG", "DEVICES_SELECTION_INFO"}) {
+            const size_t cutBefore = count(cutLine);
+            const CentralAnswer answer = centralRequest(
+                a, "admin:secret", "GET", engine + question, "text/xml",
+                "<main><deviceParams><user>demo</user><password>demo</password><automaticVars>T"
+                "</automaticVars><treeId>an older tree</treeId></deviceParams></main>");
+            const std::string part = daemonLastPart(answer.body);
+            EXPECT_EQ(answer.status, 200) << question << answer.body.substr(0, 2000);
+            EXPECT_NE(part.find("<id>Meter</id>"), std::string::npos) << question << part.substr(0, 2000);
+            EXPECT_NE(part.find("<id>F19</id>"), std::string::npos) << question << part.substr(0, 2000);
+            EXPECT_EQ(part.find("<id>F20</id>"), std::string::npos) << question << " past the bound";
+            EXPECT_TRUE(waitUntil([&] { return count(cutLine) == cutBefore + 1; }, DaemonFixture::kChainMs))
+                << question << folder.read("requests.log");
+        }
+    }
+    const long long sent = sentMost();
     const long peakKiB = DaemonFixture::statusKiB(pid, "VmHWM:");
-    std::printf(
-        "the endless list: %lld bytes sent before the central closed it; the central's peak %ld KiB\n", sent,
-        peakKiB);
+    std::printf("the endless %s: at most %lld bytes sent before the central closed it; the central's peak "
+                "%ld KiB\n",
+                name.c_str(), sent, peakKiB);
     // What came is the bound's few devices and what the sockets' buffers
     // held, not the list.
     EXPECT_LT(sent, 64ll << 20);
@@ -1195,6 +1257,12 @@ TEST(DaemonCentralReach, ABuildingWhoseDeviceListHasNoEndIsReadOnceUpToTheBound)
     EXPECT_EQ(a.stop(pid), 0);
     building.stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, DaemonCentralEndlessList,
+                         ::testing::Values("devices.xml", "devicesSelectionInfo.xml"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, std::string(info.param).find('.'));
+                         });
 
 // The building hangs (SIGSTOP) while an exchange of the central's waits
 // for its answer: a stop of the central ends that exchange at once and

@@ -56,10 +56,12 @@ With "--refuse FILE", while FILE exists every request is refused with 401
 and the Digest challenge, as a server whose users no longer hold the
 login; nothing else of the server changes (its stamps stay).
 
-With "--endless-devices", GET /services/devices/devices.xml announces a
-body of 1 GiB and sends its meter's group and then groups of ids "F1",
+With "--endless NAME" (repeatable), a GET of /services/devices/NAME
+announces a body of 1 GiB and sends its meter and then devices "F1",
 "F2", ... as fast as they are read, until the client closes (an "ENDLESS
-<bytes sent>" line is logged then).
+<NAME> <bytes sent>" line is logged then): for "devices.xml" a group each,
+for "devicesSelectionInfo.xml" a device each with its guid (G1, G2, ...),
+after the stamps of its status.
 
 With "--drip FILE", once FILE exists every answer sends its head whole and
 then its body one byte every 1.5 s, as a building that drips would.
@@ -207,8 +209,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif self.command == "POST" and path == "/services/system/firmware.upgrade":
             STATE["firmware"] = True
             self.send(200)
-        elif self.command == "GET" and path == "/services/devices/devices.xml" and o.endless_devices:
-            self.endless_devices()
+        elif self.command == "GET" and path.rsplit("/", 1)[0] == "/services/devices" and \
+                path.rsplit("/", 1)[1] in o.endless:
+            self.endless(path.rsplit("/", 1)[1])
         elif self.command == "GET" and o.serve and self.serve(url):
             pass
         elif self.command == "GET" and path == "/services/system/guids.xml":
@@ -247,23 +250,31 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(200, f.read())
         return True
 
-    def endless_devices(self):
+    def endless(self, name):
+        if name == "devices.xml":
+            head = b"<devices><group><id>Meter</id><name>Main</name></group>"
+            item = b"<group><id>F%d</id></group>"
+        else:
+            head = (b"<devicesSelectionInfo><deviceId>d1</deviceId><eventId>e1</eventId>"
+                    b"<calculatedVariablesId>c1</calculatedVariablesId><devices><device><id>Meter</id>"
+                    b"<guid>G0</guid><type>GMODBUS</type><scada>T</scada></device>")
+            item = b"<device><id>F%d</id><guid>G%d</guid><type>GMODBUS</type><scada>T</scada></device>"
         self.send_response(200)
         self.send_header("Content-Length", str(1 << 30))
         self.end_headers()
         sent = 0
         try:
-            piece = b"<devices><group><id>Meter</id><name>Main</name></group>"
+            piece = head
             n = 0
             while sent < (1 << 30):
                 self.wfile.write(piece)
                 sent += len(piece)
-                piece = b"".join(b"<group><id>F%d</id></group>" % (n + i) for i in range(1, 1001))
+                piece = b"".join(item % ((n + i,) * item.count(b"%d")) for i in range(1, 1001))
                 n += 1000
         except OSError:
             pass
         self.close_connection = True
-        self.note(f"ENDLESS {sent}")
+        self.note(f"ENDLESS {name} {sent}")
 
     def values(self, query):
         mode = self.options.values
@@ -317,7 +328,7 @@ def main():
     parser.add_argument("--system-conf", default="/dev/null")
     parser.add_argument("--serve", default="")
     parser.add_argument("--drip", default="")
-    parser.add_argument("--endless-devices", action="store_true")
+    parser.add_argument("--endless", action="append", default=[])
     parser.add_argument("--hold", default="")
     parser.add_argument("--refuse", default="")
     options = parser.parse_args()
