@@ -338,12 +338,15 @@ void XCXmlCreatorDeviceStatusTree::writeDeviceElement(XCHttpResponse& response, 
     }
     response.writeText("</info>");
     if (auto* remote = dynamic_cast<XCDriverVirtualEngine*>(driver)) {
-        // It lists more devices than this server mirrors of one server.
-        if (const size_t listed = remote->devicesListedPastBound()) {
-            char figures[160];
+        // It lists more devices than this server mirrors of one server;
+        // listedCut when its list was read no further than its first
+        // device past the bound, so that listed is only a lower bound.
+        const XCDriverVirtualEngine::ListedPastBound past = remote->devicesListedPastBound();
+        if (past.listed > 0) {
+            char figures[192];
             snprintf(figures, sizeof(figures),
-                     "<devicesPastBound><listed>%zu</listed><mirrored>%zu</mirrored></devicesPastBound>",
-                     listed, remoteMirrorDeviceBound());
+                     "<devicesPastBound><listed>%zu</listed><mirrored>%zu</mirrored>%s</devicesPastBound>",
+                     past.listed, remoteMirrorDeviceBound(), past.cut ? "<listedCut>T</listedCut>" : "");
             response.writeText(figures);
         }
         // It refuses this server's listener of its events: its events are

@@ -653,8 +653,17 @@ public:
     // listener registration; 0 while it takes it (or was not asked).
     int listenerRefusalStatus() const { return listenerRefusal.load(); }
     // How many devices the remote server lists past the mirror's bound
-    // (remoteMirrorDeviceBound), all of them counted; 0 while they fit.
-    size_t devicesListedPastBound() const { return mirrorListedPastBound.load(); }
+    // (remoteMirrorDeviceBound); listed 0 while they fit. With cut its list
+    // was read no further than its first device past the bound: listed is
+    // then the bound and one, a lower bound of what it lists.
+    struct ListedPastBound {
+        size_t listed = 0;
+        bool cut = false;
+    };
+    ListedPastBound devicesListedPastBound() const {
+        const size_t told = mirrorListedPastBound.load();
+        return {told >> 1, (told & 1) != 0};
+    }
     // The kinds whose items download periodic records.
     static bool isRecordsDownloadKind(int kind);
     // Runs the download of the item's kind.
@@ -915,7 +924,9 @@ protected:
     // registration it answered (a 4xx); 0 once one is taken.
     std::atomic<int> listenerRefusal{0};
     // How many devices the remote server listed at its last import when
-    // they were more than the mirror's bound; 0 while they fit.
+    // they were more than the mirror's bound, twice over and one more when
+    // its list was read no further (one figure, so that a reader takes the
+    // count and the cut together); 0 while they fit.
     std::atomic<size_t> mirrorListedPastBound{0};
     // How many devices the remote server's last selection list and last
     // device list named (worker thread): the larger is told against the

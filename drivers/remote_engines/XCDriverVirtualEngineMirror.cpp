@@ -624,8 +624,9 @@ void XCDriverVirtualEngine::reportListsAgainstBound() {
 
 void XCDriverVirtualEngine::reportMirrorBound(size_t listed, size_t bound, bool cut) {
     // Said once while the building lists more than the bound, and once
-    // more when its list fits again.
-    const size_t past = listed > bound ? listed : 0;
+    // more when its list fits again. The count and whether the list was
+    // cut are kept as one figure (devicesListedPastBound reads both).
+    const size_t past = listed > bound ? (listed << 1) | (cut ? 1u : 0u) : 0;
     XCWString cause(L"devices of ");
     cause += getName();
     tellDataStopState(mirrorListedPastBound, past, cause, [&] {

@@ -353,8 +353,24 @@ void offerTheMeterAloneForMirroring(const ScratchFolder& folder) {
                  "<devices><device><id>Meter</id><name>Meter</name><views/></device></devices>");
 }
 
-// A device list cut at a bound of 20: said once in the central's output,
-// no id past the bound asked of, the meter within it described.
+// A list cut at a bound of 20 in the status tree, in XML and in the JSON
+// the start page reads: the bound and one listed, a figure the tree marks
+// as no count of the list (it lists more, how many more is not known).
+void expectTheTreeToMarkTheListCutAtTwenty(const DaemonFixture& a) {
+    const std::string tree = centralRequest(a, "op:op", "GET", "devices/statusTree.xml").body;
+    EXPECT_NE(tree.find("<devicesPastBound><listed>21</listed><mirrored>20</mirrored><listedCut>T</listedCut>"
+                        "</devicesPastBound>"),
+              std::string::npos)
+        << tree.substr(0, 2000);
+    const std::string json = centralRequest(a, "op:op", "GET", "html5Api/devicesStatus.json").body;
+    EXPECT_NE(json.find(R"("devicesPastBound": {"listed": "21","listedCut": "T","mirrored": "20"})"),
+              std::string::npos)
+        << json.substr(0, 2000);
+}
+
+// A device list cut at a bound of 20: said once in the central's output
+// and marked cut in the status tree, no id past the bound asked of, the
+// meter within it described.
 void expectTheListCutAtTwentyOnce(const DaemonFixture& a, const ScratchFolder& folder,
                                   const std::string& address) {
     const std::string said =
@@ -362,6 +378,7 @@ void expectTheListCutAtTwentyOnce(const DaemonFixture& a, const ScratchFolder& f
         " lists more than the 20 devices this server mirrors of one server (its list was "
         "read no further): the first 20 of its list are mirrored";
     EXPECT_EQ(centralCount(a.stderrText(), said), 1u) << a.stderrText();
+    expectTheTreeToMarkTheListCutAtTwenty(a);
     EXPECT_EQ(folder.read("requests.log").find("id=F20"), std::string::npos)
         << "an id past the bound asked of";
     const CentralAnswer info = centralRequest(a, "op:op", "GET", "devices/deviceInfo.xml?id=SiteA.Meter");
@@ -1035,10 +1052,7 @@ TEST(DaemonCentralReach, ABuildingListingMoreDevicesThanTheBoundIsToldOnceAndIts
         " lists more than the 20 devices this server mirrors of one server (its list was "
         "read no further): the first 20 of its list are mirrored";
     EXPECT_TRUE(waitUntil([&] { return centralCount(a.stderrText(), said) == 1; }, 30000)) << a.stderrText();
-    const std::string tree = centralRequest(a, "op:op", "GET", "devices/statusTree.xml").body;
-    EXPECT_NE(tree.find("<devicesPastBound><listed>21</listed><mirrored>20</mirrored></devicesPastBound>"),
-              std::string::npos)
-        << tree.substr(0, 2000);
+    expectTheTreeToMarkTheListCutAtTwenty(a);
     // The devices past the bound are never asked of.
     const std::string log = folder.read("requests.log");
     const size_t asked = centralCount(log, "REQ GET /services/user/varInfo.xml");

@@ -121,6 +121,13 @@ TEST(DaemonCentralTree, TheBuildingsDevicesStayListedWhileItsTreeIsReadAgainAndC
         },
         DaemonFixture::kChainMs))
         << look.body << a.stderrText();
+    // The building lists no more devices than are mirrored: the tree says
+    // nothing of a bound, in either form.
+    for (const bool json : {false, true}) {
+        const TreeLook whole = treeLook(a, json);
+        EXPECT_EQ(whole.body.find("devicesPastBound"), std::string::npos) << whole.body;
+        EXPECT_EQ(whole.body.find("listedCut"), std::string::npos) << whole.body;
+    }
 
     // Every answer lists and places the meter, whatever the reload.
     const auto meterThere = [](const TreeLook& l) { return l.meterListed && l.meterPlaced; };

@@ -37,6 +37,9 @@ moment later.
 A central server's events page says of each building whose history past
 its copy could not be read why, in words that fit what the building did:
 no answer, a refusal, a failure, or an answer without one of the events.
+Its start page says beside a building that lists more devices than are
+mirrored how many it lists, or, for a list read no further than the bound,
+that it lists more than the bound.
 """
 import functools
 import http.server
@@ -884,12 +887,12 @@ def pages_after_unread(browser, page):
         browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
 
-# A central server's events page over the buildings whose history past its
-# copy could not be read, each kind of entry of its unreadHistories, with
-# the client's own index.html and its server faked: each text of the
-# language tables is its id followed by the values put into it, so that
-# the words chosen and what they say of the building are both seen.
-UNREAD_HISTORY_SERVER = r"""
+# A central server with the client's own index.html, its server faked by
+# the page's fetch: each text of the language tables is its id followed by
+# the parameters given (so that the words chosen and what is put into them
+# are both seen), the event lists empty, and the answers of the page's
+# own requests given by the lines put in place of ANSWERS.
+FAKED_CENTRAL = r"""
 const reply = (body, type) => new Response(body, { status: 200, headers: { 'Content-Type': type } });
 const json = (o) => reply(JSON.stringify(o), 'application/json');
 window.fetch = async (url) => {
@@ -897,16 +900,27 @@ window.fetch = async (url) => {
     if (u.pathname.endsWith('/html5Api/status.json')) return json({ status: 'S1', eActived: 0, eNotified: 0 });
     if (u.pathname.endsWith('/system/languageStrings.xml')) {
         const ids = [...u.search.matchAll(/id=(IDS_\d+)/g)].map((m) => m[1]);
-        return reply('<strings>' + ids.map((i) => `<string><id>${i}</id><text>${i}|%s|%s|%s|%d</text></string>`)
+        return reply('<strings>' + ids.map((i) => `<string><id>${i}</id><text>${i}PARAMETERS</text></string>`)
             .join('') + '</strings>', 'text/xml');
     }
     if (u.pathname.endsWith('/html5Api/eventsActived.json')) return json({ activedEvents: '' });
     if (u.pathname.endsWith('/html5Api/eventsNotified.json')) return json({ notifiedEvents: '' });
-    if (u.pathname.endsWith('/html5Api/eventsRecords.json'))
-        return json({ localEvents: [], remoteEvents: [], unreadHistories: window.unreadHistories });
+ANSWERS
     return new Response('', { status: 404 });
 };
 """
+
+
+def faked_central(parameters, answers):
+    return FAKED_CENTRAL.replace("PARAMETERS", parameters).replace("ANSWERS", answers)
+
+
+# A central server's events page over the buildings whose history past its
+# copy could not be read, each kind of entry of its unreadHistories: the
+# words and what they say of the building.
+UNREAD_HISTORY_SERVER = faked_central("|%s|%s|%s|%d", r"""
+    if (u.pathname.endsWith('/html5Api/eventsRecords.json'))
+        return json({ localEvents: [], remoteEvents: [], unreadHistories: window.unreadHistories });""")
 
 UNREAD_HISTORY_CASES = [
     # the entry of unreadHistories; the words' id and the building, event
@@ -940,6 +954,51 @@ def unread_history_words(browser, page):
             check(parts[0] == words and all(w in parts[1:] for w in says) and
                   not (words == "IDS_64411" and any(p.strip() in ("200", "500") for p in parts[1:])),
                   "the events page says of %r %s with %s (said %r)" % (entry, words, says, said))
+    finally:
+        browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+
+
+# A central server's start page over a building that lists more devices
+# than are mirrored, its status tree as the server gives it.
+PAST_BOUND_SERVER = faked_central("|%d|%d", r"""
+    if (u.pathname.endsWith('/html5Api/devicesStatus.json')) {
+        const building = { id: 'SiteA', name: 'SiteA', type: 'TELVARO', canMonitor: 'F', visible: 'T', enabled: 'T' };
+        if (window.pastBound) building.devicesPastBound = window.pastBound;
+        return json({ statusTree: { devices: { device: building }, root: { device: { id: 'SiteA', imageId: 'STATUS_OK' } } } });
+    }""")
+
+PAST_BOUND_CASES = [
+    # the building's devicesPastBound in the tree; what the page says of it
+    # (the words' id and the figures put into them), "" for nothing
+    # A list read no further than the bound: it lists more than the bound,
+    # the bound and one being no count of it.
+    ({"listed": "21", "listedCut": "T", "mirrored": "20"}, "IDS_64412|20|20"),
+    ({"listed": "1001", "listedCut": "T", "mirrored": "1000"}, "IDS_64412|1000|1000"),
+    # A list read whole: its own count.
+    ({"listed": "25", "mirrored": "20"}, "IDS_64409|25|20"),
+    # A list that fits, or none given: nothing said.
+    ({"listed": "20", "mirrored": "20"}, ""),
+    (None, ""),
+]
+
+
+def past_bound_words(browser, page):
+    """The start page says beside a building that it lists more devices than
+    are shown: how many for a list read whole, more than the bound for one
+    read no further."""
+    script = browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PAST_BOUND_SERVER})
+    try:
+        for past, words in PAST_BOUND_CASES:
+            browser.get(page)
+            browser.get(page + "html5/index.html#/events")
+            browser.execute_script("window.pastBound = arguments[0]; location.hash = '#/';", past)
+            note = "document.querySelector('li[data-device=\"SiteA\"] > .noderow > .historycopy')"
+            if not wait_for(browser, "document.body.dataset.ready === 'T' && %s !== null" % note,
+                            "the start page draws the building of %r" % past):
+                continue
+            said = browser.execute_script("return %s.textContent" % note)
+            check(said == words, "the start page says beside a building whose tree gives %r: %r (said %r)" % (
+                past, words, said))
     finally:
         browser.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
@@ -1041,6 +1100,7 @@ def main():
         copy_after_return(browser, page)
         pages_after_unread(browser, page)
         unread_history_words(browser, page)
+        past_bound_words(browser, page)
     finally:
         if browser is not None:
             browser.quit()

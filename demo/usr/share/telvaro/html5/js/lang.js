@@ -21,7 +21,7 @@ export const W = {
     setupRefused: 64042, notANumber: 64043, refusedValue: 64044, refusedRight: 64045, unknownThing: 64046,
     serverFault: 64047, outOfRange: 64048, buildingRefusedRight: 64055, buildingNoAnswer: 64056, tooLong: 64057, buildingBusy: 64058, buildingHeld: 64061, buildingReading: 64062, buildingUnknown: 64059, engineBusy: 64060, day: 64050, total: 64051, periodWords: 64052, showAll: 64053,
     nothingStored: 64054, historyComing: 64401, viewAwaited: 64402, historyCopy: 64403, historyCopyDevice: 64404, historyCopyWaiting: 64410,
-    listenerRefused: 64408, devicesPastBound: 64409,
+    listenerRefused: 64408, devicesPastBound: 64409, devicesPastBoundCut: 64412,
     noRecords: 64501, lastAnswer: 64502, notCopiedYet: 64503, buildingUnread: 64504, loginRefused: 64601, from: 64205, to: 64206, show: 64207, firstBeforeLast: 64213, calculated: 34089,
     ambiguousNumber: 64261, nothingChanged: 64262, forcedThese: 64263, forcingRefused: 64264, forcingNotSent: 64265,
     wholeNumber: 64271,

@@ -171,10 +171,14 @@ function historyCopyNote(d) {
     // What the building refuses or lists past what is mirrored of it.
     const refused = Number(d && d.listenerRefused);
     if (Number.isInteger(refused) && refused > 0) said.push(t(W.listenerRefused, refused));
+    // A list read no further than the bound gives no count of its own:
+    // it lists more than the devices shown, how many more is not known.
     const past = d && d.devicesPastBound;
     const listed = Number(past && past.listed);
     const mirrored = Number(past && past.mirrored);
-    if (Number.isInteger(listed) && Number.isInteger(mirrored) && listed > mirrored) said.push(t(W.devicesPastBound, listed, mirrored));
+    if (Number.isInteger(listed) && Number.isInteger(mirrored) && listed > mirrored) {
+        said.push(past.listedCut === 'T' ? t(W.devicesPastBoundCut, mirrored, mirrored) : t(W.devicesPastBound, listed, mirrored));
+    }
     note.textContent = said.join('. ');
     return note;
 }
