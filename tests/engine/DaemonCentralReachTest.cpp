@@ -682,7 +682,11 @@ std::map<std::string, std::string> valuesByName(DaemonFixture& d, const std::str
 // status is never without a value (the building's while its own is not
 // fresh, its own otherwise), the time of its last reading stays the one
 // last read, and the building is said out of reach (34) within the
-// README's time; the meter's status then says it too.
+// README's time; the meter's status then says it too. A read of the
+// central's between the client's last look and the stop (or one on its way
+// at the stop) may still bring a later reading than the one the client saw
+// last: the reading may move on that once, never back and never again
+// while the building hangs.
 TEST(DaemonCentralReach, AMirroredStatusAndLastReadingHoldFromTheFirstSecondOfAHang) {
     CentralChain chain;
     ASSERT_TRUE(chain.start());
@@ -701,11 +705,17 @@ TEST(DaemonCentralReach, AMirroredStatusAndLastReadingHoldFromTheFirstSecondOfAH
         DaemonFixture::kChainMs))
         << centralRequest(a, "demo:demo", "GET", request).body;
     const std::string lastReading = seen["SiteA.Meter.VDTTM"];
+    // A reading "ddMMyyyyHHmmss" in the order of time.
+    const auto inTimeOrder = [](const std::string& r) {
+        return r.size() == 14 ? r.substr(4, 4) + r.substr(2, 2) + r.substr(0, 2) + r.substr(8) : r;
+    };
 
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
     const auto stopped = std::chrono::steady_clock::now();
     int samples = 0;
     std::string wrong;
+    // The readings seen during the hang, each once, in the order seen.
+    std::vector<std::string> readings{lastReading};
     long long outOfReachMs = -1;
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -715,6 +725,8 @@ TEST(DaemonCentralReach, AMirroredStatusAndLastReadingHoldFromTheFirstSecondOfAH
             const std::string reading = seen["SiteA.Meter.VDTTM"];
             if (wrong.empty() && (status.empty() || status == "-" || reading.empty() || reading == "-"))
                 wrong = status + " " + reading + " at sample " + std::to_string(samples);
+            if (!reading.empty() && reading != readings.back())
+                readings.push_back(reading);
             if (seen["SiteA.STATUS"] != "34.000000")
                 return false;
             outOfReachMs = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -727,7 +739,12 @@ TEST(DaemonCentralReach, AMirroredStatusAndLastReadingHoldFromTheFirstSecondOfAH
     std::printf("out of reach after %lld ms, %d samples\n", outOfReachMs, samples);
     EXPECT_TRUE(wrong.empty()) << wrong;
     EXPECT_EQ(seen["SiteA.Meter.STATUS"], "34.000000");
-    EXPECT_EQ(seen["SiteA.Meter.VDTTM"], lastReading);
+    std::string told;
+    for (const std::string& r : readings)
+        told += " " + r;
+    EXPECT_LE(readings.size(), 2u) << "readings during the hang:" << told;
+    EXPECT_TRUE(readings.size() < 2 || inTimeOrder(readings[1]) > inTimeOrder(lastReading))
+        << "readings during the hang:" << told;
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGCONT));
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
