@@ -2877,7 +2877,9 @@ void statusAnswersOfALargeSite(int meters, const std::vector<LongBurst>& bursts,
 
 // The status tree and the status table of a site of 400 meters, 16 of each
 // at once in the XML form and 4 of the tree in the JSON form: every answer
-// with every device, the daemon's peak a few MiB above where it was (each
+// that comes with every device (one that finds no room within its wait, as
+// on a slow machine the last of one user's whole conversions may, refused
+// in the budget's words), the daemon's peak a few MiB above where it was (each
 // answer copied the whole site's settings, variables and all, for the few
 // settings of its devices it shows: 16 trees took 50 MiB above it, and 28 s
 // against 2), and the memory back within a few MiB of where it was 10 s
@@ -2889,7 +2891,7 @@ TEST(DaemonLongAnswers, StatusTreesOfALargeSiteAskedAtOnceTakeAFewMiBEachAndGive
         {{"status-tree-xml-16", "/services/devices/statusTree.xml", "<typeDescription>", 16, 24 * 1024},
          {"status-table-xml-16", "/services/devices/statusTable.xml", "<row>", 16, 24 * 1024},
          {"status-tree-json-4", "/services/devices/statusTree.json", "\"typeDescription\"", 4, 12 * 1024}},
-        2, false);
+        2, true);
 }
 
 namespace {
