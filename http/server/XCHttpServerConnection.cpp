@@ -165,10 +165,13 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
             socket.setClientFraming(request.wantsClose() ? XCSocket::ClientHttp10
                                                          : XCSocket::ClientHttp10KeepAlive);
         if (request.hasInvalidBodyLength()) {
-            // Where the body ends cannot be told: it is refused and nothing
-            // behind the head is ever read as a request.
+            // Where the body ends cannot be told: it is refused, saying why,
+            // and nothing behind the head is ever read as a request.
             XCHttpResponse response(socket);
-            response.writeHeader(400, 0);
+            response.writeErrorAnswer(400,
+                                      XCString("The request head does not tell where its body ends: a "
+                                               "Content-Length that is not one number, one beside a "
+                                               "Transfer-Encoding, a blank before a colon or a folded line"));
             response.finish();
             return false;
         }

@@ -2189,8 +2189,8 @@ INSTANTIATE_TEST_SUITE_P(
         NewcomerAmongNewOnes{"NeverTheSignedInOne", "127.0.0.7", {}, "127.0.0.7", -1}),
     [](const ::testing::TestParamInfo<NewcomerAmongNewOnes>& info) { return std::string(info.param.name); });
 
-// A head whose body length cannot be told is answered 400 and ends its
-// connection: no byte behind it is read as a request.
+// A head whose body length cannot be told is answered 400, in words that
+// say why, and ends its connection: no byte behind it is read as a request.
 TEST_F(HttpServerTest, UnclearBodyLengthIsRefused) {
     ASSERT_TRUE(startServer(echoHandler));
     const std::string smuggled = "GET /smuggled?f=length HTTP/1.1\r\n\r\n";
@@ -2200,6 +2200,7 @@ TEST_F(HttpServerTest, UnclearBodyLengthIsRefused) {
         "Content-Length: 0\r\nContent-Length: 35\r\n",
         "Content-Length: 35\r\nTransfer-Encoding: chunked\r\n",
         "Content-Length : 35\r\n",
+        "X-Note: a\r\n Content-Length: 35\r\n",
     };
     for (const char* lines : lengths) {
         for (const char* method : {"GET", "POST"}) {
@@ -2211,6 +2212,12 @@ TEST_F(HttpServerTest, UnclearBodyLengthIsRefused) {
             const std::vector<httptest::Answer> answers = httptest::parseAnswers(bytes);
             ASSERT_EQ(answers.size(), 1u) << lines << bytes;
             EXPECT_EQ(answers[0].statusLine, "HTTP/1.1 400 Bad Request") << lines;
+            EXPECT_EQ(answers[0].header("Content-Type"), "text/plain; charset=utf-8") << lines;
+            EXPECT_EQ(answers[0].body,
+                      "The request head does not tell where its body ends: a Content-Length that "
+                      "is not one number, one beside a Transfer-Encoding, a blank before a colon "
+                      "or a folded line\n")
+                << lines;
         }
     }
     EXPECT_TRUE(seen().empty());
