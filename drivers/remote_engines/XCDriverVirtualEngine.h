@@ -694,7 +694,10 @@ public:
                             const XCWString& id, XmlDocument& answer, int* httpStatus = nullptr,
                             int readMs = 0);
     // A record of the date is stored: the next request begins after it.
-    void recordStored(DownloadItem& item, const XCDateTime& date);
+    // With pauseHere, the pause after the record (inactivityDownloadTime) is
+    // made there; without it, the caller adds it up and puts off the next
+    // download by it.
+    void recordStored(DownloadItem& item, const XCDateTime& date, bool pauseHere = true);
     // The spanFactor and the result after the records of an answer.
     static int finishEventDownload(DownloadItem& item, bool stored, bool failed, const XCDateTime& end,
                                    const XCDateTime& nowAligned);
@@ -802,6 +805,11 @@ protected:
     std::map<XCWString, HistoryReach> historyReach;
     // Whether the last download check downloaded an item.
     bool lastCheckDownloaded = false;
+    // The pause after the records a download wrote (inactivityDownloadTime
+    // each): no download is made before its tick, while the worker goes on
+    // with the building's status and values.
+    bool downloadsPaused = false;
+    uint32_t downloadsResumeTick = 0;
     void updateHistoryBehind();
     // Names a records item's download that begins to fail, once, and once
     // more when it works again.

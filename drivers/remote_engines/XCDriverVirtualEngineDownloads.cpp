@@ -160,6 +160,15 @@ int XCDriverVirtualEngine::checkDownloads() {
         return 1;
     if (nextDownloadIndex >= downloadItems.size())
         nextDownloadIndex = 0;
+    // Within the pause after the last download's records nothing is
+    // downloaded: the step goes on with the building's status and values.
+    if (downloadsPaused) {
+        if (static_cast<int32_t>(getTickCountMs() - downloadsResumeTick) < 0) {
+            lastCheckDownloaded = false;
+            return 1;
+        }
+        downloadsPaused = false;
+    }
     XCDateTime now;
     now.setToNowUtc();
     XCString name;
@@ -496,9 +505,9 @@ bool XCDriverVirtualEngine::findLastLocalRecord(XCDateTime& date, DownloadItem& 
 
 // ----------------------------------------------------------------- records
 
-void XCDriverVirtualEngine::recordStored(DownloadItem& item, const XCDateTime& date) {
+void XCDriverVirtualEngine::recordStored(DownloadItem& item, const XCDateTime& date, bool pauseHere) {
     item.resumeDate = date + downloadSeconds(1);
-    if (inactivityDownloadTime > 0)
+    if (pauseHere && inactivityDownloadTime > 0)
         sleepMs(static_cast<uint32_t>(inactivityDownloadTime));
 }
 
@@ -691,6 +700,18 @@ int XCDriverVirtualEngine::downloadRecords(DownloadItem& item) {
     int fileMonth = -1;
     bool failed = false;
     RecordFields fields;
+    // The pause after each record spares the building. Slept while the
+    // driver mutex is held, it held every request that reads this
+    // building's variables (a device's state, its values, its information)
+    // for the whole answer's pauses, and the worker's status checks with
+    // them (a building gone meanwhile was told answering for as long). The
+    // pauses are added up and put off the next download instead.
+    uint64_t pauseMs = 0;
+    const auto stored = [&](const XCDateTime& date) {
+        recordStored(item, date, false);
+        if (inactivityDownloadTime > 0)
+            pauseMs += static_cast<uint64_t>(inactivityDownloadTime);
+    };
     for (const auto& record : request.records) {
         const XCDateTime& date = record.first;
         buildRecordFields(record.second, fields);
@@ -720,7 +741,7 @@ int XCDriverVirtualEngine::downloadRecords(DownloadItem& item) {
         // A record dated before the file's last one would go into its
         // middle: skipped, as every store does.
         if (recordPrecedesFileEnd(file, date)) {
-            recordStored(item, date);
+            stored(date);
             continue;
         }
         if (!file.newRecord()) {
@@ -739,10 +760,15 @@ int XCDriverVirtualEngine::downloadRecords(DownloadItem& item) {
                 break;
             }
         }
-        recordStored(item, date);
+        stored(date);
     }
     file.close();
     lock.unlock();
+    if (pauseMs > 0) {
+        downloadsPaused = true;
+        downloadsResumeTick =
+            getTickCountMs() + static_cast<uint32_t>(pauseMs > 0x7fffffff ? 0x7fffffff : pauseMs);
+    }
     if (failed)
         return DownloadNoAnswer;
     item.copying = !(request.end > request.nowAligned);

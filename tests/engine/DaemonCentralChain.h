@@ -262,6 +262,8 @@ struct CentralChain {
     bool secondDriver = false;
     // Changes the building's files before it starts (none when empty).
     std::function<void(const DaemonFixture&)> changeBuilding;
+    // Changes the central's files before it starts (none when empty).
+    std::function<void(const DaemonFixture&)> changeCentral;
     // Runs once the building answers, before the central starts (none when
     // empty): what the building does first, that the central finds there
     // at its first copy. False fails the start.
@@ -299,6 +301,8 @@ struct CentralChain {
         if (changeBuilding)
             changeBuilding(building);
         centralWriteCentral(central, building.port(), secondDriver);
+        if (changeCentral)
+            changeCentral(central);
         buildingPid = building.startServing();
         if (!building.waitForHttp(DaemonFixture::kStartMs)) {
             ADD_FAILURE() << building.stderrText();

@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -272,5 +273,74 @@ TEST(DaemonCentralRecords, AnIncompleteCopyIsSaidThroughAHangOfTheBuilding) {
         180000))
         << seen.body.substr(0, 400);
     EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
+}
+
+// A central whose copy pauses after each downloaded record
+// (inactivityDownloadTime): the pauses spare the building, and hold no
+// request of the central meanwhile. Paused with the driver's lock held, a
+// request of the mirrored device's information (or its state, its values)
+// waited for the whole answer's pauses: 22 s for a device's state on the
+// demo with pauses of 300 ms.
+TEST(DaemonCentralRecords, TheCopysPausesHoldNoRequestOfTheBuildingsDevices) {
+    CentralChain chain;
+    chain.building.runOnClock(kMidMonthClock);
+    chain.central.runOnClock(kMidMonthClock);
+    XCDateTime last = chain.building.clockNow();
+    last.truncateToPeriod(XCTimeSpan(0, 1, 0, 0, 0, 0));
+    last -= XCTimeSpan(0, 2, 0, 0, 0, 0);
+    const XCDateTime first = last - XCTimeSpan(2, 0, 0, 0, 0, 0);
+    std::vector<XCDateTime> times;
+    for (XCDateTime t = first; !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
+        times.push_back(t);
+    const int pauseMs = 100;
+    chain.changeBuilding = [&](const DaemonFixture& b) {
+        centralRecordsChangeBuilding(b);
+        centralRecordsStore(b, times);
+    };
+    chain.changeCentral = [&](const DaemonFixture& a) {
+        std::string config = a.root().read("mnt/f1/Cfg/default.xcfg");
+        centralReplace(config, "<inactivityDownloadTime>0</inactivityDownloadTime>",
+                       "<inactivityDownloadTime>" + std::to_string(pauseMs) + "</inactivityDownloadTime>");
+        a.root().write("mnt/f1/Cfg/default.xcfg", config);
+    };
+    ASSERT_TRUE(chain.start());
+    const auto started = std::chrono::steady_clock::now();
+    const std::string records = "user/records.xml?var=SiteA.Meter.VL1&period=FILE&begin=" +
+                                formatDateTimeCompactStd(first - XCTimeSpan(0, 1, 0, 0, 0, 0)) +
+                                "&end=" + formatDateTimeCompactStd(last + XCTimeSpan(0, 1, 0, 0, 0, 0));
+    using Ms = std::chrono::milliseconds;
+    long long slowest = 0;
+    size_t asked = 0, copied = 0;
+    std::string slowestBody;
+    // The device's information is asked again and again while the copy
+    // runs, until the central holds every record.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto before = std::chrono::steady_clock::now();
+            const CentralAnswer info = centralRequest(chain.central, "demo:demo", "GET",
+                                                      "devices/deviceInfo.xml?id=SiteA.DemoMeter");
+            const long long took =
+                std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - before).count();
+            ++asked;
+            if (took > slowest) {
+                slowest = took;
+                slowestBody = std::to_string(info.status) + " " + info.body.substr(0, 200);
+            }
+            copied = centralCount(centralRequest(chain.central, "demo:demo", "GET", records).body,
+                                  "<id>SiteA.Meter.VL1</id>");
+            return copied >= times.size();
+        },
+        DaemonFixture::kChainMs))
+        << copied << " of " << times.size() << " records copied";
+    const long long copyMs =
+        std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - started).count();
+    std::printf(
+        "%zu records copied in %lld ms; the slowest of %zu requests of the device's information: %lld ms\n",
+        times.size(), copyMs, asked, slowest);
+    // Each answer is the central's own: no pause of the copy is waited for
+    // (one batch of the copy holds tens of records, seconds of pauses).
+    EXPECT_LT(slowest, 2000) << slowestBody;
+    EXPECT_EQ(chain.central.stop(chain.centralPid), 0);
     EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
 }
