@@ -740,6 +740,19 @@ void XCDriverVirtualEngine::writeViewXml(XCString& out, const XCWString& id,
         return;
     XmlNode* root = deviceInfoDoc.getRoot();
     XmlNode* device = remoteChildWith(root, L"device", L"id", id);
+    // A device asked by its mirrored name ("SiteA.Meter") is the one the
+    // building names so, as every other request of a device finds it.
+    for (const XCWString& head : {getId(), getName()}) {
+        const XCWString prefix = remoteJoin(head, XCWString());
+        if (device != nullptr || id.length() <= prefix.length() ||
+            std::wcsncmp(id.data(), prefix.data(), static_cast<size_t>(prefix.length())) != 0)
+            continue;
+        XCWString remote;
+        remote.assignTail(id, prefix.length());
+        device = remoteChildWith(root, L"device", L"id", remoteJoin(getId(), remote));
+        if (device == nullptr)
+            device = remoteChildWith(root, L"device", L"name", remote);
+    }
     if (device == nullptr)
         return;
     // The device element itself, written into the answer's "devices" as a

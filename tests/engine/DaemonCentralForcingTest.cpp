@@ -499,3 +499,42 @@ TEST(DaemonCentralForcing, AForcingFromTheCentralsFirstAnswerIsJudgedByTheBuildi
     EXPECT_EQ(a.stop(chain.centralPid), 0);
     EXPECT_EQ(b.stop(chain.buildingPid), 0);
 }
+
+// A mirrored device's information (what its page and its forcing page are
+// drawn from) is the same whether it is asked by the central's tree id
+// (SiteA.DemoMeter) or by its mirrored name (SiteA.Meter), as its state,
+// values and forcing are; the name found no device at all.
+TEST(DaemonCentralForcing, AMirroredDevicesInformationIsFoundByItsNameAsByItsId) {
+    CentralChain chain;
+    ASSERT_TRUE(chain.start());
+    DaemonFixture& a = chain.central;
+    std::string byId;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            byId = centralRequest(a, "op:op", "GET", "devices/deviceInfo.xml?id=SiteA.DemoMeter").body;
+            return byId.find("<canForce>T</canForce>") != std::string::npos;
+        },
+        DaemonFixture::kChainMs))
+        << byId;
+    const struct {
+        const char* request;
+        const char* described;
+    } forms[] = {
+        {"devices/deviceInfo.xml?id=", "<id>SiteA.DemoMeter</id><name>SiteA.Meter</name>"},
+        {"html5Api/devicesInfo.json?id=", "\"name\": \"SiteA.Meter\""},
+    };
+    for (const auto& form : forms)
+        for (const char* asked : {"SiteA.DemoMeter", "SiteA.Meter"}) {
+            SCOPED_TRACE(std::string(form.request) + asked);
+            const CentralAnswer info = centralRequest(a, "op:op", "GET", form.request + std::string(asked));
+            EXPECT_EQ(info.status, 200);
+            EXPECT_NE(info.body.find(form.described), std::string::npos) << info.body.substr(0, 2000);
+            EXPECT_NE(info.body.find(std::string(form.request).find("json") != std::string::npos
+                                         ? "\"canForce\": \"T\""
+                                         : "<canForce>T</canForce>"),
+                      std::string::npos)
+                << info.body.substr(0, 2000);
+        }
+    EXPECT_EQ(a.stop(chain.centralPid), 0);
+    EXPECT_EQ(chain.building.stop(chain.buildingPid), 0);
+}
