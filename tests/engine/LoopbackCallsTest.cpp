@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <string>
@@ -25,6 +26,7 @@
 #include "http/webtools/XCWebToolsLoopback.h"
 #include "http/wire/XCHttpResponse.h"
 #include "support/RunProgram.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -40,9 +42,23 @@ std::string bigAnswer() {
     return text + "</items>";
 }
 
+// What slow.xml sends before its pause, and what the answers in flight
+// beside it must count meanwhile: what its caller has read of it, the rest
+// being in the sockets' buffers.
+const size_t kSlowFirstBytes = 4u * 1024u * 1024u;
+const int64_t kSlowCountedBytes = 3 * 1024 * 1024;
+// The most the answers in flight beside slow.xml's counted in its pause.
+std::atomic<int64_t> g_countedWhileRead{0};
+
+// One byte past the most of a forwarded answer's text that is read.
+const size_t kPastAnswerCap = 64u * 1024u * 1024u + 1u;
+
 // The inner service: who.xml answers the name of its user, who must be
 // granted the device DEV-1; big.xml answers bigAnswer, bad.xml a text that
-// is not well-formed.
+// is not well-formed; slow.xml sends items of 1,000 characters, pausing
+// after kSlowFirstBytes until the answers beside it count
+// kSlowCountedBytes (at most a few seconds, less than the call's read
+// time-out); huge.xml a well-formed text of kPastAnswerCap bytes.
 class LoopbackInnerHandler : public XCProcessHttpRequest {
 public:
     static XCProcessHttpRequest* create() { return new LoopbackInnerHandler(); }
@@ -57,9 +73,47 @@ public:
             writeRaw(bigAnswer().c_str());
         else if (matchesRequest(getPath(), "bad.xml"))
             writeRaw("<items><item>1</items>");
+        else if (matchesRequest(getPath(), "slow.xml"))
+            writeSlowAnswer();
+        else if (matchesRequest(getPath(), "huge.xml"))
+            writeHugeAnswer();
         else
             writeElementWide("who", getUser() ? getUser()->getName().data() : L"-");
         return finish();
+    }
+
+private:
+    void writeSlowAnswer() {
+        const std::string item = "<item>" + std::string(1000, 'x') + "</item>";
+        writeRaw("<items>");
+        for (size_t sent = 0; sent < kSlowFirstBytes; sent += item.size())
+            writeRaw(item.c_str());
+        // What this answer itself counts is not its caller's.
+        const auto besides = [] {
+            const std::shared_ptr<XCAnswerMemory::Account>& own = XCAnswerMemory::current();
+            return XCAnswerMemory::heldNow() - (own ? own->bytes() : 0);
+        };
+        g_countedWhileRead = 0;
+        waitUntil(
+            [&] {
+                g_countedWhileRead = std::max(g_countedWhileRead.load(), besides());
+                return g_countedWhileRead.load() >= kSlowCountedBytes;
+            },
+            6000);
+        for (int i = 0; i < 100; ++i)
+            writeRaw(item.c_str());
+        writeRaw("</items>");
+    }
+    void writeHugeAnswer() {
+        const std::string head = "<items><!--";
+        const std::string tail = "--></items>";
+        const std::string piece(1024 * 1024, 'x');
+        writeRaw(head.c_str());
+        size_t left = kPastAnswerCap - head.size() - tail.size();
+        for (; left >= piece.size(); left -= piece.size())
+            writeRaw(piece.c_str());
+        writeRaw(std::string(left, 'x').c_str());
+        writeRaw(tail.c_str());
     }
 };
 
@@ -76,14 +130,21 @@ private:
 };
 
 // What the outer service's answer counted in the budget right after its
-// call (-1: it had no account).
+// call, and after it released the document (-1: it had no account).
 std::atomic<int64_t> g_countedAfterCall{0};
+std::atomic<int64_t> g_countedAfterRelease{0};
+
+int64_t countedNow() {
+    const std::shared_ptr<XCAnswerMemory::Account>& account = XCAnswerMemory::current();
+    return account ? account->bytes() : -1;
+}
 
 // The outer service: calls the inner one over the loop-back interface as
 // its own request's user. call.xml answers the status it got and the
 // document; any other name calls the inner service of that name and
 // answers the status, the refusal and how many children the document it
-// got has.
+// got has; release.xml does so for big.xml, releasing the document before
+// it answers.
 class LoopbackOuterHandler : public XCProcessHttpRequest {
 public:
     static XCProcessHttpRequest* create() { return new LoopbackOuterHandler(); }
@@ -92,8 +153,13 @@ public:
             return 0;
         if (!requireRight(2, L"DEV-1"))
             return finish();
-        if (!matchesRequest(getPath(), "call.xml"))
-            return forward();
+        if (matchesRequest(getPath(), "release.xml"))
+            return forward(L"/services/inner/big.xml", true);
+        if (!matchesRequest(getPath(), "call.xml")) {
+            XCWString target;
+            utf8ToWide(target, XCString(("/services/inner/" + std::string(getPath().data())).c_str()));
+            return forward(target, false);
+        }
         XmlDocument answer;
         XCWebToolsLoopback loopback;
         const int status = loopback.getXml(L"/services/inner/who.xml", answer, getUser());
@@ -105,17 +171,18 @@ public:
     }
 
 private:
-    int forward() {
+    int forward(const XCWString& target, bool release) {
         XCWebToolsLoopback loopback;
         XmlDocument answer;
         std::string refusal;
-        XCWString target;
-        utf8ToWide(target, XCString(("/services/inner/" + std::string(getPath().data())).c_str()));
         const int status = loopback.getXml(target.data(), answer, getUser(), refusal);
-        const std::shared_ptr<XCAnswerMemory::Account>& account = XCAnswerMemory::current();
-        g_countedAfterCall = account ? account->bytes() : -1;
+        g_countedAfterCall = countedNow();
         const int children =
             answer.hasRoot() ? static_cast<int>(answer.getRoot()->copyChildList().size()) : -1;
+        if (release) {
+            loopback.release(answer);
+            g_countedAfterRelease = countedNow();
+        }
         getResponse()->writeHeader(200, 3);
         writeRaw(("<status>" + std::to_string(status) + "</status><refusal>" + refusal +
                   "</refusal><children>" + std::to_string(children) + "</children>")
@@ -276,4 +343,35 @@ TEST_F(LoopbackCallsTest, ACallOutsideAnAnswerGetsItsDocument) {
     EXPECT_EQ(-2, loopback.getXml(L"/services/inner/bad.xml", answer, &user));
     EXPECT_FALSE(answer.hasRoot());
     EXPECT_EQ(0, XCAnswerMemory::heldNow());
+}
+
+// A forwarded answer's text counts for the answer that forwards it while it
+// is read, before its parse claims its room: paused after 4 MiB, the
+// forwarding answer counts at least the 3 MiB that have come to it. (A
+// text that counted nothing until its parse let answers judged meanwhile
+// take room it was holding.)
+TEST_F(LoopbackCallsTest, AForwardedTextCountsWhileItIsRead) {
+    EXPECT_EQ("<status>200</status><refusal></refusal><children>" +
+                  std::to_string(kSlowFirstBytes / 1013 + 1 + 100) + "</children>",
+              body("/services/outer/slow.xml", {"--digest", "-u", "ana:pw"}));
+    EXPECT_GE(g_countedWhileRead.load(), kSlowCountedBytes);
+}
+
+// A forwarded answer longer than 64 MiB is read no further than that and
+// parsed not at all: -2, no document, nothing left counted.
+TEST_F(LoopbackCallsTest, AForwardedAnswerPastItsCapIsNotTaken) {
+    EXPECT_EQ("<status>-2</status><refusal></refusal><children>-1</children>",
+              body("/services/outer/huge.xml", {"--digest", "-u", "ana:pw"}));
+    EXPECT_TRUE(waitUntil([] { return XCAnswerMemory::heldNow() == 0; }, 10000)) << XCAnswerMemory::heldNow();
+}
+
+// Released once written, the forwarded document and the room it claimed
+// count no more for the answer, which goes on (a conversion of what it
+// wrote takes room of its own): it counted the text's parse before.
+TEST_F(LoopbackCallsTest, AReleasedDocumentCountsNoMore) {
+    const std::string text = bigAnswer();
+    EXPECT_EQ("<status>200</status><refusal></refusal><children>" + std::to_string(kBigItems) + "</children>",
+              body("/services/outer/release.xml", {"--digest", "-u", "ana:pw"}));
+    EXPECT_GE(g_countedAfterCall.load(), static_cast<int64_t>(bodyReadingCost(text.data(), text.size())));
+    EXPECT_EQ(0, g_countedAfterRelease.load());
 }
