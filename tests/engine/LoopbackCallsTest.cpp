@@ -50,6 +50,9 @@ const int64_t kSlowCountedBytes = 3 * 1024 * 1024;
 // The most the answers in flight beside slow.xml's counted in its pause.
 std::atomic<int64_t> g_countedWhileRead{0};
 
+// How many pair.xml answers have sent all but their end.
+std::atomic<int> g_pairArrived{0};
+
 // One byte past the most of a forwarded answer's text that is read.
 const size_t kPastAnswerCap = 64u * 1024u * 1024u + 1u;
 
@@ -58,7 +61,9 @@ const size_t kPastAnswerCap = 64u * 1024u * 1024u + 1u;
 // is not well-formed; slow.xml sends items of 1,000 characters, pausing
 // after kSlowFirstBytes until the answers beside it count
 // kSlowCountedBytes (at most a few seconds, less than the call's read
-// time-out); huge.xml a well-formed text of kPastAnswerCap bytes.
+// time-out); huge.xml a well-formed text of kPastAnswerCap bytes; pair.xml
+// answers bigAnswer, its end once two of them have sent the rest (at most
+// a few seconds).
 class LoopbackInnerHandler : public XCProcessHttpRequest {
 public:
     static XCProcessHttpRequest* create() { return new LoopbackInnerHandler(); }
@@ -77,6 +82,8 @@ public:
             writeSlowAnswer();
         else if (matchesRequest(getPath(), "huge.xml"))
             writeHugeAnswer();
+        else if (matchesRequest(getPath(), "pair.xml"))
+            writePairedAnswer();
         else
             writeElementWide("who", getUser() ? getUser()->getName().data() : L"-");
         return finish();
@@ -103,6 +110,14 @@ private:
         for (int i = 0; i < 100; ++i)
             writeRaw(item.c_str());
         writeRaw("</items>");
+    }
+    void writePairedAnswer() {
+        const std::string text = bigAnswer();
+        const std::string end = "</items>";
+        writeRaw(text.substr(0, text.size() - end.size()).c_str());
+        ++g_pairArrived;
+        waitUntil([] { return g_pairArrived.load() >= 2; }, 6000);
+        writeRaw(end.c_str());
     }
     void writeHugeAnswer() {
         const std::string head = "<items><!--";
@@ -374,4 +389,25 @@ TEST_F(LoopbackCallsTest, AReleasedDocumentCountsNoMore) {
               body("/services/outer/release.xml", {"--digest", "-u", "ana:pw"}));
     EXPECT_GE(g_countedAfterCall.load(), static_cast<int64_t>(bodyReadingCost(text.data(), text.size())));
     EXPECT_EQ(0, g_countedAfterRelease.load());
+}
+
+// Two forwards of one user whose texts came at once, each text counted
+// while read and each parse claiming more than a small budget (4 MiB): the
+// first is judged without the texts waiting beside it and goes, the other
+// once the first has ended; both get their documents. (Each judged with
+// both texts counted would wait for the other until both were refused.)
+TEST_F(LoopbackCallsTest, ForwardsOfOneUserWhoseTextsCameTogetherAreParsedInTurn) {
+    XCAnswerMemory::setBudget(4u * 1024u * 1024u);
+    XCParkedAnswer::setBudgetWaitMs(20000);
+    g_pairArrived = 0;
+    std::vector<std::future<std::string>> answers;
+    for (int i = 0; i < 2; ++i)
+        answers.push_back(std::async(std::launch::async, [this] {
+            return body("/services/outer/pair.xml", {"--digest", "-u", "ana:pw"});
+        }));
+    for (auto& answer : answers)
+        EXPECT_EQ("<status>200</status><refusal></refusal><children>" + std::to_string(kBigItems) +
+                      "</children>",
+                  answer.get());
+    EXPECT_EQ(2, g_pairArrived.load());
 }
