@@ -32,8 +32,12 @@ int XCProcessHttpRequestPostHtml5Api::answerStrings() {
         if (std::strlen(raw.c_str()) == raw.size()) {
             XCString decoded;
             urlDecode(decoded, XCString(raw.c_str()));
-            parsed = json.parse(decoded.data()) && json.hasRoot();
+            parsed = parseJsonBody(json, decoded.data());
+        } else {
+            parsed = parseJsonBody(json);
         }
+    } else {
+        parsed = parseJsonBody(json);
     }
     const JsonValue* lng = parsed ? json.getRoot()->findByPath(L"lng") : nullptr;
     if (lng == nullptr || lng->getKind() != JsonValue::KindString || lng->getString().isEmpty())

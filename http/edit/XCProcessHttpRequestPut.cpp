@@ -6,6 +6,7 @@
 
 #include "drivers/framework/XCDriver.h"
 #include "events/XCEventServer.h"
+#include "foundation/json/JsonDocument.h"
 #include "foundation/sys/logMessage.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
@@ -18,30 +19,66 @@
 #include "http/wire/XCHttpResponse.h"
 #include "http/wire/XCSocket.h"
 
+namespace {
+
+const char* const kNoBody = "The request has no body: it takes a document";
+const char* const kNotXml = "The request body does not read as an XML document of this request: ";
+const char* const kNotJson = "The request body does not read as JSON: ";
+const char* const kNotItsDocument = "The request body is not the document this request takes";
+
+} // namespace
+
 bool XCProcessHttpRequestPut::parseBody(XmlDocument& document) {
-    if (getBodyLength() <= 0 || getBody() == nullptr)
+    if (getBodyLength() <= 0 || getBody() == nullptr) {
+        m_bodyFailure = kNoBody;
         return false;
+    }
     // The parser reads up to the zero that ends the body as it was read; a
     // body with a zero byte inside is no XML document.
     const size_t length = static_cast<size_t>(getBodyLength());
     if (std::strlen(getBody()) != length) {
-        m_bodyFailure = "a zero byte inside";
+        m_bodyFailure = kNotXml;
+        m_bodyFailure += "a zero byte inside";
         return false;
     }
     if (document.parse(getBody(), XmlDocument::requestBodyBounds(maxBodyReadingCost(length)))) {
         m_bodyFailure = XCString();
         return true;
     }
-    m_bodyFailure = document.parseFailure();
+    m_bodyFailure = kNotXml;
+    m_bodyFailure += document.parseFailure();
+    return false;
+}
+
+// The body, which the dispatcher ended with a zero byte, is parsed where it
+// is, never copied.
+bool XCProcessHttpRequestPut::parseJsonBody(JsonDocument& json, const char* text) {
+    if (text == nullptr) {
+        if (getBodyLength() <= 0 || getBody() == nullptr) {
+            m_bodyFailure = kNoBody;
+            return false;
+        }
+        if (std::strlen(getBody()) != static_cast<size_t>(getBodyLength())) {
+            m_bodyFailure = kNotJson;
+            m_bodyFailure += "a zero byte inside";
+            return false;
+        }
+        text = getBody();
+    }
+    if (json.parse(text) && json.hasRoot()) {
+        m_bodyFailure = XCString();
+        return true;
+    }
+    m_bodyFailure = kNotJson;
+    m_bodyFailure += json.failure().empty() ? "no value" : json.failure().c_str();
     return false;
 }
 
 int XCProcessHttpRequestPut::answerStatus(int status) {
-    if (status == 400 && !m_bodyFailure.isEmpty()) {
-        XCString words("The request body does not read as an XML document of this request: ");
-        words += m_bodyFailure;
-        return answerText(400, words.data());
-    }
+    // A refused body always says why: how it did not read, or that what it
+    // holds is not what the request takes.
+    if (status == 400)
+        return answerText(400, m_bodyFailure.isEmpty() ? kNotItsDocument : m_bodyFailure.data());
     getResponse()->writeHeader(status, 0);
     return finish();
 }

@@ -4,6 +4,7 @@
 
 #include "http/server/XCProcessHttpRequest.h"
 
+class JsonDocument;
 class XmlDocument;
 
 // The base of the PUT and POST services that read an XML body.
@@ -19,6 +20,9 @@ public:
     // body (the document untouched) or when it does not parse, which a
     // later answerStatus(400) then says in words.
     bool parseBody(XmlDocument& document);
+    // The same for a JSON body, or for text (the body as decoded) when
+    // given.
+    bool parseJsonBody(JsonDocument& json, const char* text = nullptr);
 
     // The requests the events and user services share. They need the
     // system right (the test of producer.xml excepted), listener.xml the
@@ -45,8 +49,9 @@ protected:
     // The dotted address of the connection the request came on; empty when
     // unknown.
     XCString requestPeerAddress() const;
-    // The status alone, no body; a 400 after a body that did not parse
-    // says why it did not, in plain text.
+    // The status alone, no body; a 400 says in plain text why the body is
+    // refused: how it did not parse (parseBody, parseJsonBody), else that
+    // it is not the document the request takes.
     int answerStatus(int status);
     // The status with a one-line plain text.
     int answerText(int status, const char* text);
@@ -84,7 +89,7 @@ protected:
     bool clientHasLeft() const;
 
 private:
-    // Where and why the body did not parse (empty when it did).
+    // Why the body is refused, in words (empty while it read).
     XCString m_bodyFailure;
 
 protected:

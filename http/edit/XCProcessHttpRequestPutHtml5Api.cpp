@@ -21,16 +21,6 @@
 
 namespace {
 
-// The body, which the dispatcher ended with a zero byte, is parsed where it
-// is, never copied.
-bool html5ParseBody(const XCProcessHttpRequest& request, JsonDocument& json) {
-    if (request.getBody() == nullptr || request.getBodyLength() <= 0)
-        return false;
-    if (std::strlen(request.getBody()) != static_cast<size_t>(request.getBodyLength()))
-        return false;
-    return json.parse(request.getBody()) && json.hasRoot();
-}
-
 const JsonValue* html5FirstMember(const JsonValue* value, const wchar_t* name) {
     if (value == nullptr || value->getKind() != JsonValue::KindObject || value->childCount() == 0)
         return nullptr;
@@ -108,7 +98,7 @@ int XCProcessHttpRequestPutHtml5Api::answerEventsAcknowledge() {
     if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     JsonDocument json;
-    if (!html5ParseBody(*this, json))
+    if (!parseJsonBody(json))
         return answerStatus(400);
     std::vector<XCWString> names;
     const JsonValue* ack = html5FirstMember(json.getRoot(), L"eventsAck");
@@ -133,7 +123,7 @@ int XCProcessHttpRequestPutHtml5Api::answerForceVariables() {
     if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
     JsonDocument json;
-    if (!html5ParseBody(*this, json))
+    if (!parseJsonBody(json))
         return answerStatus(400);
     XCWString type, resource;
     std::vector<std::pair<XCWString, XCWString>> pairs;

@@ -415,6 +415,44 @@ TEST_F(DaemonLoginAttacks, ABodyThatDeclaresADocumentTypeIsRefusedInWords) {
     }
 }
 
+// Every body a service refuses is refused in words that say why: how it
+// did not read (as XML, as JSON), that there is none, or that what it
+// holds is not the document the request takes; never the bare reason
+// phrase, whatever the service and the form of the body.
+TEST_F(DaemonLoginAttacks, EveryRefusedBodySaysWhy) {
+    const struct {
+        const char* what;
+        const char* method;
+        const char* request;
+        std::string body;
+        const char* words;
+    } cases[] = {
+        {"XML that does not close", "PUT", "values/resetValues.xml", "<resetValues><id>DEV-1</id>",
+         "The request body does not read as an XML document of this request: line "},
+        {"XML of another document", "PUT", "values/resetValues.xml", "<other/>",
+         "The request body is not the document this request takes"},
+        {"no body", "PUT", "values/resetValues.xml", "", "The request has no body: it takes a document"},
+        {"a form where JSON is read", "PUT", "html5Api/forceVariables.json", "type=DEVICE&id=DEV-1",
+         "The request body does not read as JSON: "},
+        {"XML where JSON is read", "PUT", "html5Api/eventsAcknowledge.json", "<eventsAck/>",
+         "The request body does not read as JSON: "},
+        {"JSON that does not close", "PUT", "html5Api/forceVariables.json", "{\"forceVariables\": [",
+         "The request body does not read as JSON: "},
+        {"JSON without the member read", "POST", "html5Api/strings.json", "{\"ids\": [1]}",
+         "The request body is not the document this request takes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramResult r =
+            runProgram({"/usr/bin/curl", "-s", "--max-time", "60", "--digest", "-u", "ana:pw", "-X", c.method,
+                        "--data-binary", "@-", "-w", "\n%{http_code}", url(c.request)},
+                       c.body, 90000);
+        ASSERT_GE(r.output.size(), 3u) << r.output;
+        EXPECT_EQ(r.output.substr(r.output.size() - 3), "400") << r.output.substr(0, 400);
+        EXPECT_EQ(r.output.rfind(c.words, 0), 0u) << r.output.substr(0, 400);
+    }
+}
+
 // 96 clients guess the editing password over connections of their own
 // while a user works: the user is answered as fast as without them, the
 // guesses get a few answers a second, and no worker waits in a pause.
