@@ -55,8 +55,11 @@ const XCHttpServiceMap& XCHttpServiceMap::instance() {
         services.add(Put, "events", &XCProcessHttpRequestPutEvents::create);
         services.add(Post, "events", &XCProcessHttpRequestPutEvents::create);
         services.add(PutUnlocked, "skidataInterface", &XCProcessHttpRequestSkidataInterface::create);
+        // A status tree or table of a large site waits for its room as the
+        // records do: as a long answer, in the connection loop, not on a
+        // worker the other users' requests need.
         services.add(Get, "devices", &XCProcessHttpRequestGetDevices::create, nullptr,
-                     {"!deviceFileDates", "deviceFile"});
+                     {"!deviceFileDates", "deviceFile", "statusTree.", "statusTable."});
         services.add(Put, "devices", &XCProcessHttpRequestPutDevices::create);
         services.add(Post, "devices", &XCProcessHttpRequestPutDevices::create);
         services.add(Get, "user", &XCProcessHttpRequestGetUser::create, nullptr,

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <atomic>
+#include <future>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -2926,6 +2927,54 @@ TEST(DaemonLongAnswers, StatusTreesOfA1500MeterSiteAskedAtOnceStayWithinTheBudge
                                {"html5-devices-status-16", "/services/html5Api/devicesStatus.json",
                                 "\"typeDescription\"", 16, kBudgetAndMarginKiB}},
                               0, true);
+}
+
+// A viewer asks 32 status trees or tables of a site of 400 meters at once
+// (each waits for its room and takes its time), in each form the clients
+// ask: they wait as long answers, in the connection loop (the browser
+// client's tree as its inner request), so that the operator's plain
+// request, asked from another address once the first has come, is
+// answered while most of them are still to come, in a small part of the
+// flood's time. Trees that waited on the
+// workers held every one of them: the operator's request came after
+// nearly all of them (a view-only user's 300 trees kept an operator
+// waiting 18 s).
+TEST(DaemonLongAnswers, AViewersFloodOfStatusTreesLeavesTheOperatorAWorker) {
+    DaemonFixture d;
+    prepareLargeSite(d, 400, {{"viewer", "pv"}});
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const int kAsked = 32;
+    for (const char* target : {"/services/devices/statusTree.json", "/services/devices/statusTable.xml",
+                               "/services/html5Api/devicesStatus.json"}) {
+        SCOPED_TRACE(target);
+        const auto began = std::chrono::steady_clock::now();
+        std::atomic<int> done{0};
+        std::vector<std::future<std::string>> asked;
+        for (int i = 0; i < kAsked; ++i)
+            asked.push_back(std::async(std::launch::async, [&] {
+                const std::pair<std::string, double> got = longTimedGet(d, target, "127.0.0.2", "viewer:pv");
+                ++done;
+                return got.first;
+            }));
+        ASSERT_TRUE(waitUntil([&] { return done.load() >= 1; }, 120000));
+        const std::pair<std::string, double> got =
+            longTimedGet(d, "/services/user/values.xml?id=DemoMeter", "127.0.0.4", "ana:pw");
+        const int doneThen = done.load();
+        std::printf("the operator's values beside %d of %s: %s in %.3f s, %d come by then\n", kAsked, target,
+                    got.first.c_str(), got.second, doneThen);
+        EXPECT_EQ("200", got.first);
+        EXPECT_LT(doneThen, kAsked / 2);
+        for (auto& one : asked) {
+            const std::string status = one.get();
+            EXPECT_TRUE(status == "200" || status == "503") << status;
+        }
+        // And it took a small part of the flood's time, however fast the
+        // machine makes them.
+        const double flood = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_LT(got.second, flood / 4) << "the flood took " << flood << " s";
+    }
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
 namespace {

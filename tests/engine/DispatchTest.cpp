@@ -608,10 +608,10 @@ TEST_F(DispatchTest, EditingServicesAreReachedOnlyUnderTheHeldLocksId) {
 }
 
 // The heads whose answer is as long as the request asks, as the dispatch
-// routes them: records, tables, graphs, stored events and files, whatever
-// their format or query; not the light answers of the same services, other
-// methods, or paths that only look like them.
-TEST(LongAnswerHeads, AreTheRecordsTablesGraphsAndFilesAsRouted) {
+// routes them: records, tables, graphs, stored events, files and status
+// trees and tables, whatever their format or query; not the light answers
+// of the same services, other methods, or paths that only look like them.
+TEST(LongAnswerHeads, AreTheRecordsTablesGraphsFilesAndStatusTreesAsRouted) {
     const struct {
         const char* head;
         bool longAnswer;
@@ -643,6 +643,10 @@ TEST(LongAnswerHeads, AreTheRecordsTablesGraphsAndFilesAsRouted) {
         {"GET /services/devices/deviceFile?id=M&type=STD HTTP/1.1", true},
         {"GET /services/devices/deviceFileDates?id=M&type=STD HTTP/1.1", false},
         {"GET /services/devices/deviceInfo.xml HTTP/1.1", false},
+        {"GET /services/devices/statusTree.xml HTTP/1.1", true},
+        {"GET /services/devices/statusTree.json?id=L HTTP/1.1", true},
+        {"GET /services/devices/statusTable.xml HTTP/1.1", true},
+        {"GET /services/devices/statusTable.json HTTP/1.1", true},
         {"GET /services/user/eventsInfo.xml HTTP/1.1", false},
         {"GET //services/user/records.xml HTTP/1.1", false},
         {"GET /services/user/values.xml?var=M.VI1 HTTP/1.1", false},
