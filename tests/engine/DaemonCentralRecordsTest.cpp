@@ -37,19 +37,28 @@ std::vector<std::string> centralShownValues(const std::string& body, bool json) 
     return out;
 }
 
-} // namespace
-
-TEST(DaemonCentralRecords, AMirroredVariablesTableKeepsTheDecimalsItsBuildingShows) {
-    CentralChain chain;
+// The chain's daemons on the mid-month clock, and the times of the records
+// its building is to hold: one every 15 minutes over the span that ends
+// two hours before the building's hour.
+std::vector<XCDateTime> centralQuarterHours(CentralChain& chain, const XCTimeSpan& span) {
     chain.building.runOnClock(kMidMonthClock);
     chain.central.runOnClock(kMidMonthClock);
     XCDateTime last = chain.building.clockNow();
     last.truncateToPeriod(XCTimeSpan(0, 1, 0, 0, 0, 0));
     last -= XCTimeSpan(0, 2, 0, 0, 0, 0);
-    const XCDateTime first = last - XCTimeSpan(0, 3, 0, 0, 0, 0);
     std::vector<XCDateTime> times;
-    for (XCDateTime t = first; !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
+    for (XCDateTime t = last - span; !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
         times.push_back(t);
+    return times;
+}
+
+} // namespace
+
+TEST(DaemonCentralRecords, AMirroredVariablesTableKeepsTheDecimalsItsBuildingShows) {
+    CentralChain chain;
+    const std::vector<XCDateTime> times = centralQuarterHours(chain, XCTimeSpan(0, 3, 0, 0, 0, 0));
+    const XCDateTime first = times.front();
+    const XCDateTime last = times.back();
     chain.changeBuilding = [&](const DaemonFixture& b) {
         centralRecordsChangeBuilding(b);
         centralRecordsStore(b, times);
@@ -100,15 +109,9 @@ TEST(DaemonCentralRecords, AMirroredVariablesTableKeepsTheDecimalsItsBuildingSho
 // runs); a period the copy went past that holds no record is one.
 TEST(DaemonCentralRecords, ATableOfASpanTheCopyHasNotReachedSaysSo) {
     CentralChain chain;
-    chain.building.runOnClock(kMidMonthClock);
-    chain.central.runOnClock(kMidMonthClock);
-    XCDateTime last = chain.building.clockNow();
-    last.truncateToPeriod(XCTimeSpan(0, 1, 0, 0, 0, 0));
-    last -= XCTimeSpan(0, 2, 0, 0, 0, 0);
-    const XCDateTime first = last - XCTimeSpan(2, 0, 0, 0, 0, 0);
-    std::vector<XCDateTime> times;
-    for (XCDateTime t = first; !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
-        times.push_back(t);
+    const std::vector<XCDateTime> times = centralQuarterHours(chain, XCTimeSpan(2, 0, 0, 0, 0, 0));
+    const XCDateTime first = times.front();
+    const XCDateTime last = times.back();
     chain.changeBuilding = [&](const DaemonFixture& b) {
         centralRecordsChangeBuilding(b);
         centralRecordsStore(b, times);
@@ -284,15 +287,9 @@ TEST(DaemonCentralRecords, AnIncompleteCopyIsSaidThroughAHangOfTheBuilding) {
 // demo with pauses of 300 ms.
 TEST(DaemonCentralRecords, TheCopysPausesHoldNoRequestOfTheBuildingsDevices) {
     CentralChain chain;
-    chain.building.runOnClock(kMidMonthClock);
-    chain.central.runOnClock(kMidMonthClock);
-    XCDateTime last = chain.building.clockNow();
-    last.truncateToPeriod(XCTimeSpan(0, 1, 0, 0, 0, 0));
-    last -= XCTimeSpan(0, 2, 0, 0, 0, 0);
-    const XCDateTime first = last - XCTimeSpan(2, 0, 0, 0, 0, 0);
-    std::vector<XCDateTime> times;
-    for (XCDateTime t = first; !(last < t); t += XCTimeSpan(0, 0, 15, 0, 0, 0))
-        times.push_back(t);
+    const std::vector<XCDateTime> times = centralQuarterHours(chain, XCTimeSpan(2, 0, 0, 0, 0, 0));
+    const XCDateTime first = times.front();
+    const XCDateTime last = times.back();
     const int pauseMs = 100;
     chain.changeBuilding = [&](const DaemonFixture& b) {
         centralRecordsChangeBuilding(b);
