@@ -10,14 +10,28 @@
 #endif
 #endif
 
+#if defined(__SANITIZE_THREAD__)
+#define TELVARO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TELVARO_THREAD_SANITIZER 1
+#endif
+#endif
+
 #ifdef TELVARO_ADDRESS_SANITIZER
 #include <sanitizer/allocator_interface.h>
 #endif
 
 void giveBackFreeMemory() {
-    malloc_trim(0);
-#ifdef TELVARO_ADDRESS_SANITIZER
+    // Under a sanitizer that brings its own allocator every block is its,
+    // and glibc's arenas were never set up: malloc_trim would first set
+    // them up, while other threads end, which crashed a thread-sanitized
+    // server (a null arena in mtrim, or glibc's assertion on an arena's
+    // threads as one ended).
+#if defined(TELVARO_ADDRESS_SANITIZER)
     __sanitizer_purge_allocator();
+#elif !defined(TELVARO_THREAD_SANITIZER)
+    malloc_trim(0);
 #endif
 }
 
