@@ -11,7 +11,8 @@ is a holder of its own) whose meter holds November 2026 at its 10 s period
   - 16 status trees of the 1,500 meters at once (1.3 MB of XML), in either
     form and as the browser client reads it (the HTML5 API's
     devicesStatus.json, the XML tree forwarded and converted), read, then
-    16 unread, from one address;
+    16 unread, from one address, and the browser client's from two (two
+    holders, each with a third of the budget, as two view-only users);
   - the same with their status table (0.7 MB of XML) and with the table of
     the system's events (kept on that copy), which holds the event of every
     meter that does not answer (their line's port takes no connection) in
@@ -182,19 +183,22 @@ def main():
         process, port = start(daemon, demo, scratch, "site", with_meters)
         processes.append(process)
         all_events_in(port)
-        bursts = [(f"status trees of {METERS:,} meters ({form.upper()})", f"/services/devices/statusTree.{form}")
+        one, two = ["127.0.0.1"], ["127.0.0.2", "127.0.0.3"]
+        bursts = [(f"status trees of {METERS:,} meters ({form.upper()})", f"/services/devices/statusTree.{form}", one)
                   for form in ("xml", "json")]
-        bursts.append((f"status trees of {METERS:,} meters (HTML5 API)", "/services/html5Api/devicesStatus.json"))
-        bursts += [(f"status tables of {METERS:,} meters ({form.upper()})", f"/services/devices/statusTable.{form}")
+        bursts.append((f"status trees of {METERS:,} meters (HTML5 API)", "/services/html5Api/devicesStatus.json", one))
+        bursts.append((f"status trees of {METERS:,} meters (HTML5 API), 2 addresses",
+                       "/services/html5Api/devicesStatus.json", two))
+        bursts += [(f"status tables of {METERS:,} meters ({form.upper()})", f"/services/devices/statusTable.{form}",
+                    one) for form in ("xml", "json")]
+        bursts += [(f"events tables of {METERS:,} meters' events ({form.upper()})", events_table(form), one)
                    for form in ("xml", "json")]
-        bursts += [(f"events tables of {METERS:,} meters' events ({form.upper()})", events_table(form))
-                   for form in ("xml", "json")]
-        for name, answer in bursts:
+        for name, answer, addresses in bursts:
             subprocess.run(["curl", "-s", "-o", "/dev/null", f"http://127.0.0.1:{port}{answer}"])
             allocated = status_kib(process.pid, "RssAnon:")
-            line(f"{name}, read", read_burst(process.pid, port, answer, ["127.0.0.1"]))
+            line(f"{name}, read", read_burst(process.pid, port, answer, addresses))
             at_rest(process.pid, allocated)
-            line(f"{name}, unread", unread_burst(process.pid, port, answer, ["127.0.0.1"]))
+            line(f"{name}, unread", unread_burst(process.pid, port, answer, addresses))
             at_rest(process.pid, allocated)
     finally:
         for process in processes:

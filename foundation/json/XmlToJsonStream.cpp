@@ -633,14 +633,22 @@ bool XmlToJsonStream::finish() {
     m_refused = false;
     if (!m_streaming) {
         m_raw += m_pending;
-        m_pending.clear();
+        // What was cut into text goes: the held text is all the conversion
+        // reads.
+        std::string().swap(m_pending);
         countHeld();
         const int64_t conversion = static_cast<int64_t>(m_raw.size()) * kWholeConversionFactor;
-        XCAnswerMemory::Reservation room;
-        if (conversion >= kWholeConversionGate && !room.take(conversion, kWholeConversionWaitMs)) {
-            m_refused = true;
-            reset();
-            return false;
+        // The text held grows to the conversion's room: the claim counts
+        // it while it waits, and what the other answers hold is judged
+        // beside both.
+        XCAnswerMemory::Claim room;
+        if (conversion >= kWholeConversionGate && !m_conversionClaimed) {
+            room.set(m_raw.capacity());
+            if (!XCAnswerMemory::claimRoom(room, static_cast<int64_t>(m_raw.capacity()) + conversion)) {
+                m_refused = true;
+                reset();
+                return false;
+            }
         }
         // The trees count while they stand.
         m_held.set(m_raw.capacity() + static_cast<size_t>(conversion));

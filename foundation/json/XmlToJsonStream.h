@@ -26,10 +26,13 @@
 // the text not yet converted and, while a held document is converted
 // whole, the trees of that conversion (about kWholeConversionFactor times
 // the held text). A conversion of kWholeConversionGate bytes or more first
-// takes its room (XCAnswerMemory::Reservation: one at a time for a user,
-// all of them within the budget unless one stands alone), waiting at most
-// kWholeConversionWaitMs; without room the stream writes nothing of it and
-// finish says so (wasRefused).
+// claims its room, the held text standing in it, in the budget of answers
+// in flight (XCAnswerMemory::claimRoom: within the budget beside every
+// answer's holding and within its user's share), waiting as long as the
+// budget's judge lets it; without room the stream writes nothing of it and
+// finish says so (wasRefused). An answer that claimed the conversion's
+// room with what it built says so (setConversionClaimed), and takes none
+// twice.
 class XmlToJsonStream {
 public:
     // Where the JSON text goes, a piece at a time.
@@ -70,13 +73,16 @@ public:
     // The last finish wrote nothing: the budget of answers in flight had no
     // room for the conversion of the held document.
     bool wasRefused() const { return m_refused; }
+    // The answer this stream writes claimed the room of its whole
+    // conversion already, beside what it builds (a status tree's JSON
+    // form): finish counts the conversion in that claim and takes none.
+    void setConversionClaimed(bool claimed) { m_conversionClaimed = claimed; }
 
     // The memory the whole conversion of a held document takes, per byte of
     // its text: its XML tree, its JSON tree and the JSON text together
     // (measured: 14.9 for a list of devices).
     static const int kWholeConversionFactor = 15;
     static const int64_t kWholeConversionGate = 1024 * 1024;
-    static const int kWholeConversionWaitMs = 5000;
 
 private:
     struct Frame;
@@ -104,6 +110,7 @@ private:
     bool m_faulted = false;
     bool m_rootDone = false;
     bool m_refused = false;
+    bool m_conversionClaimed = false;
     XCAnswerMemory::Hold m_held;
     // Counts the text held now.
     void countHeld();

@@ -100,32 +100,17 @@ public:
     // Bytes the answers in flight hold now, the room they claim counted.
     static int64_t heldNow();
 
-    // Room for what an answer is about to take at once (a document
-    // converted whole): while it stands, its holder (the login of the
-    // calling thread's answer, else its address) takes no further one, and
-    // the ones taken together stay within the budget unless one stands
-    // alone. An answer that finds no room waits at most waitMs, the holders
-    // taking their turns (the one whose last turn is oldest first), so a
-    // user who asks many at once waits behind his own and never before
-    // another's; false: no room came, and the answer is to be refused.
-    // A thread serving no answer always has room at once.
-    class Reservation {
-    public:
-        Reservation() = default;
-        ~Reservation() { release(); }
-        Reservation(const Reservation&) = delete;
-        Reservation& operator=(const Reservation&) = delete;
-        bool take(int64_t bytes, int waitMs);
-        void release();
-
-    private:
-        std::string m_holder;
-        int64_t m_bytes = 0;
-        bool m_taken = false;
-    };
-    // What the reservations standing take together, and how many wait.
-    static int64_t reservedNow();
-    static int waitingNow();
+    // How a claim's room is judged: the server installs the judge that
+    // weighs it against every answer in flight, its holder's share among
+    // them, and waits or refuses as they hold (XCParkedAnswer::claimRoom).
+    // claimRoom asks it, so that what a lower layer is about to hold (a
+    // document converted whole) takes its room in the one count, as a
+    // graph's points do; without a judge (no server) the room is taken at
+    // once. False: no room came, and the answer is to be refused.
+    using RoomJudge = bool (*)(Claim& claim, int64_t bytes);
+    // Installs the judge (null: none), giving back the one it replaces.
+    static RoomJudge setRoomJudge(RoomJudge judge);
+    static bool claimRoom(Claim& claim, int64_t bytes);
 
     // What each account holds now (those holding nothing left out).
     struct Holding {

@@ -243,7 +243,11 @@ void XCHttpServer::Listener::endLoan(uint64_t serial) {
 
 XCHttpServer::XCHttpServer()
     : m_port(80), m_connectionLimit(0), m_openLimit(kDefaultOpenLimit), m_readTimeoutMs(kReadTimeoutMs),
-      m_overdueMs(kOverdueMs) {}
+      m_overdueMs(kOverdueMs) {
+    // What the lower layers are about to hold (a document converted whole)
+    // takes its room as the answers' own claims do, judged beside them.
+    XCAnswerMemory::setRoomJudge(&XCParkedAnswer::claimRoom);
+}
 
 XCHttpServer::~XCHttpServer() {
     stop();

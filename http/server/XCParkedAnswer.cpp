@@ -217,13 +217,20 @@ bool XCParkedAnswer::waitForRoom(int64_t bytes, XCAnswerMemory::Claim* claim) {
             std::unordered_set<std::string> holders = held.holders;
             holders.insert(BudgetHeld::holderOf(m_account->peer, m_account->login));
             // Behind a growing claim of the same address or login, listed
-            // before this one; a growing claim first among its holder's is
-            // judged without the texts of the growing claims waiting.
+            // before this one. A growing claim first among its holder's is
+            // judged without its holder's texts waiting (each of them takes
+            // its own room after it) and with the others' counted, which
+            // hold memory while they wait; the first of all is judged
+            // without any, so that texts of several holders waiting
+            // together never hold the room each of them needs.
             bool behind = false;
             for (auto it = waitingGrowth.begin(); claim != nullptr && it != listed; ++it)
                 behind = behind || sameHolder(*it->account, *m_account);
             if (growing && !behind) {
+                const bool firstOfAll = listed == waitingGrowth.begin();
                 for (auto it = waitingGrowth.begin(); it != waitingGrowth.end(); ++it) {
+                    if (!firstOfAll && !sameHolder(*it->account, *m_account))
+                        continue;
                     const int64_t text = static_cast<int64_t>(it->claim->bytes());
                     held.total -= text;
                     held.byPeer[it->account->peer] -= text;

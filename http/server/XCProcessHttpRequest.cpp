@@ -178,7 +178,7 @@ struct XCProcessHttpRequest::JsonAnswer : XmlToJsonStream::Output {
 
 // The room and the count of a body's parse (takeBodyRoom).
 struct XCProcessHttpRequest::BodyRoom {
-    XCAnswerMemory::Reservation room;
+    XCAnswerMemory::Claim room;
     XCAnswerMemory::Hold held;
 };
 
@@ -203,15 +203,18 @@ bool XCProcessHttpRequest::takeBodyRoom(size_t bytes) {
         m_bodyRoom.reset(new BodyRoom);
     m_bodyRoom->held.set(0);
     const int64_t wanted = static_cast<int64_t>(bytes);
-    if (wanted >= kBodyRoomGate && !m_bodyRoom->room.take(wanted, kBodyRoomWaitMs))
+    m_bodyRoom->room.set(0);
+    if (wanted >= kBodyRoomGate && !XCAnswerMemory::claimRoom(m_bodyRoom->room, wanted))
         return false;
     m_bodyRoom->held.set(bytes);
     return true;
 }
 
 void XCProcessHttpRequest::releaseBodyRoom() {
-    if (m_bodyRoom)
-        m_bodyRoom->room.release();
+    if (!m_bodyRoom)
+        return;
+    m_bodyRoom->room.set(0);
+    m_bodyRoom->held.set(0);
 }
 
 int XCProcessHttpRequest::prepare(XCHttpRequestHeader& head, XCHttpResponse& response, const XCString& path,
@@ -633,6 +636,7 @@ int XCProcessHttpRequest::writeJsonAnswer() {
     if (m_response == nullptr)
         return 0;
     if (m_json) {
+        m_json->stream.setConversionClaimed(m_jsonConversionClaimed);
         const bool converted = m_json->stream.finish();
         const bool refused = m_json->stream.wasRefused();
         if (!converted && !refused)

@@ -260,24 +260,26 @@ public:
     // What parsing the body takes counts in the answers' budget
     // (XCAnswerMemory) from the dispatcher's check of the body to the end of
     // the request, for the account of the exchange; a parse of
-    // kBodyRoomGate bytes or more first takes its room there, as a whole
-    // conversion of an answer does (one at a time for a user, all of them
-    // together within the budget, turns in order), waiting at most
-    // kBodyRoomWaitMs. False: no room came, and the request is to be
-    // refused in the budget's words.
+    // kBodyRoomGate bytes or more first claims its room there, as a whole
+    // conversion of an answer does (XCParkedAnswer::claimRoom: within the
+    // budget beside every answer's holding and the user's share of it).
+    // False: no room came, and the request is to be refused in the
+    // budget's words.
     static const int64_t kBodyRoomGate = 1024 * 1024;
-    static const int kBodyRoomWaitMs = 5000;
     bool takeBodyRoom(size_t bytes);
-    // Gives the body's room back before the request ends (its count stays):
-    // a handler that hands what it read on to a request of this same
-    // server for the same user (a loopback call, whose body takes room of
-    // its own) calls it first, since that request would otherwise wait for
-    // this one's room.
+    // Gives the body's room and its count back before the request ends: a
+    // handler that hands what it read on to a request of this same server
+    // for the same user (a loopback call, whose body's parse counts and
+    // claims room of its own) calls it first, since within that user's
+    // share the request would otherwise wait for this one's room.
     void releaseBodyRoom();
     // The lower-case hexadecimal MD5 of the body (of empty input when there
     // is none).
     const char* getBodyDigest() const { return m_bodyDigest; }
     bool isJsonMode() const { return m_jsonMode; }
+    // The answer claimed the room of its JSON form's whole conversion with
+    // what it builds (XmlToJsonStream::setConversionClaimed).
+    void setJsonConversionClaimed() { m_jsonConversionClaimed = true; }
     bool isHelpMode() const { return m_helpMode; }
 
     // Answer writing. Each writes into the JSON buffer in JSON mode and to
@@ -488,6 +490,7 @@ private:
     XCHttpRequestHeader* m_head;
     std::shared_ptr<const XCHttpRequestUser> m_user;
     bool m_jsonMode;
+    bool m_jsonConversionClaimed = false;
     // The JSON form of the answer being made, from its first byte to finish.
     struct JsonAnswer;
     std::unique_ptr<JsonAnswer> m_json;

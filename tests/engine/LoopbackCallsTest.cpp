@@ -244,7 +244,7 @@ class LoopbackCallsTest : public EngineRootFixture {
 protected:
     void SetUp() override {
         EngineRootFixture::SetUp();
-        writeSecurityFiles(root(), "T");
+        writeSecurityFiles(root(), "T", {{"cy", "pw4"}});
         m_engine.reset(new XCEngineSupport());
         ASSERT_TRUE(m_engine->loadEngineCfg());
         m_engine->loadApplication();
@@ -391,23 +391,32 @@ TEST_F(LoopbackCallsTest, AReleasedDocumentCountsNoMore) {
     EXPECT_EQ(0, g_countedAfterRelease.load());
 }
 
-// Two forwards of one user whose texts came at once, each text counted
-// while read and each parse claiming more than a small budget (4 MiB): the
-// first is judged without the texts waiting beside it and goes, the other
-// once the first has ended; both get their documents. (Each judged with
-// both texts counted would wait for the other until both were refused.)
-TEST_F(LoopbackCallsTest, ForwardsOfOneUserWhoseTextsCameTogetherAreParsedInTurn) {
+// Two forwards whose texts came at once, of one user or of two, each text
+// counted while read and each parse claiming more than a small budget (4
+// MiB): the first is judged without the texts waiting beside it and goes,
+// the other once the first has ended; both get their documents. (Each
+// judged with both texts counted would wait for the other until both were
+// refused.)
+TEST_F(LoopbackCallsTest, ForwardsWhoseTextsCameTogetherAreParsedInTurn) {
     XCAnswerMemory::setBudget(4u * 1024u * 1024u);
     XCParkedAnswer::setBudgetWaitMs(20000);
-    g_pairArrived = 0;
-    std::vector<std::future<std::string>> answers;
-    for (int i = 0; i < 2; ++i)
-        answers.push_back(std::async(std::launch::async, [this] {
-            return body("/services/outer/pair.xml", {"--digest", "-u", "ana:pw"});
-        }));
-    for (auto& answer : answers)
-        EXPECT_EQ("<status>200</status><refusal></refusal><children>" + std::to_string(kBigItems) +
-                      "</children>",
-                  answer.get());
-    EXPECT_EQ(2, g_pairArrived.load());
+    // Each forward's login and address.
+    const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
+        {{"ana:pw", "127.0.0.2"}, {"ana:pw", "127.0.0.2"}},
+        {{"ana:pw", "127.0.0.2"}, {"cy:pw4", "127.0.0.3"}}};
+    for (const auto& forwards : cases) {
+        SCOPED_TRACE(forwards[1].first);
+        g_pairArrived = 0;
+        std::vector<std::future<std::string>> answers;
+        for (const auto& forward : forwards)
+            answers.push_back(std::async(std::launch::async, [this, forward] {
+                return body("/services/outer/pair.xml",
+                            {"--digest", "-u", forward.first, "--interface", forward.second});
+            }));
+        for (auto& answer : answers)
+            EXPECT_EQ("<status>200</status><refusal></refusal><children>" + std::to_string(kBigItems) +
+                          "</children>",
+                      answer.get());
+        EXPECT_EQ(2, g_pairArrived.load());
+    }
 }

@@ -206,54 +206,82 @@ TEST(XmlToJsonStream, TellsAnAnnouncementBroken) {
 
 namespace {
 
-// Notes the room reserved while the JSON text is written.
-struct NotingReserved : XmlToJsonStream::Output {
+// Notes what the answer counts while the JSON text is written.
+struct NotingHeld : XmlToJsonStream::Output {
     std::string text;
-    int64_t reserved = 0;
+    int64_t held = 0;
     void writeJson(const char* bytes, size_t length) override {
         text.append(bytes, length);
-        reserved = std::max(reserved, XCAnswerMemory::reservedNow());
+        const std::shared_ptr<XCAnswerMemory::Account>& account = XCAnswerMemory::current();
+        held = std::max(held, account ? account->bytes() : 0);
     }
 };
+
+// The budget's judge for these tests: what it was asked, and whether it
+// gives the room.
+struct ConversionJudge {
+    bool gives = true;
+    int asked = 0;
+    int64_t bytes = 0;
+    size_t standing = 0;
+};
+ConversionJudge g_conversionJudge;
+
+bool judgeConversion(XCAnswerMemory::Claim& claim, int64_t bytes) {
+    ++g_conversionJudge.asked;
+    g_conversionJudge.bytes = bytes;
+    g_conversionJudge.standing = claim.bytes();
+    if (g_conversionJudge.gives)
+        claim.set(static_cast<size_t>(bytes));
+    return g_conversionJudge.gives;
+}
 
 } // namespace
 
 // What the converter holds counts for the answer its thread serves: the
 // text of a held document while it comes, the trees of its whole
-// conversion, and nothing once it ends. A large whole conversion takes its
-// room first (about 15 times the text), and one whose user's other
-// conversion stands gets none within its wait: it writes nothing and says
-// so. A small held document or a streamed run takes none.
-TEST(XmlToJsonStream, CountsWhatItHoldsAndTakesRoomForALargeWholeConversion) {
+// conversion, and nothing once it ends. A large whole conversion first
+// claims its room from the budget's judge, the held text standing in the
+// claim (about 16 times the text with it); one refused writes nothing and
+// says so. A small held document, a streamed run, or a conversion the
+// answer claimed with what it built asks for none.
+TEST(XmlToJsonStream, CountsWhatItHoldsAndClaimsRoomForALargeWholeConversion) {
     struct Restore {
-        ~Restore() { XCAnswerMemory::setCurrent(nullptr); }
+        XCAnswerMemory::RoomJudge judge = XCAnswerMemory::setRoomJudge(&judgeConversion);
+        ~Restore() {
+            XCAnswerMemory::setRoomJudge(judge);
+            XCAnswerMemory::setCurrent(nullptr);
+        }
     } restore;
     const struct {
         const char* name;
         int rowCount;
         bool run;
-        bool otherStanding;
-        bool reserves;
+        bool claimedBefore;
+        bool gives;
+        bool asks;
     } cases[] = {
-        {"a large held document", 2000, false, false, true},
-        {"a large held document beside the user's other", 2000, false, true, false},
-        {"a small held document", 20, false, false, false},
-        {"a large run", 2000, true, false, false},
+        {"a large held document", 2000, false, false, true, true},
+        {"a large held document refused room", 2000, false, false, false, true},
+        {"a large held document whose answer claimed its conversion", 2000, false, true, false, false},
+        {"a small held document", 20, false, false, false, false},
+        {"a large run", 2000, true, false, false, false},
     };
     for (const auto& c : cases) {
         const auto account = std::make_shared<XCAnswerMemory::Account>(7u, "viewer");
         XCAnswerMemory::setCurrent(account);
-        XCAnswerMemory::Reservation other;
-        if (c.otherStanding) {
-            ASSERT_TRUE(other.take(XCAnswerMemory::budget(), 0)) << c.name;
-        }
+        g_conversionJudge = ConversionJudge();
+        g_conversionJudge.gives = c.gives;
         const std::string body = rows("row", c.rowCount);
         const std::string all = "<table><type>1</type>" + body + "</table>";
-        NotingReserved out;
+        const int64_t conversion = static_cast<int64_t>(all.size()) * XmlToJsonStream::kWholeConversionFactor;
+        NotingHeld out;
         int64_t mostHeld = 0;
         bool ok = false;
+        const bool refused = c.asks && !c.gives;
         {
             XmlToJsonStream stream(out);
+            stream.setConversionClaimed(c.claimedBefore);
             stream.feed("<table><type>1</type>", 21);
             if (c.run)
                 stream.beginRun("row");
@@ -263,25 +291,32 @@ TEST(XmlToJsonStream, CountsWhatItHoldsAndTakesRoomForALargeWholeConversion) {
             }
             stream.feed("</table>", 8);
             ok = stream.finish();
-            EXPECT_EQ(c.otherStanding, stream.wasRefused()) << c.name;
+            EXPECT_EQ(refused, stream.wasRefused()) << c.name;
             EXPECT_EQ(0, account->bytes()) << c.name << ": held after the end";
         }
-        other.release();
-        EXPECT_EQ(0, XCAnswerMemory::reservedNow()) << c.name;
+        EXPECT_EQ(c.asks ? 1 : 0, g_conversionJudge.asked) << c.name;
+        if (c.asks) {
+            // The claim holds the text it converts, and grows by the
+            // conversion.
+            EXPECT_GE(g_conversionJudge.standing, all.size()) << c.name;
+            EXPECT_EQ(static_cast<int64_t>(g_conversionJudge.standing) + conversion, g_conversionJudge.bytes)
+                << c.name;
+        }
         if (c.run) {
             EXPECT_LT(mostHeld, 16 * 1024) << c.name;
         } else {
             EXPECT_GE(mostHeld, static_cast<int64_t>(body.size())) << c.name;
         }
-        EXPECT_EQ(c.reserves ? static_cast<int64_t>(all.size()) * XmlToJsonStream::kWholeConversionFactor : 0,
-                  out.reserved)
-            << c.name;
-        if (c.otherStanding) {
+        if (refused) {
             EXPECT_FALSE(ok) << c.name;
             EXPECT_EQ("", out.text) << c.name;
         } else {
             EXPECT_TRUE(ok) << c.name;
             EXPECT_EQ(wholeJsonOfXml(all), out.text) << c.name;
+            // While the text is written its conversion counts.
+            if (!c.run && all.size() * XmlToJsonStream::kWholeConversionFactor >= 1024 * 1024) {
+                EXPECT_GE(out.held, conversion) << c.name;
+            }
         }
         XCAnswerMemory::setCurrent(nullptr);
     }

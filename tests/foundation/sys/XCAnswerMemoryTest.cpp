@@ -1,19 +1,12 @@
-// The room answers take at once for what they convert whole: one at a time
-// for a user, all of them within the budget unless one stands alone, and
-// the users taking their turns, so that one who asks many at once waits
-// behind his own and never before another's.
+// What the answers in flight hold, counted for each answer in one place:
+// the room they claim, judged by the judge the server installs, and what
+// their buffers hold.
 #include "foundation/sys/XCAnswerMemory.h"
-#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -26,118 +19,71 @@ struct RestoreBudget {
 
 const int64_t kMiB = 1024 * 1024;
 
-// A thread serving an answer of the login (or, when empty, of the address)
-// that takes its room and holds it until released.
-struct Taker {
-    std::atomic<bool> release{false};
-    std::atomic<int> result{-1};
-    std::thread thread;
-    Taker(uint32_t peer, const std::string& login, int64_t bytes, int waitMs, std::mutex& orderMutex,
-          std::vector<std::string>& order, const std::string& name) {
-        thread = std::thread([=, &orderMutex, &order] {
-            XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(peer, login));
-            XCAnswerMemory::Reservation room;
-            const bool taken = room.take(bytes, waitMs);
-            if (taken) {
-                std::lock_guard<std::mutex> guard(orderMutex);
-                order.push_back(name);
-            }
-            result = taken ? 1 : 0;
-            waitUntil([&] { return release.load(); }, 30000);
-            XCAnswerMemory::setCurrent(nullptr);
-        });
-    }
-    ~Taker() {
-        release = true;
-        if (thread.joinable())
-            thread.join();
-    }
+// A judge for the test: what it was asked, and whether it gives the room.
+struct JudgeSeen {
+    bool gives = true;
+    int asked = 0;
+    int64_t bytes = 0;
+    size_t standing = 0;
 };
+JudgeSeen g_judge;
+
+bool testJudge(XCAnswerMemory::Claim& claim, int64_t bytes) {
+    ++g_judge.asked;
+    g_judge.bytes = bytes;
+    g_judge.standing = claim.bytes();
+    if (g_judge.gives)
+        claim.set(static_cast<size_t>(bytes));
+    return g_judge.gives;
+}
 
 } // namespace
 
-TEST(XCAnswerMemoryReservation, AloneItAlwaysHasRoomAndAThreadWithoutAnAnswerNeverWaits) {
+// A claim made through claimRoom is weighed by the judge installed, which
+// sees the room asked and what the claim counts already (a text about to
+// be parsed): the room counts once given, and nothing more when refused.
+// Without a judge the room is taken at once. Installing a judge gives back
+// the one it replaces.
+TEST(XCAnswerMemoryClaim, ClaimRoomAsksTheJudgeInstalled) {
     RestoreBudget restore;
-    XCAnswerMemory::setBudget(8 * kMiB);
-    {
-        // No answer: room at once, nothing reserved.
-        XCAnswerMemory::Reservation room;
-        EXPECT_TRUE(room.take(64 * kMiB, 0));
-        EXPECT_EQ(0, XCAnswerMemory::reservedNow());
-    }
-    XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(1u, "operator"));
-    {
-        XCAnswerMemory::Reservation room;
-        EXPECT_TRUE(room.take(64 * kMiB, 0)) << "more than the budget, alone";
-        EXPECT_EQ(64 * kMiB, XCAnswerMemory::reservedNow());
-        // The same user's second waits for his first, and gets no room
-        // while it stands.
-        XCAnswerMemory::Reservation second;
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(second.take(kMiB, 200));
-        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
-        room.release();
-        EXPECT_TRUE(second.take(kMiB, 0));
-    }
-    EXPECT_EQ(0, XCAnswerMemory::reservedNow());
-    {
-        // Within the budget too, one user's second waits for his first,
-        // while another user's goes beside it at once.
-        XCAnswerMemory::Reservation first, second, another;
-        EXPECT_TRUE(first.take(kMiB, 0));
-        EXPECT_FALSE(second.take(kMiB, 100)) << "the same user, the budget having room";
-        const std::shared_ptr<XCAnswerMemory::Account> mine = XCAnswerMemory::current();
-        XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(2u, "viewer"));
-        EXPECT_TRUE(another.take(kMiB, 0)) << "another user";
-        EXPECT_EQ(2 * kMiB, XCAnswerMemory::reservedNow());
-        another.release();
-        XCAnswerMemory::setCurrent(mine);
-    }
-    EXPECT_EQ(0, XCAnswerMemory::reservedNow());
-}
-
-// Another user's room fits beside within the budget; past it he waits for
-// the first to end. A user's many waiting ones go after another's that came
-// later, and the logins' turns follow their last ones; addresses without a
-// login are holders of their own.
-TEST(XCAnswerMemoryReservation, UsersTakeTheirTurnsWithinTheBudget) {
-    RestoreBudget restore;
-    XCAnswerMemory::setBudget(8 * kMiB);
-    std::mutex orderMutex;
-    std::vector<std::string> order;
-    const auto taken = [&] {
-        std::lock_guard<std::mutex> guard(orderMutex);
-        return order;
+    const XCAnswerMemory::RoomJudge installed = XCAnswerMemory::setRoomJudge(nullptr);
+    struct Reinstall {
+        XCAnswerMemory::RoomJudge judge;
+        ~Reinstall() { XCAnswerMemory::setRoomJudge(judge); }
+    } reinstall{installed};
+    const auto account = std::make_shared<XCAnswerMemory::Account>(7u, "viewer");
+    XCAnswerMemory::setCurrent(account);
+    const struct {
+        const char* what;
+        bool judged;
+        bool gives;
+        size_t standing;
+    } cases[] = {
+        {"no judge", false, true, 0},
+        {"a judge giving the room", true, true, 0},
+        {"a judge giving a text's claim its parse's room", true, true, static_cast<size_t>(kMiB)},
+        {"a judge refusing", true, false, 0},
+        {"a judge refusing a text's claim", true, false, static_cast<size_t>(kMiB)},
     };
-    Taker first(2u, "viewer", 5 * kMiB, 5000, orderMutex, order, "viewer 1");
-    ASSERT_TRUE(waitUntil([&] { return first.result.load() == 1; }, 10000));
-    // Beside it within the budget: an address without a login.
-    Taker beside(3u, "", 2 * kMiB, 5000, orderMutex, order, "address 2 MiB");
-    ASSERT_TRUE(waitUntil([&] { return beside.result.load() == 1; }, 10000));
-    beside.release = true;
-    ASSERT_TRUE(waitUntil([] { return XCAnswerMemory::reservedNow() == 5 * kMiB; }, 10000));
-    // The viewer's further ones wait behind his first; the operator's, past
-    // the budget beside it, waits too, and goes first when it ends.
-    Taker second(4u, "viewer", 5 * kMiB, 20000, orderMutex, order, "viewer 2");
-    Taker third(5u, "viewer", 5 * kMiB, 20000, orderMutex, order, "viewer 3");
-    ASSERT_TRUE(waitUntil([] { return XCAnswerMemory::waitingNow() == 2; }, 10000));
-    Taker theOperator(6u, "operator", 5 * kMiB, 20000, orderMutex, order, "operator");
-    ASSERT_TRUE(waitUntil([] { return XCAnswerMemory::waitingNow() == 3; }, 10000));
-    EXPECT_EQ(2u, taken().size());
-    first.release = true;
-    ASSERT_TRUE(waitUntil([&] { return theOperator.result.load() == 1; }, 10000));
-    EXPECT_EQ(-1, second.result.load());
-    EXPECT_EQ(-1, third.result.load());
-    theOperator.release = true;
-    ASSERT_TRUE(waitUntil([&] { return second.result.load() == 1 || third.result.load() == 1; }, 10000));
-    second.release = true;
-    third.release = true;
-    ASSERT_TRUE(waitUntil([&] { return second.result.load() == 1 && third.result.load() == 1; }, 10000));
-    const std::vector<std::string> all = taken();
-    ASSERT_EQ(5u, all.size());
-    EXPECT_EQ("viewer 1", all[0]);
-    EXPECT_EQ("address 2 MiB", all[1]);
-    EXPECT_EQ("operator", all[2]);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_judge = JudgeSeen();
+        g_judge.gives = c.gives;
+        EXPECT_EQ(nullptr, XCAnswerMemory::setRoomJudge(c.judged ? &testJudge : nullptr));
+        {
+            XCAnswerMemory::Claim room;
+            room.set(c.standing);
+            EXPECT_EQ(c.gives, XCAnswerMemory::claimRoom(room, 6 * kMiB));
+            EXPECT_EQ(c.judged ? 1 : 0, g_judge.asked);
+            if (c.judged) {
+                EXPECT_EQ(6 * kMiB, g_judge.bytes);
+                EXPECT_EQ(c.standing, g_judge.standing);
+            }
+            EXPECT_EQ(c.gives ? 6 * kMiB : static_cast<int64_t>(c.standing), account->bytes());
+        }
+        EXPECT_EQ(0, account->bytes());
+        EXPECT_EQ(c.judged ? &testJudge : nullptr, XCAnswerMemory::setRoomJudge(nullptr));
+    }
 }
 
 // The room an answer claims counts for it before its buffers hold anything,

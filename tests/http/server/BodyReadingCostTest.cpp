@@ -197,11 +197,7 @@ namespace {
 
 // What the handler of a body saw of the answers' budget as it began
 // (seen[0]) and once it had given its room back, or not (seen[1]).
-struct BudgetSeen {
-    int64_t reserved;
-    int64_t held;
-};
-BudgetSeen g_budgetSeen[2];
+int64_t g_heldSeen[2];
 bool g_roomHandlerRan = false;
 bool g_releaseRoom = false;
 
@@ -210,14 +206,31 @@ public:
     static XCProcessHttpRequest* create() { return new RoomHandler(); }
     int process() override {
         g_roomHandlerRan = true;
-        g_budgetSeen[0] = BudgetSeen{XCAnswerMemory::reservedNow(), XCAnswerMemory::heldNow()};
+        g_heldSeen[0] = XCAnswerMemory::heldNow();
         if (g_releaseRoom)
             releaseBodyRoom();
-        g_budgetSeen[1] = BudgetSeen{XCAnswerMemory::reservedNow(), XCAnswerMemory::heldNow()};
+        g_heldSeen[1] = XCAnswerMemory::heldNow();
         getResponse()->writeHeader(204, 0);
         return finish();
     }
 };
+
+// The budget's judge for these tests: how often it was asked, for how
+// much, and whether it gives the room.
+struct BodyJudge {
+    bool gives = true;
+    int asked = 0;
+    int64_t bytes = 0;
+};
+BodyJudge g_bodyJudge;
+
+bool judgeBody(XCAnswerMemory::Claim& claim, int64_t bytes) {
+    ++g_bodyJudge.asked;
+    g_bodyJudge.bytes = bytes;
+    if (g_bodyJudge.gives)
+        claim.set(static_cast<size_t>(bytes));
+    return g_bodyJudge.gives;
+}
 
 // A PUT of the body to the room service, dispatched on this thread for
 // the account current: the answer.
@@ -236,14 +249,16 @@ httptest::Answer putWithBody(const std::string& body) {
 
 // A text body takes what its parse holds in the answers' budget, for the
 // answer's account, from before its service runs to the end of its
-// request: a body whose parse takes a mebibyte or more first takes its
-// room, refused 503 in the budget's words, its service never run, when its
-// user's other room stands throughout the wait; a smaller one is counted
-// without taking room. A service that hands what it read to a request of
-// this server gives the room back first, and the count stays.
+// request: a body whose parse takes a mebibyte or more first claims its
+// room from the budget's judge, refused 503 in the budget's words, its
+// service never run, when the judge finds none; a smaller one is counted
+// without a claim. A service that hands what it read to a request of this
+// server gives its room and its count back first.
 TEST(BodyReadingCost, ABodysParseTakesItsRoomInTheAnswersBudget) {
     struct Restore {
+        XCAnswerMemory::RoomJudge judge = XCAnswerMemory::setRoomJudge(&judgeBody);
         ~Restore() {
+            XCAnswerMemory::setRoomJudge(judge);
             XCAnswerMemory::setCurrent(nullptr);
             g_releaseRoom = false;
         }
@@ -253,45 +268,42 @@ TEST(BodyReadingCost, ABodysParseTakesItsRoomInTheAnswersBudget) {
     const struct {
         const char* what;
         const std::string& body;
-        bool otherRoom; // the user's other room stands throughout
+        bool gives; // the judge gives the room
         bool release;
-        bool reserves;
+        bool claims;
     } cases[] = {
-        {"a large body with room", large, false, false, true},
-        {"a large body given back for a loopback", large, false, true, true},
-        {"a large body without room", large, true, false, true},
+        {"a large body with room", large, true, false, true},
+        {"a large body given back for a loopback", large, true, true, true},
+        {"a large body without room", large, false, false, true},
         {"a small body", small, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const int64_t room = static_cast<int64_t>(
             bodyParsingRoom(c.body.data(), c.body.size(), bodyReadingCost(c.body.data(), c.body.size())));
-        EXPECT_EQ(c.reserves, room >= XCProcessHttpRequest::kBodyRoomGate) << room;
+        EXPECT_EQ(c.claims, room >= XCProcessHttpRequest::kBodyRoomGate) << room;
         XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(9u, "viewer"));
-        XCAnswerMemory::Reservation other;
-        if (c.otherRoom) {
-            ASSERT_TRUE(other.take(1, 0));
-        }
-        const int64_t reservedBefore = XCAnswerMemory::reservedNow();
+        g_bodyJudge = BodyJudge();
+        g_bodyJudge.gives = c.gives;
         const int64_t heldBefore = XCAnswerMemory::heldNow();
         g_roomHandlerRan = false;
         g_releaseRoom = c.release;
         const httptest::Answer answer = putWithBody(c.body);
-        if (c.otherRoom) {
+        EXPECT_EQ(c.claims ? 1 : 0, g_bodyJudge.asked);
+        if (c.claims) {
+            EXPECT_EQ(room, g_bodyJudge.bytes);
+        }
+        if (c.claims && !c.gives) {
             EXPECT_EQ("HTTP/1.1 503 Service Unavailable", answer.statusLine);
             EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", answer.body);
             EXPECT_FALSE(g_roomHandlerRan);
         } else {
             EXPECT_EQ("HTTP/1.1 204 No Content", answer.statusLine);
             EXPECT_TRUE(g_roomHandlerRan);
-            EXPECT_EQ(c.reserves ? room : 0, g_budgetSeen[0].reserved - reservedBefore);
-            EXPECT_EQ(c.reserves && !c.release ? room : 0, g_budgetSeen[1].reserved - reservedBefore);
-            for (const BudgetSeen& seen : g_budgetSeen)
-                EXPECT_EQ(room, seen.held - heldBefore);
+            EXPECT_EQ(room, g_heldSeen[0] - heldBefore);
+            EXPECT_EQ(c.release ? 0 : room, g_heldSeen[1] - heldBefore);
         }
-        EXPECT_EQ(reservedBefore, XCAnswerMemory::reservedNow());
         EXPECT_EQ(heldBefore, XCAnswerMemory::heldNow());
-        other.release();
         XCAnswerMemory::setCurrent(nullptr);
     }
 }

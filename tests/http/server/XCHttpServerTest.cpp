@@ -4,6 +4,7 @@
 #include "http/wire/XCHttpRequestHeader.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpConnectionLoop.h"
+#include "foundation/json/XmlToJsonStream.h"
 #include "foundation/sys/XCAnswerMemory.h"
 #include "http/server/XCParkedAnswer.h"
 #include "http/wire/XCMd5.h"
@@ -1655,6 +1656,78 @@ TEST_F(HttpServerTest, ClaimsOfAnswersAskedAtOnceAreJudgedOneAfterAnother) {
     EXPECT_EQ(5, made.load());
     EXPECT_EQ(1, refused.load());
     EXPECT_EQ(0, XCAnswerMemory::heldNow());
+}
+
+// A document converted whole (a JSON answer's, as the HTML5 API's forwards
+// convert theirs) claims its room beside what every answer in flight holds,
+// as the answers' own claims do: under a budget of 8 MiB, while another
+// address's answer holds 6 MiB, a conversion of 3 MiB waits and, that
+// answer standing throughout the wait, is refused; once it has ended, the
+// same conversion goes at once. Conversions took their room beside each
+// other's only, and went beside any answer's holding.
+TEST_F(HttpServerTest, AWholeConversionsRoomIsJudgedBesideWhatTheAnswersHold) {
+    std::string rows;
+    for (int i = 0; rows.size() < 200 * 1024; ++i)
+        rows += "<device><id>" + std::to_string(i) + "</id></device>";
+    const std::string document = "<devices>" + rows + "</devices>";
+    const int64_t gate = XmlToJsonStream::kWholeConversionGate;
+    ASSERT_GE(static_cast<int64_t>(document.size()) * XmlToJsonStream::kWholeConversionFactor, gate);
+    std::atomic<bool> release{false};
+    std::atomic<int> holding{0};
+    const Handler handler = [&](XCSocket& socket, XCHttpRequestHeader& head) {
+        if (query(head, "hold") == "1") {
+            XCAnswerMemory::Hold held;
+            held.set(6u * 1024u * 1024u);
+            ++holding;
+            const uint64_t start = XCClock::monotonicMs();
+            while (!release.load() && XCClock::monotonicMs() - start < kEventCeilingMs)
+                XCClock::sleepMs(2);
+            return echoHandler(socket, head);
+        }
+        struct Text : XmlToJsonStream::Output {
+            std::string json;
+            void writeJson(const char* bytes, size_t length) override { json.append(bytes, length); }
+        } out;
+        XmlToJsonStream stream(out);
+        stream.feed(document.data(), document.size());
+        const bool converted = stream.finish();
+        XCHttpResponse response(socket);
+        if (stream.wasRefused()) {
+            response.writeErrorAnswer(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
+            return response.finish();
+        }
+        const std::string text =
+            converted && out.json.find("\"device\"") != std::string::npos ? "converted\n" : "broken\n";
+        response.writeHeader(200, 0x8, static_cast<int>(text.size()));
+        response.writeText(text.c_str());
+        return response.finish();
+    };
+    RestoreAnswerBudget restore;
+    XCAnswerMemory::setBudget(8u * 1024u * 1024u);
+    XCParkedAnswer::setBudgetWaitMs(500);
+    ASSERT_TRUE(startServer(handler, 4));
+    ReleaseAtEnd atEnd{release, {}};
+    const int holder = atEnd.keep(stalledReader(server.getPort(), "/hold?hold=1&f=length&n=10", "127.0.0.2"));
+    ASSERT_GE(holder, 0);
+    ASSERT_TRUE(waitUntil([&] { return holding.load() == 1; }, kEventCeilingMs));
+    const auto convert = [&] {
+        const int fd = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.3"));
+        EXPECT_TRUE(httptest::sendAll(fd, "GET /convert HTTP/1.1\r\n\r\n"));
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
+        return answers.size() == 1 ? answers[0] : httptest::Answer();
+    };
+    const httptest::Answer beside = convert();
+    EXPECT_EQ("HTTP/1.1 503 Service Unavailable", beside.statusLine);
+    EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", beside.body);
+    release.store(true);
+    const std::vector<httptest::Answer> held =
+        httptest::parseAnswers(httptest::readAnswers(holder, 1, kEventCeilingMs));
+    ASSERT_EQ(1u, held.size());
+    EXPECT_TRUE(waitUntil([&] { return XCAnswerMemory::heldNow() == 0; }, kEventCeilingMs));
+    const httptest::Answer alone = convert();
+    EXPECT_EQ("HTTP/1.1 200 OK", alone.statusLine);
+    EXPECT_EQ("converted\n", alone.body);
 }
 
 namespace {

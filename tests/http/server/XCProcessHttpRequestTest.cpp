@@ -349,13 +349,29 @@ TEST(XCProcessHttpRequest, JsonAnswerIsTheConvertedXml) {
     EXPECT_EQ(e.answer.body, "");
 }
 
-// A JSON answer held whole whose conversion finds no room (its user's other
-// conversion stands throughout its wait) is refused 503 in the budget's
-// words, since nothing of it has gone; with room it is the converted XML.
-// An XML answer of the same size takes no room.
+namespace {
+
+// The budget's judge for the conversion test: whether it gives the room.
+bool g_conversionRoom = true;
+bool judgeConversionRoom(XCAnswerMemory::Claim& claim, int64_t bytes) {
+    if (g_conversionRoom)
+        claim.set(static_cast<size_t>(bytes));
+    return g_conversionRoom;
+}
+
+} // namespace
+
+// A JSON answer held whole whose conversion finds no room (the budget's
+// judge gives none) is refused 503 in the budget's words, since nothing of
+// it has gone; with room it is the converted XML. An XML answer of the same
+// size claims no room.
 TEST(XCProcessHttpRequest, AJsonAnswerWhoseWholeConversionFindsNoRoomIsRefusedInWords) {
     struct Restore {
-        ~Restore() { XCAnswerMemory::setCurrent(nullptr); }
+        XCAnswerMemory::RoomJudge judge = XCAnswerMemory::setRoomJudge(&judgeConversionRoom);
+        ~Restore() {
+            XCAnswerMemory::setRoomJudge(judge);
+            XCAnswerMemory::setCurrent(nullptr);
+        }
     } restore;
     std::string rows;
     for (int i = 0; rows.size() < 200 * 1024; ++i)
@@ -376,10 +392,7 @@ TEST(XCProcessHttpRequest, AJsonAnswerWhoseWholeConversionFindsNoRoomIsRefusedIn
     };
     for (const auto& c : cases) {
         XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(9u, "viewer"));
-        XCAnswerMemory::Reservation other;
-        if (!c.room) {
-            ASSERT_TRUE(other.take(XCAnswerMemory::budget(), 0));
-        }
+        g_conversionRoom = c.room;
         ScriptedHandler handler(steps);
         const Exchange e = run(handler, c.target);
         const std::string name = std::string(c.target) + (c.room ? " room" : " no room");
