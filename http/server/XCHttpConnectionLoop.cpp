@@ -467,6 +467,7 @@ bool XCHttpConnectionLoop::addConnection(XCSocket&& socket, uint64_t now) {
     c->lastByteMs = now;
     c->justAccepted = true;
     c->peer = peer;
+    c->peerPort = peer != 0 ? ntohs(address.sin_port) : 0;
     if (!watch(c, true)) {
         closeAtOnce(c->socket);
         delete c;

@@ -94,6 +94,9 @@ struct XCHttpClientConnection {
     // answer reads it), and, loop thread only, whether the connection
     // counts in that address's share of the connections without a login.
     uint32_t peer = 0;
+    // The peer's port, set with peer: a loop-back call of this process
+    // knows its connection by it (XCParkedAnswer::LoopbackCall).
+    uint16_t peerPort = 0;
     bool inShare = false;
     // Guarded by the loop's mutex.
     Where where = InLoop;

@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include <netinet/in.h>
+
 #include "http/server/XCHttpConnectionLoop.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpServiceHooks.h"
@@ -69,6 +71,18 @@ bool fitsWithin(int64_t held, int64_t bytes, int64_t limit) {
     const int64_t answer = XCParkedAnswer::kAnswerBytes;
     const int64_t most = std::max(limit - answer, answer);
     return held + std::min(bytes, most) <= limit;
+}
+
+// The loop-back calls living, by the local port of each of their
+// connections.
+struct LoopbackCalls {
+    std::mutex mutex;
+    std::unordered_map<uint16_t, XCParkedAnswer::LoopbackCall*> byPort;
+};
+
+LoopbackCalls& loopbackCalls() {
+    static LoopbackCalls calls;
+    return calls;
 }
 
 bool engineBusy() {
@@ -146,11 +160,42 @@ XCParkedAnswer::~XCParkedAnswer() {
     m_loan.reset();
 }
 
-void XCParkedAnswer::cut() {
+XCParkedAnswer::LoopbackCall::~LoopbackCall() {
+    LoopbackCalls& calls = loopbackCalls();
+    std::lock_guard<std::mutex> guard(calls.mutex);
+    for (uint16_t port : m_ports) {
+        const auto listed = calls.byPort.find(port);
+        if (listed != calls.byPort.end() && listed->second == this)
+            calls.byPort.erase(listed);
+    }
+}
+
+void XCParkedAnswer::LoopbackCall::noteConnection(int localPort) {
+    if (localPort <= 0 || localPort > 65535)
+        return;
+    const uint16_t port = static_cast<uint16_t>(localPort);
+    LoopbackCalls& calls = loopbackCalls();
+    std::lock_guard<std::mutex> guard(calls.mutex);
+    // The port is this call's while its connection is open: no other
+    // connection from it to the server lives meanwhile.
+    calls.byPort[port] = this;
+    m_ports.push_back(port);
+}
+
+void XCParkedAnswer::cut(Cut why) {
     m_cut = true;
     if (m_parked) {
         m_parked = false;
         --parkedAnswers().parked;
+    }
+    if (why == Cut::ForBudget && m_connection.peer == htonl(INADDR_LOOPBACK)) {
+        // Told before the connection ends: the call sees its answer break
+        // off after this.
+        LoopbackCalls& calls = loopbackCalls();
+        std::lock_guard<std::mutex> guard(calls.mutex);
+        const auto call = calls.byPort.find(m_connection.peerPort);
+        if (call != calls.byPort.end())
+            call->second->m_gaveWay = true;
     }
     std::lock_guard<std::mutex> guard(m_connection.socketMutex);
     m_connection.socket.shutdownBoth();
@@ -319,7 +364,7 @@ bool XCParkedAnswer::begins() {
                     chosenHeld = heldByOther;
                 }
             }
-            chosen->cut();
+            chosen->cut(Cut::ForBudget);
             if (chosen == this) {
                 m_waiting = false;
                 return false;
@@ -351,7 +396,7 @@ bool XCParkedAnswer::begins() {
                 }
             }
             if (chosen != nullptr)
-                chosen->cut();
+                chosen->cut(Cut::ForParkedBound);
         }
         if (!m_parked && all.parked < all.limit) {
             m_parked = true;
@@ -379,7 +424,7 @@ bool XCParkedAnswer::goesOn() {
     ParkedAnswers& all = parkedAnswers();
     std::lock_guard<std::mutex> guard(all.mutex);
     if (!m_cut && !readsNothingAReloadFrees(m_request))
-        cut();
+        cut(Cut::ForReload);
     return !m_cut;
 }
 
@@ -391,7 +436,7 @@ bool XCParkedAnswer::answerGoesOn() {
         ParkedAnswers& all = parkedAnswers();
         std::lock_guard<std::mutex> guard(all.mutex);
         if (!answer.m_cut)
-            answer.cut();
+            answer.cut(Cut::ClientLeft);
     }
     return answer.goesOn();
 }
@@ -417,5 +462,5 @@ void XCParkedAnswer::endClientWaits() {
     std::lock_guard<std::mutex> guard(all.mutex);
     for (XCParkedAnswer* answer : all.listed)
         if (answer->m_waiting && !answer->m_cut && !readsNothingAReloadFrees(answer->m_request))
-            answer->cut();
+            answer->cut(Cut::ForReload);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/sys/XCAnswerMemory.h"
 #include "http/wire/XCSocket.h"
@@ -137,9 +138,41 @@ public:
     // shut down); called once the engine's busy flag is taken.
     static void endClientWaits();
 
+    // A loop-back call of this process to its own server
+    // (XCWebToolsLoopback), listed while it lives by the local port of
+    // each connection it makes (noteConnection, called before anything is
+    // sent on it). The inner answer that serves it sees its client is the
+    // call; when that answer gives way for the budget (cut while it waits
+    // for the call to read), the call is told: it broke off for the
+    // budget, and is refused in the budget's words as any answer the
+    // budget has no room for, not taken for a failure of the server
+    // behind it.
+    class LoopbackCall {
+    public:
+        LoopbackCall() = default;
+        ~LoopbackCall();
+        LoopbackCall(const LoopbackCall&) = delete;
+        LoopbackCall& operator=(const LoopbackCall&) = delete;
+        // A connection of the call, made from 127.0.0.1 and that port.
+        void noteConnection(int localPort);
+        // An inner answer of the call gave way for the budget.
+        bool gaveWayForBudget() const { return m_gaveWay.load(); }
+
+    private:
+        friend class XCParkedAnswer;
+        std::vector<uint16_t> m_ports;
+        std::atomic<bool> m_gaveWay{false};
+    };
+
 private:
-    // Under the registry's lock: shuts the exchange's connection down.
-    void cut();
+    // Why an exchange is cut: the budget of answers in flight (the holder
+    // holding most gives way), the bound of the parked answers, a reload,
+    // or its client has left.
+    enum class Cut { ForBudget, ForParkedBound, ForReload, ClientLeft };
+    // Under the registry's lock: shuts the exchange's connection down. A
+    // cut for the budget of an inner answer of a loop-back call tells the
+    // call (LoopbackCall).
+    void cut(Cut why = Cut::ForBudget);
     // The client has ended its side of the connection: it takes no answer.
     bool clientHasLeft() const;
     // Waits for room for bytes more of this answer's holder (above), taking

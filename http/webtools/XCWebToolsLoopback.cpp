@@ -54,12 +54,16 @@ int readCountedBody(XCHttpClient& client, std::string& out, XCAnswerMemory::Hold
 // One call: connects, sends, answers a challenge once, reads the body.
 // body is what is sent for a PUT (null for a GET) and receives the answer,
 // counted in counted (when given) as it is read. refusal, when given,
-// receives the one-line body of a refusal (4xx, 5xx).
+// receives the one-line body of a refusal (4xx, 5xx). A call to this
+// server notes its connections in call (when given).
 int loopbackExchange(const std::string& host, int port, const std::string& path, const std::string* user,
                      const std::string* password, const std::string* body, std::string& answer,
-                     std::string* refusal = nullptr, XCAnswerMemory::Hold* counted = nullptr) {
+                     std::string* refusal = nullptr, XCAnswerMemory::Hold* counted = nullptr,
+                     XCParkedAnswer::LoopbackCall* call = nullptr) {
     XCHttpClient client(1);
     client.setTimeouts(g_loopbackConnectMs.load(), g_loopbackReadMs.load());
+    if (call != nullptr)
+        client.setConnectListener([call](int localPort) { call->noteConnection(localPort); });
     const char* name = user ? user->c_str() : nullptr;
     const char* secret = password ? password->c_str() : nullptr;
     const int status = body ? client.put(host.c_str(), port, path.c_str(), body->data(),
@@ -119,9 +123,19 @@ int XCWebToolsLoopback::call(const wchar_t* path, XmlDocument& document, const X
     int status;
     {
         XCHttpServerWorkerLoan loan(port);
-        status =
-            loopbackExchange("127.0.0.1", port, loopbackUtf8(path), user ? &name : nullptr,
-                             user ? &password : nullptr, put ? &body : nullptr, answer, refusal, &m_room);
+        XCParkedAnswer::LoopbackCall inner;
+        status = loopbackExchange("127.0.0.1", port, loopbackUtf8(path), user ? &name : nullptr,
+                                  user ? &password : nullptr, put ? &body : nullptr, answer, refusal, &m_room,
+                                  &inner);
+        // An inner answer that broke off because it gave way for the budget
+        // is the budget's refusal, as this call's own claim would be: no
+        // failure of the server behind.
+        if (status < 0 && inner.gaveWayForBudget()) {
+            m_room.set(0);
+            if (refusal != nullptr)
+                *refusal = XCParkedAnswer::budgetRefusal();
+            return 503;
+        }
     }
     if (status != 200 || (put && answer.empty())) {
         m_room.set(0);

@@ -35,11 +35,13 @@ class XmlDocument;
 // A call whose room does not come within the budget's wait (or whose
 // client leaves meanwhile) parses nothing and gives 503, its refusal in
 // the budget's words (XCParkedAnswer::budgetRefusal), as the status tree
-// is refused.
+// is refused; so does a call whose inner answer broke off because it gave
+// way for the budget (XCParkedAnswer::LoopbackCall), which is no failure
+// of the server behind.
 //
 // Results: 200 when the call succeeded and the answer was parsed; -2 when
-// the answer body is not well-formed XML (or broke off), and for a
-// connection error; -1 for a path that does not begin with "/services/";
+// the answer body is not well-formed XML (or broke off otherwise than for
+// the budget), and for a connection error; -1 for a path that does not begin with "/services/";
 // otherwise the status of the inner answer (401, 403, 404, 501 ...). The
 // answer is parsed once, into the document: on -2 for a text that is not
 // well-formed the document is left without a root (nothing of the text

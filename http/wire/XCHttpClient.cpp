@@ -386,6 +386,8 @@ bool XCHttpClient::ensureConnected(const char* host, int port) {
         return false;
     m_host = host;
     m_port = port;
+    if (m_connectListener)
+        m_connectListener(m_socket.getLocalPort());
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "foundation/text/XCStringT.h"
 #include "http/wire/XCHttpAuthorization.h"
@@ -86,6 +88,12 @@ public:
     // (connect, answer head, body) once set: the request fails as one that
     // got no answer (XCSocket::setAbandonFlag). Null: none.
     void setAbandonFlag(const std::atomic<bool>* flag) { m_socket.setAbandonFlag(flag); }
+    // Called with the local port of each connection the client makes, once
+    // it is made and before anything is sent on it (a caller that tells its
+    // own connections to the server apart); empty: none.
+    void setConnectListener(std::function<void(int localPort)> listener) {
+        m_connectListener = std::move(listener);
+    }
     // Whether later request targets go through urlEncode (off: a caller
     // that percent-encodes its targets itself, which must not be encoded
     // twice).
@@ -163,6 +171,7 @@ private:
     // The monotonic end of the present answer's body under the whole-body
     // bound; 0 before its head has come.
     uint64_t m_exchangeEndMs = 0;
+    std::function<void(int)> m_connectListener;
     // The line of setExtraHeader with its CR LF; empty for none.
     std::string m_extraHeader;
     XCHttpAuthorization m_challenge;

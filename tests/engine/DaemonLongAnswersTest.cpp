@@ -1592,18 +1592,23 @@ struct LongDrain {
 };
 
 // curl's status and seconds of a GET as the user ("name:password"), from
-// the address.
+// the address, waiting at most that many seconds. A curl that gave up (its
+// ceiling passed, the connection failed) says so with its exit code and the
+// last status it had: the status alone would be the 401 of the Digest
+// challenge that came before the answer it waited for.
 std::pair<std::string, double> longTimedGet(const DaemonFixture& d, const std::string& target,
                                             const char* from, const char* login,
-                                            const char* output = "/dev/null") {
+                                            const char* output = "/dev/null", int ceilingSeconds = 120) {
     const ProgramResult r =
         runProgram({"/usr/bin/curl", "-s", "-o", output, "-w", "%{http_code} %{time_total}", "--max-time",
-                    "120", "--interface", from, "--digest", "-u", login,
+                    std::to_string(ceilingSeconds), "--interface", from, "--digest", "-u", login,
                     "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                   "", 130000);
+                   "", (ceilingSeconds + 10) * 1000);
     const size_t space = r.output.find(' ');
-    return {r.output.substr(0, space),
-            space == std::string::npos ? 1e9 : std::atof(r.output.c_str() + space + 1)};
+    std::string status = r.output.substr(0, space);
+    if (r.exitCode != 0)
+        status = "curl gave up (exit " + std::to_string(r.exitCode) + ", last status " + status + ")";
+    return {status, space == std::string::npos ? 1e9 : std::atof(r.output.c_str() + space + 1)};
 }
 
 } // namespace
@@ -2938,13 +2943,18 @@ TEST(DaemonLongAnswers, StatusTreesOfA1500MeterSiteAskedAtOnceStayWithinTheBudge
 // flood's time. Trees that waited on the
 // workers held every one of them: the operator's request came after
 // nearly all of them (a view-only user's 300 trees kept an operator
-// waiting 18 s).
+// waiting 18 s). Each tree of the flood waits its turn behind the others
+// of its user, as long as that takes: on an overloaded 2-core box 14 of
+// them still waited when a ceiling of 2 minutes ended curl's wait, and
+// curl then said 401, the status of the Digest challenge before the answer
+// it waited for. Their ceiling is the whole flood's.
 TEST(DaemonLongAnswers, AViewersFloodOfStatusTreesLeavesTheOperatorAWorker) {
     DaemonFixture d;
     prepareLargeSite(d, 400, {{"viewer", "pv"}});
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const int kAsked = 32;
+    const int kFloodCeilingSeconds = 1200;
     for (const char* target : {"/services/devices/statusTree.json", "/services/devices/statusTable.xml",
                                "/services/html5Api/devicesStatus.json"}) {
         SCOPED_TRACE(target);
@@ -2953,7 +2963,8 @@ TEST(DaemonLongAnswers, AViewersFloodOfStatusTreesLeavesTheOperatorAWorker) {
         std::vector<std::future<std::string>> asked;
         for (int i = 0; i < kAsked; ++i)
             asked.push_back(std::async(std::launch::async, [&] {
-                const std::pair<std::string, double> got = longTimedGet(d, target, "127.0.0.2", "viewer:pv");
+                const std::pair<std::string, double> got =
+                    longTimedGet(d, target, "127.0.0.2", "viewer:pv", "/dev/null", kFloodCeilingSeconds);
                 ++done;
                 return got.first;
             }));

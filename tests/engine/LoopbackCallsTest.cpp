@@ -56,6 +56,11 @@ std::atomic<int> g_pairArrived{0};
 // One byte past the most of a forwarded answer's text that is read.
 const size_t kPastAnswerCap = 64u * 1024u * 1024u + 1u;
 
+// How many gives-way.xml and broke.xml answers have ended, and how many of
+// the first gave way (their writes failed).
+std::atomic<int> g_breakingEnded{0};
+std::atomic<int> g_gaveWay{0};
+
 // The inner service: who.xml answers the name of its user, who must be
 // granted the device DEV-1; big.xml answers bigAnswer, bad.xml a text that
 // is not well-formed; slow.xml sends items of 1,000 characters, pausing
@@ -63,7 +68,11 @@ const size_t kPastAnswerCap = 64u * 1024u * 1024u + 1u;
 // kSlowCountedBytes (at most a few seconds, less than the call's read
 // time-out); huge.xml a well-formed text of kPastAnswerCap bytes; pair.xml
 // answers bigAnswer, its end once two of them have sent the rest (at most
-// a few seconds).
+// a few seconds); gives-way.xml holds more than the budget and sends 32 MiB,
+// so that it gives way for the budget at its first wait for its caller
+// (a server whose rests go to no file: it waits once the socket is full);
+// broke.xml ends its connection itself after 1 MiB (a failure of the
+// server behind); refused.xml is refused 503 in the budget's words.
 class LoopbackInnerHandler : public XCProcessHttpRequest {
 public:
     static XCProcessHttpRequest* create() { return new LoopbackInnerHandler(); }
@@ -73,7 +82,15 @@ public:
         ++g_innerCalls;
         if (!requireRight(2, L"DEV-1"))
             return finish();
+        if (matchesRequest(getPath(), "refused.xml"))
+            return answerError(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
         getResponse()->writeHeader(200, 3);
+        if (matchesRequest(getPath(), "gives-way.xml") || matchesRequest(getPath(), "broke.xml")) {
+            writeBreakingAnswer(matchesRequest(getPath(), "broke.xml"));
+            const int result = finish();
+            ++g_breakingEnded;
+            return result;
+        }
         if (matchesRequest(getPath(), "big.xml"))
             writeRaw(bigAnswer().c_str());
         else if (matchesRequest(getPath(), "bad.xml"))
@@ -90,6 +107,21 @@ public:
     }
 
 private:
+    void writeBreakingAnswer(bool broke) {
+        XCAnswerMemory::Hold held;
+        if (!broke)
+            held.set(static_cast<size_t>(XCAnswerMemory::budget()) + 1);
+        const std::string piece(1024 * 1024, 'x');
+        writeRaw("<items><item>");
+        for (int i = 0; i < 32 && !getResponse()->hasFailed(); ++i) {
+            writeRaw(piece.c_str());
+            if (broke)
+                getResponse()->getSocket()->shutdownBoth();
+        }
+        writeRaw("</item></items>");
+        if (!broke && getResponse()->hasFailed())
+            ++g_gaveWay;
+    }
     void writeSlowAnswer() {
         const std::string item = "<item>" + std::string(1000, 'x') + "</item>";
         writeRaw("<items>");
@@ -249,6 +281,8 @@ protected:
         ASSERT_TRUE(m_engine->loadEngineCfg());
         m_engine->loadApplication();
         m_engine->setHttpCallback(dispatchLoopbackServices);
+        if (m_unsentFileBytes > 0)
+            m_engine->getHttpServer().setUnsentFileBytes(m_unsentFileBytes);
         ASSERT_TRUE(startHttpServer(*m_engine, kLoopbackWorkers));
         m_base = "http://127.0.0.1:" + std::to_string(m_engine->getHttpServer().getPort());
         XCWebToolsLoopback::setTimeouts(5000, 10000);
@@ -270,6 +304,15 @@ protected:
 
     std::unique_ptr<XCEngineSupport> m_engine;
     std::string m_base;
+    // The bytes the files of unsent rests hold at most (0: the default).
+    uint64_t m_unsentFileBytes = 0;
+};
+
+// A server whose answers keep no rest in a file: a sender waits for its
+// client as soon as the socket and 64 KiB in memory are full.
+class LoopbackCallsWithoutRestFilesTest : public LoopbackCallsTest {
+protected:
+    LoopbackCallsWithoutRestFilesTest() { m_unsentFileBytes = 1; }
 };
 
 } // namespace
@@ -419,4 +462,34 @@ TEST_F(LoopbackCallsTest, ForwardsWhoseTextsCameTogetherAreParsedInTurn) {
                       answer.get());
         EXPECT_EQ(2, g_pairArrived.load());
     }
+}
+
+// How a forward tells the end of an inner answer that broke off or was
+// refused: one that gave way for the budget (cut while it waited for the
+// forward to read) and one refused in the budget's words are the budget's
+// refusal, 503 in its words, as the forward's own claim would be; one whose
+// connection ended otherwise is a failure of the server behind (-2, which
+// the HTML5 API answers 502). A cut inner answer made the forward answer
+// -2 (502) as if the server behind had failed. An inner answer that found
+// its caller reading fast enough never waits and comes whole: it is asked
+// again until one gave way.
+TEST_F(LoopbackCallsWithoutRestFilesTest, AnInnerAnswerThatGaveWayForTheBudgetIsTheBudgetsRefusal) {
+    XCAnswerMemory::setBudget(4u * 1024u * 1024u);
+    const std::string refused = "<status>503</status><refusal>" + XCParkedAnswer::budgetRefusal() +
+                                "</refusal><children>-1</children>";
+    EXPECT_EQ(refused, body("/services/outer/refused.xml", {"--digest", "-u", "ana:pw"}));
+    g_breakingEnded = 0;
+    g_gaveWay = 0;
+    EXPECT_EQ("<status>-2</status><refusal></refusal><children>-1</children>",
+              body("/services/outer/broke.xml", {"--digest", "-u", "ana:pw"}));
+    EXPECT_TRUE(waitUntil([] { return g_breakingEnded.load() == 1; }, 30000));
+    EXPECT_EQ(0, g_gaveWay.load());
+    const std::string whole = "<status>200</status><refusal></refusal><children>1</children>";
+    for (int asked = 1; asked <= 20 && g_gaveWay.load() == 0; ++asked) {
+        const std::string got = body("/services/outer/gives-way.xml", {"--digest", "-u", "ana:pw"});
+        ASSERT_TRUE(waitUntil([&] { return g_breakingEnded.load() == asked + 1; }, 30000));
+        EXPECT_EQ(g_gaveWay.load() > 0 ? refused : whole, got) << "asked " << asked;
+    }
+    EXPECT_EQ(1, g_gaveWay.load()) << "no inner answer gave way in 20";
+    EXPECT_TRUE(waitUntil([] { return XCAnswerMemory::heldNow() == 0; }, 10000)) << XCAnswerMemory::heldNow();
 }
