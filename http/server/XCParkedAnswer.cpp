@@ -315,7 +315,7 @@ bool XCParkedAnswer::waitForRoom(int64_t bytes, XCAnswerMemory::Claim* claim) {
                     }
                 }
                 if (chosen != nullptr && !giving)
-                    chosen->cut();
+                    chosen->cut(Cut::ForBudget);
             }
         }
         if (XCClock::monotonicMs() >= until)

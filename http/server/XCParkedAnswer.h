@@ -172,7 +172,7 @@ private:
     // Under the registry's lock: shuts the exchange's connection down. A
     // cut for the budget of an inner answer of a loop-back call tells the
     // call (LoopbackCall).
-    void cut(Cut why = Cut::ForBudget);
+    void cut(Cut why);
     // The client has ended its side of the connection: it takes no answer.
     bool clientHasLeft() const;
     // Waits for room for bytes more of this answer's holder (above), taking
