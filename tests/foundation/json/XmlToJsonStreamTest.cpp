@@ -4,6 +4,7 @@
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/XmlToJsonStream.h"
 #include "foundation/sys/XCAnswerMemory.h"
+#include "support/TestRoomJudge.h"
 #include "support/WholeJson.h"
 
 #include <gtest/gtest.h>
@@ -217,25 +218,6 @@ struct NotingHeld : XmlToJsonStream::Output {
     }
 };
 
-// The budget's judge for these tests: what it was asked, and whether it
-// gives the room.
-struct ConversionJudge {
-    bool gives = true;
-    int asked = 0;
-    int64_t bytes = 0;
-    size_t standing = 0;
-};
-ConversionJudge g_conversionJudge;
-
-bool judgeConversion(XCAnswerMemory::Claim& claim, int64_t bytes) {
-    ++g_conversionJudge.asked;
-    g_conversionJudge.bytes = bytes;
-    g_conversionJudge.standing = claim.bytes();
-    if (g_conversionJudge.gives)
-        claim.set(static_cast<size_t>(bytes));
-    return g_conversionJudge.gives;
-}
-
 } // namespace
 
 // What the converter holds counts for the answer its thread serves: the
@@ -247,11 +229,7 @@ bool judgeConversion(XCAnswerMemory::Claim& claim, int64_t bytes) {
 // answer claimed with what it built asks for none.
 TEST(XmlToJsonStream, CountsWhatItHoldsAndClaimsRoomForALargeWholeConversion) {
     struct Restore {
-        XCAnswerMemory::RoomJudge judge = XCAnswerMemory::setRoomJudge(&judgeConversion);
-        ~Restore() {
-            XCAnswerMemory::setRoomJudge(judge);
-            XCAnswerMemory::setCurrent(nullptr);
-        }
+        ~Restore() { XCAnswerMemory::setCurrent(nullptr); }
     } restore;
     const struct {
         const char* name;
@@ -270,8 +248,8 @@ TEST(XmlToJsonStream, CountsWhatItHoldsAndClaimsRoomForALargeWholeConversion) {
     for (const auto& c : cases) {
         const auto account = std::make_shared<XCAnswerMemory::Account>(7u, "viewer");
         XCAnswerMemory::setCurrent(account);
-        g_conversionJudge = ConversionJudge();
-        g_conversionJudge.gives = c.gives;
+        TestRoomJudge judge;
+        judge.gives = c.gives;
         const std::string body = rows("row", c.rowCount);
         const std::string all = "<table><type>1</type>" + body + "</table>";
         const int64_t conversion = static_cast<int64_t>(all.size()) * XmlToJsonStream::kWholeConversionFactor;
@@ -294,13 +272,12 @@ TEST(XmlToJsonStream, CountsWhatItHoldsAndClaimsRoomForALargeWholeConversion) {
             EXPECT_EQ(refused, stream.wasRefused()) << c.name;
             EXPECT_EQ(0, account->bytes()) << c.name << ": held after the end";
         }
-        EXPECT_EQ(c.asks ? 1 : 0, g_conversionJudge.asked) << c.name;
+        EXPECT_EQ(c.asks ? 1 : 0, judge.asked.load()) << c.name;
         if (c.asks) {
             // The claim holds the text it converts, and grows by the
             // conversion.
-            EXPECT_GE(g_conversionJudge.standing, all.size()) << c.name;
-            EXPECT_EQ(static_cast<int64_t>(g_conversionJudge.standing) + conversion, g_conversionJudge.bytes)
-                << c.name;
+            EXPECT_GE(judge.standing.load(), all.size()) << c.name;
+            EXPECT_EQ(static_cast<int64_t>(judge.standing.load()) + conversion, judge.bytes.load()) << c.name;
         }
         if (c.run) {
             EXPECT_LT(mostHeld, 16 * 1024) << c.name;

@@ -2,6 +2,7 @@
 // the room they claim, judged by the judge the server installs, and what
 // their buffers hold.
 #include "foundation/sys/XCAnswerMemory.h"
+#include "support/TestRoomJudge.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +19,6 @@ struct RestoreBudget {
 };
 
 const int64_t kMiB = 1024 * 1024;
-
-// A judge for the test: what it was asked, and whether it gives the room.
-struct JudgeSeen {
-    bool gives = true;
-    int asked = 0;
-    int64_t bytes = 0;
-    size_t standing = 0;
-};
-JudgeSeen g_judge;
-
-bool testJudge(XCAnswerMemory::Claim& claim, int64_t bytes) {
-    ++g_judge.asked;
-    g_judge.bytes = bytes;
-    g_judge.standing = claim.bytes();
-    if (g_judge.gives)
-        claim.set(static_cast<size_t>(bytes));
-    return g_judge.gives;
-}
 
 } // namespace
 
@@ -67,22 +50,23 @@ TEST(XCAnswerMemoryClaim, ClaimRoomAsksTheJudgeInstalled) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        g_judge = JudgeSeen();
-        g_judge.gives = c.gives;
-        EXPECT_EQ(nullptr, XCAnswerMemory::setRoomJudge(c.judged ? &testJudge : nullptr));
         {
+            std::unique_ptr<TestRoomJudge> judge(c.judged ? new TestRoomJudge : nullptr);
+            if (judge)
+                judge->gives = c.gives;
             XCAnswerMemory::Claim room;
             room.set(c.standing);
             EXPECT_EQ(c.gives, XCAnswerMemory::claimRoom(room, 6 * kMiB));
-            EXPECT_EQ(c.judged ? 1 : 0, g_judge.asked);
-            if (c.judged) {
-                EXPECT_EQ(6 * kMiB, g_judge.bytes);
-                EXPECT_EQ(c.standing, g_judge.standing);
+            if (judge) {
+                EXPECT_EQ(1, judge->asked.load());
+                EXPECT_EQ(6 * kMiB, judge->bytes.load());
+                EXPECT_EQ(c.standing, judge->standing.load());
             }
             EXPECT_EQ(c.gives ? 6 * kMiB : static_cast<int64_t>(c.standing), account->bytes());
         }
         EXPECT_EQ(0, account->bytes());
-        EXPECT_EQ(c.judged ? &testJudge : nullptr, XCAnswerMemory::setRoomJudge(nullptr));
+        // The judge it replaced is back once it has gone.
+        EXPECT_EQ(nullptr, XCAnswerMemory::setRoomJudge(nullptr));
     }
 }
 

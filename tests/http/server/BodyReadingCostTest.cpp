@@ -20,6 +20,7 @@
 #include "http/wire/XCHttpResponse.h"
 
 #include "HttpTestSupport.h"
+#include "support/TestRoomJudge.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -215,23 +216,6 @@ public:
     }
 };
 
-// The budget's judge for these tests: how often it was asked, for how
-// much, and whether it gives the room.
-struct BodyJudge {
-    bool gives = true;
-    int asked = 0;
-    int64_t bytes = 0;
-};
-BodyJudge g_bodyJudge;
-
-bool judgeBody(XCAnswerMemory::Claim& claim, int64_t bytes) {
-    ++g_bodyJudge.asked;
-    g_bodyJudge.bytes = bytes;
-    if (g_bodyJudge.gives)
-        claim.set(static_cast<size_t>(bytes));
-    return g_bodyJudge.gives;
-}
-
 // A PUT of the body to the room service, dispatched on this thread for
 // the account current: the answer.
 httptest::Answer putWithBody(const std::string& body) {
@@ -256,9 +240,7 @@ httptest::Answer putWithBody(const std::string& body) {
 // server gives its room and its count back first.
 TEST(BodyReadingCost, ABodysParseTakesItsRoomInTheAnswersBudget) {
     struct Restore {
-        XCAnswerMemory::RoomJudge judge = XCAnswerMemory::setRoomJudge(&judgeBody);
         ~Restore() {
-            XCAnswerMemory::setRoomJudge(judge);
             XCAnswerMemory::setCurrent(nullptr);
             g_releaseRoom = false;
         }
@@ -283,15 +265,15 @@ TEST(BodyReadingCost, ABodysParseTakesItsRoomInTheAnswersBudget) {
             bodyParsingRoom(c.body.data(), c.body.size(), bodyReadingCost(c.body.data(), c.body.size())));
         EXPECT_EQ(c.claims, room >= XCProcessHttpRequest::kBodyRoomGate) << room;
         XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(9u, "viewer"));
-        g_bodyJudge = BodyJudge();
-        g_bodyJudge.gives = c.gives;
+        TestRoomJudge judge;
+        judge.gives = c.gives;
         const int64_t heldBefore = XCAnswerMemory::heldNow();
         g_roomHandlerRan = false;
         g_releaseRoom = c.release;
         const httptest::Answer answer = putWithBody(c.body);
-        EXPECT_EQ(c.claims ? 1 : 0, g_bodyJudge.asked);
+        EXPECT_EQ(c.claims ? 1 : 0, judge.asked.load());
         if (c.claims) {
-            EXPECT_EQ(room, g_bodyJudge.bytes);
+            EXPECT_EQ(room, judge.bytes.load());
         }
         if (c.claims && !c.gives) {
             EXPECT_EQ("HTTP/1.1 503 Service Unavailable", answer.statusLine);

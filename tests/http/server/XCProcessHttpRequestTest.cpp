@@ -18,6 +18,7 @@
 #include "model/tables/XCDriverVars.h"
 #include "support/RunProgram.h"
 #include "support/SameText.h"
+#include "support/TestRoomJudge.h"
 #include "support/WholeJson.h"
 
 #include "HttpTestSupport.h"
@@ -349,30 +350,15 @@ TEST(XCProcessHttpRequest, JsonAnswerIsTheConvertedXml) {
     EXPECT_EQ(e.answer.body, "");
 }
 
-namespace {
-
-// The budget's judge for the conversion test: whether it gives the room.
-bool g_conversionRoom = true;
-bool judgeConversionRoom(XCAnswerMemory::Claim& claim, int64_t bytes) {
-    if (g_conversionRoom)
-        claim.set(static_cast<size_t>(bytes));
-    return g_conversionRoom;
-}
-
-} // namespace
-
 // A JSON answer held whole whose conversion finds no room (the budget's
 // judge gives none) is refused 503 in the budget's words, since nothing of
 // it has gone; with room it is the converted XML. An XML answer of the same
 // size claims no room.
 TEST(XCProcessHttpRequest, AJsonAnswerWhoseWholeConversionFindsNoRoomIsRefusedInWords) {
     struct Restore {
-        XCAnswerMemory::RoomJudge judge = XCAnswerMemory::setRoomJudge(&judgeConversionRoom);
-        ~Restore() {
-            XCAnswerMemory::setRoomJudge(judge);
-            XCAnswerMemory::setCurrent(nullptr);
-        }
+        ~Restore() { XCAnswerMemory::setCurrent(nullptr); }
     } restore;
+    TestRoomJudge judge;
     std::string rows;
     for (int i = 0; rows.size() < 200 * 1024; ++i)
         rows +=
@@ -392,7 +378,7 @@ TEST(XCProcessHttpRequest, AJsonAnswerWhoseWholeConversionFindsNoRoomIsRefusedIn
     };
     for (const auto& c : cases) {
         XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(9u, "viewer"));
-        g_conversionRoom = c.room;
+        judge.gives = c.room;
         ScriptedHandler handler(steps);
         const Exchange e = run(handler, c.target);
         const std::string name = std::string(c.target) + (c.room ? " room" : " no room");
