@@ -184,17 +184,12 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
         {
             // An answer that has to wait for its client waits outside the
             // pool.
+            // A long answer waits for its room in the budget of answers
+            // in flight once its login has held.
             XCParkedAnswer parking(*loop, connection, request);
-            if (parking.mayBegin()) {
-                socket.setClientWait(&parking);
-                result = callRequestCallback(socket, request);
-                socket.setClientWait(nullptr);
-            } else {
-                // The answers in flight hold the budget of their memory.
-                XCHttpResponse response(socket);
-                response.writeErrorAnswer(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
-                result = response.finish();
-            }
+            socket.setClientWait(&parking);
+            result = callRequestCallback(socket, request);
+            socket.setClientWait(nullptr);
         }
         // Its answer was taken as a first use only for a Digest login whose
         // password held.

@@ -140,7 +140,7 @@ XCParkedAnswer::XCParkedAnswer(XCHttpConnectionLoop& loop, XCHttpClientConnectio
     : m_loop(loop), m_connection(connection), m_request(request), m_long(loop.isLongAnswer(request)),
       m_outer(t_exchange),
       m_account(std::make_shared<XCAnswerMemory::Account>(connection.peer, namedLogin(request))),
-      m_outerAccount(XCAnswerMemory::current()) {
+      m_outerAccount(XCAnswerMemory::current()), m_roomOwed(m_long) {
     t_exchange = this;
     XCAnswerMemory::setCurrent(m_account);
 }
@@ -216,8 +216,24 @@ bool XCParkedAnswer::clientHasLeft() const {
     return m_connection.socket.peerHasLeft();
 }
 
-bool XCParkedAnswer::mayBegin() {
-    return !m_long || waitForRoom(kAnswerBytes, nullptr);
+bool XCParkedAnswer::roomOnceSignedIn() {
+    if (t_exchange == nullptr || !t_exchange->m_roomOwed)
+        return true;
+    t_exchange->m_roomOwed = false;
+    return t_exchange->waitForRoom(kAnswerBytes, nullptr);
+}
+
+bool XCParkedAnswer::takeOwedRoom() {
+    if (!m_roomOwed)
+        return true;
+    m_roomOwed = false;
+    if (waitForRoom(kAnswerBytes, nullptr))
+        return true;
+    ParkedAnswers& all = parkedAnswers();
+    std::lock_guard<std::mutex> guard(all.mutex);
+    if (!m_cut)
+        cut(Cut::ForBudget);
+    return false;
 }
 
 bool XCParkedAnswer::claimRoom(XCAnswerMemory::Claim& claim, int64_t bytes) {
@@ -225,7 +241,7 @@ bool XCParkedAnswer::claimRoom(XCAnswerMemory::Claim& claim, int64_t bytes) {
         claim.set(static_cast<size_t>(std::max<int64_t>(bytes, 0)));
         return true;
     }
-    return t_exchange->waitForRoom(bytes, &claim);
+    return t_exchange->takeOwedRoom() && t_exchange->waitForRoom(bytes, &claim);
 }
 
 bool XCParkedAnswer::waitForRoom(int64_t bytes, XCAnswerMemory::Claim* claim) {
@@ -325,6 +341,8 @@ bool XCParkedAnswer::waitForRoom(int64_t bytes, XCAnswerMemory::Claim* claim) {
 }
 
 bool XCParkedAnswer::begins() {
+    if (!takeOwedRoom())
+        return false;
     bool park = false;
     {
         ParkedAnswers& all = parkedAnswers();
@@ -432,6 +450,8 @@ bool XCParkedAnswer::answerGoesOn() {
     if (t_exchange == nullptr)
         return true;
     XCParkedAnswer& answer = *t_exchange;
+    if (!answer.takeOwedRoom())
+        return false;
     if (answer.m_long && !answer.m_cut && answer.clientHasLeft()) {
         ParkedAnswers& all = parkedAnswers();
         std::lock_guard<std::mutex> guard(all.mutex);

@@ -40,7 +40,7 @@ struct XCHttpClientConnection;
 // connection keeps unsent) counts in its XCAnswerMemory account, which it
 // makes the thread's own while it runs; the answers in flight hold the
 // process's budget of them together (XCAnswerMemory::budget). A long
-// answer begins only while that budget has room for one more (mayBegin:
+// answer begins only while that budget has room for one more (roomOnceSignedIn:
 // kAnswerBytes) and its address or login holds less than its share of it
 // (budgetShareOf); otherwise it waits, and the answers of the holder
 // holding most give way first: when that holder is another, its parked
@@ -74,14 +74,20 @@ public:
     XCParkedAnswer(const XCParkedAnswer&) = delete;
     XCParkedAnswer& operator=(const XCParkedAnswer&) = delete;
 
-    // Whether the answer may be made now, waiting as the budget of answers
-    // in flight says (above); false: it is refused with budgetRefusal, or
-    // its client has left (nothing of it is made). An answer that is not
-    // long always may.
-    bool mayBegin();
+    // Called once the login of the calling thread's request has held
+    // (XCProcessHttpRequest::requireRight): a long answer waits here for
+    // its room, as the budget of answers in flight says (above), before it
+    // holds anything; false: it is refused with budgetRefusal, or its client
+    // has left (nothing of it is made). True at once for any other answer,
+    // and for a long one from its second call on. A request whose login
+    // does not hold is refused with its challenge, which holds nothing: it
+    // never waits, whatever its user's answers hold. A long answer made
+    // without this call waits for its room at its first claim, slice or
+    // wait for its client, and is cut without it.
+    static bool roomOnceSignedIn();
     // Room for what the calling thread's answer is about to hold (a graph's
     // points, a status tree), claimed before the answer reads or builds
-    // it: judged as mayBegin judges a long answer's room, with these bytes,
+    // it: judged as roomOnceSignedIn judges a long answer's room, with these bytes,
     // within the budget and the share of the answer's address or login,
     // waiting as it does (the holder holding most giving way) at most
     // kBudgetWaitMs; the claims are judged one after another, each seeing
@@ -179,6 +185,9 @@ private:
     // it into the claim when one is given; false without room in time, or
     // once the client has left.
     bool waitForRoom(int64_t bytes, XCAnswerMemory::Claim* claim);
+    // The room of a long answer not yet taken by roomOnceSignedIn, taken
+    // now; false: no room came, and the answer is cut.
+    bool takeOwedRoom();
 
     XCHttpConnectionLoop& m_loop;
     XCHttpClientConnection& m_connection;
@@ -195,6 +204,8 @@ private:
     // What the answer holds, and the thread's account before this one.
     std::shared_ptr<XCAnswerMemory::Account> m_account;
     std::shared_ptr<XCAnswerMemory::Account> m_outerAccount;
+    // The thread's own: a long answer whose room is not taken yet.
+    bool m_roomOwed;
     // Under the registry's lock: listed, counted among the parked answers,
     // waiting now (since m_waitSinceMs), ended by a cut.
     bool m_listed = false;

@@ -891,7 +891,13 @@ bool XCProcessHttpRequest::requireRight(int kind, const wchar_t* id) {
         m_response->writeHeader(403, 0);
         return false;
     }
-    return hooks->authorizeRequest(kind, id, *m_head, *m_response, m_bodyDigest);
+    if (!hooks->authorizeRequest(kind, id, *m_head, *m_response, m_bodyDigest))
+        return false;
+    if (XCParkedAnswer::roomOnceSignedIn())
+        return true;
+    // The answers in flight hold the budget of their memory.
+    m_response->writeErrorAnswer(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
+    return false;
 }
 
 bool XCProcessHttpRequest::hasRight(int kind, const wchar_t* id) {

@@ -2331,6 +2331,47 @@ void viewersUnreadGoBackAnswers(const char* budget, bool someRefused, int mostBe
     if (!DaemonFixture::kUnderThreadSanitizer) {
         EXPECT_LT(peak - before, 32 * 1024L);
     }
+    if (someRefused) {
+        // The viewer's share held: from its address, a login that cannot
+        // hold is refused 401 as its challenge says, not kept waiting for
+        // room and refused for the budget, while the viewer's own right
+        // login is refused for it.
+        struct Ask {
+            const char* what;
+            const char* user;
+            const char* password;
+            const char* nonce; // empty: the daemon's
+            int count;
+            const char* status;
+        };
+        const Ask asks[] = {
+            {"a used Digest answer", "viewer", "pv", "", 1, "401"},
+            {"a wrong password", "viewer", "wrong", "", 101, "401"},
+            {"a made-up user", "nobody", "pv", "", 102, "401"},
+            {"a made-up nonce", "viewer", "pv", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 103, "401"},
+            {"no login", nullptr, nullptr, "", 0, "401"},
+            {"the viewer's right login", "viewer", "pv", "", 104, "503"},
+        };
+        for (const Ask& ask : asks) {
+            int fd = -1;
+            if (ask.user == nullptr) {
+                fd = longSmallConnection(d.port(), "127.0.0.10");
+                ASSERT_TRUE(daemonSendAll(fd, "GET " + records + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+            } else {
+                LongClient client;
+                client.from = "127.0.0.10";
+                client.user = ask.user;
+                client.password = ask.password;
+                fd = longSignedInReader(d.port(), records, ask.nonce[0] != '\0' ? ask.nonce : nonce, opaque,
+                                        ask.count, client);
+            }
+            ASSERT_GE(fd, 0) << ask.what;
+            const std::string answer = longReceive(fd, 12, 60000);
+            ::close(fd);
+            EXPECT_EQ(0u, answer.rfind(std::string("HTTP/1.1 ") + ask.status + " ", 0))
+                << ask.what << ": " << answer.substr(0, 200);
+        }
+    }
     for (int fd : unread)
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();

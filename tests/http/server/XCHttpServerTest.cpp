@@ -1492,21 +1492,29 @@ struct RestoreAnswerBudget {
 
 // Long answers that each hold 1.7 MiB of their own (counted as a record
 // set's rows count) for clients that read nothing, every answer parked
-// with what it holds, under a budget of 8 MiB for the answers in flight.
-// One address holds at most half of it: its third answer waits and is
-// refused 503 with words. A second address holds a third of it (the budget
-// over one more than the two holders): one answer, its second refused. A
-// third address still finds room, for one answer. Then the budget has no
-// room for one more: a fourth address's answer does not wait for the
-// budget's holders to read, the holder holding most gives way (one of the
-// first address's answers is cut) and the newcomer's answer begins. A
-// server without the budget began every one of them.
+// with what it holds, under a budget of 8 MiB for the answers in flight;
+// each takes its room as a service does once its login has held. One
+// address holds at most half of it: its third answer waits and is refused
+// 503 with words. One whose service never asked for its room is cut at its
+// first wait for its client instead, never made past the share. A second
+// address holds a third of it (the budget over one more than the two
+// holders): one answer, its second refused. A third address still finds
+// room, for one answer. Then the budget has no room for one more: a fourth
+// address's answer does not wait for the budget's holders to read, the
+// holder holding most gives way (one of the first address's answers is
+// cut) and the newcomer's answer begins. A server without the budget began
+// every one of them.
 TEST_F(HttpServerTest, AnswersInFlightStayWithinOneBudgetTheHolderHoldingMostGivingWay) {
     const size_t kLength = 2u * 1024u * 1024u;
     const int64_t kHeld = 1700 * 1024;
     const Handler holding = [&](XCSocket& socket, XCHttpRequestHeader& head) {
         const int size = 4096;
         ::setsockopt(socket.getHandle(), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        if (query(head, "signin") != "0" && !XCParkedAnswer::roomOnceSignedIn()) {
+            XCHttpResponse response(socket);
+            response.writeErrorAnswer(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
+            return response.finish();
+        }
         XCAnswerMemory::Hold held;
         held.set(static_cast<size_t>(kHeld));
         return echoHandler(socket, head);
@@ -1522,34 +1530,44 @@ TEST_F(HttpServerTest, AnswersInFlightStayWithinOneBudgetTheHolderHoldingMostGiv
     std::vector<int> readers;
     std::atomic<bool> release{false};
     ReleaseAtEnd atEnd{release, {}};
-    // (address, whether its answer begins), in the order they ask.
-    const std::vector<std::pair<const char*, bool>> asks = {
-        {"127.0.0.2", true},  {"127.0.0.2", true}, {"127.0.0.2", false}, {"127.0.0.3", true},
-        {"127.0.0.3", false}, {"127.0.0.4", true}, {"127.0.0.5", true}};
-    int begun = 0;
+    enum Outcome { Begins, Refused, CutWithoutRoom };
+    // (address, what becomes of its answer), in the order they ask.
+    const std::vector<std::pair<const char*, Outcome>> asks = {
+        {"127.0.0.2", Begins}, {"127.0.0.2", Begins},  {"127.0.0.2", Refused}, {"127.0.0.2", CutWithoutRoom},
+        {"127.0.0.3", Begins}, {"127.0.0.3", Refused}, {"127.0.0.4", Begins},  {"127.0.0.5", Begins}};
+    int begun = 0, made = 0;
     for (size_t i = 0; i < asks.size(); ++i) {
-        const int fd =
-            atEnd.keep(stalledReader(server.getPort(), big + "&i=" + std::to_string(i), asks[i].first));
+        const std::string target =
+            big + "&i=" + std::to_string(i) + (asks[i].second == CutWithoutRoom ? "&signin=0" : "");
+        const int fd = atEnd.keep(stalledReader(server.getPort(), target, asks[i].first));
         ASSERT_GE(fd, 0);
         readers.push_back(fd);
-        if (asks[i].second) {
+        if (asks[i].second == Begins) {
             // Begun and parked, the last one in the stead of the one cut.
             ++begun;
+            ++made;
             const int parked = begun - (i + 1 == asks.size() ? 1 : 0);
             EXPECT_TRUE(waitUntil(
                 [&] {
-                    return seen().size() == static_cast<size_t>(begun) &&
+                    return seen().size() == static_cast<size_t>(made) &&
                            XCParkedAnswer::parkedCount() == parked;
                 },
                 kEventCeilingMs))
                 << i << ": " << seen().size() << " begun, " << XCParkedAnswer::parkedCount() << " parked";
-        } else {
+        } else if (asks[i].second == Refused) {
             const std::vector<httptest::Answer> refused =
                 httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
             ASSERT_EQ(1u, refused.size()) << i;
             EXPECT_EQ("HTTP/1.1 503 Service Unavailable", refused[0].statusLine)
                 << i << ": the answers held " << XCAnswerMemory::heldNow() - before << " bytes";
             EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", refused[0].body) << i;
+        } else {
+            // Its head and first bytes went; its connection ends there.
+            ++made;
+            const std::vector<httptest::Answer> answers =
+                httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
+            EXPECT_TRUE(answers.empty() || !answers[0].complete) << i;
+            EXPECT_EQ(static_cast<size_t>(made), seen().size()) << i;
         }
         // An answer that begins holds its bytes before the one that gives
         // way for it has given its own back: the answers hold the budget
@@ -1559,7 +1577,7 @@ TEST_F(HttpServerTest, AnswersInFlightStayWithinOneBudgetTheHolderHoldingMostGiv
             kEventCeilingMs))
             << i << ": the answers held " << XCAnswerMemory::heldNow() - before << " bytes";
     }
-    EXPECT_EQ(static_cast<size_t>(begun), seen().size());
+    EXPECT_EQ(static_cast<size_t>(made), seen().size());
     // One of the first address's two answers gave way (the one its client
     // had kept waiting longest, which of the two a busy box decides): its
     // connection ended before its answer did; the other comes whole.
@@ -1573,7 +1591,7 @@ TEST_F(HttpServerTest, AnswersInFlightStayWithinOneBudgetTheHolderHoldingMostGiv
     EXPECT_EQ(1, cut);
     // The others come whole as they are read.
     const std::vector<httptest::Answer> whole =
-        httptest::parseAnswers(httptest::readAnswers(readers[6], 1, kEventCeilingMs));
+        httptest::parseAnswers(httptest::readAnswers(readers.back(), 1, kEventCeilingMs));
     ASSERT_EQ(1u, whole.size());
     EXPECT_TRUE(whole[0].complete) << whole[0].body.size() << " bytes, held " << XCAnswerMemory::heldNow();
     EXPECT_TRUE(pattern(kLength) == whole[0].body.substr(whole[0].body.find('\n') + 1));
