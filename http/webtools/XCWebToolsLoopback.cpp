@@ -1,5 +1,6 @@
 #include "http/webtools/XCWebToolsLoopback.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <string>
@@ -29,11 +30,23 @@ std::string loopbackUtf8(const wchar_t* text) {
     return out.data();
 }
 
-// The answer's body into out, counted in counted (when given) as it grows:
-// 0 when it ended properly, -2 when it broke off, was malformed or was
-// longer than kAnswerBytes.
-int readCountedBody(XCHttpClient& client, std::string& out, XCAnswerMemory::Hold* counted) {
-    if (counted == nullptr)
+// The room a text being read takes next: a quarter more than it has, at
+// least kTextRoomStep, so that a text is judged a few times as it grows.
+const size_t kTextRoomStep = 256u * 1024u;
+
+size_t nextTextRoom(size_t room, size_t needed) {
+    const size_t grown = room + std::max(room / 4, kTextRoomStep);
+    return std::max(grown, needed);
+}
+
+// The answer's body into out: 0 when it ended properly, -2 when it broke
+// off, was malformed or was longer than kAnswerBytes, -3 when the budget
+// of answers in flight gave it no room. With room given, the text takes
+// its room there before it grows, judged as every answer's room is
+// (XCParkedAnswer::claimRoom), so that texts read at once never hold more
+// than the budget lets them.
+int readCountedBody(XCHttpClient& client, std::string& out, XCAnswerMemory::Claim* room) {
+    if (room == nullptr)
         return client.readBody(out, kAnswerBytes);
     out.clear();
     for (;;) {
@@ -41,24 +54,41 @@ int readCountedBody(XCHttpClient& client, std::string& out, XCAnswerMemory::Hold
         const char* block = client.readBlock(count);
         if (block == nullptr || count == 0)
             break;
-        if (out.size() + static_cast<size_t>(count) > kAnswerBytes) {
+        const size_t needed = out.size() + static_cast<size_t>(count);
+        if (needed > kAnswerBytes) {
             client.close();
             return -2;
         }
+        if (needed > room->bytes()) {
+            const size_t next = std::min(nextTextRoom(room->bytes(), needed), kAnswerBytes);
+            if (!XCParkedAnswer::claimRoom(*room, static_cast<int64_t>(next))) {
+                client.close();
+                return -3;
+            }
+            if (out.capacity() < next) {
+                // Grown to the room claimed, not to what the string's own
+                // growth would take (twice its size).
+                std::string grown;
+                grown.reserve(next);
+                grown.append(out);
+                out.swap(grown);
+            }
+        }
         out.append(block, static_cast<size_t>(count));
-        counted->set(out.capacity());
+        if (out.capacity() > room->bytes())
+            room->set(out.capacity());
     }
     return client.hasBodyError() ? -2 : 0;
 }
 
 // One call: connects, sends, answers a challenge once, reads the body.
 // body is what is sent for a PUT (null for a GET) and receives the answer,
-// counted in counted (when given) as it is read. refusal, when given,
+// taking its room in room (when given) as it is read (-3: no room came). refusal, when given,
 // receives the one-line body of a refusal (4xx, 5xx). A call to this
 // server notes its connections in call (when given).
 int loopbackExchange(const std::string& host, int port, const std::string& path, const std::string* user,
                      const std::string* password, const std::string* body, std::string& answer,
-                     std::string* refusal = nullptr, XCAnswerMemory::Hold* counted = nullptr,
+                     std::string* refusal = nullptr, XCAnswerMemory::Claim* room = nullptr,
                      XCParkedAnswer::LoopbackCall* call = nullptr) {
     XCHttpClient client(1);
     client.setTimeouts(g_loopbackConnectMs.load(), g_loopbackReadMs.load());
@@ -78,7 +108,8 @@ int loopbackExchange(const std::string& host, int port, const std::string& path,
     }
     if (status != 200)
         return status;
-    return readCountedBody(client, answer, counted) == 0 ? 200 : -2;
+    const int read = readCountedBody(client, answer, room);
+    return read == 0 ? 200 : read;
 }
 
 // The answer's text parsed into document, once: true when it is
@@ -127,10 +158,10 @@ int XCWebToolsLoopback::call(const wchar_t* path, XmlDocument& document, const X
         status = loopbackExchange("127.0.0.1", port, loopbackUtf8(path), user ? &name : nullptr,
                                   user ? &password : nullptr, put ? &body : nullptr, answer, refusal, &m_room,
                                   &inner);
-        // An inner answer that broke off because it gave way for the budget
-        // is the budget's refusal, as this call's own claim would be: no
-        // failure of the server behind.
-        if (status < 0 && inner.gaveWayForBudget()) {
+        // An inner answer that broke off because it gave way for the budget,
+        // or whose text found no room in it, is the budget's refusal, as
+        // this call's own claim would be: no failure of the server behind.
+        if (status == -3 || (status < 0 && inner.gaveWayForBudget())) {
             m_room.set(0);
             if (refusal != nullptr)
                 *refusal = XCParkedAnswer::budgetRefusal();
@@ -141,7 +172,7 @@ int XCWebToolsLoopback::call(const wchar_t* path, XmlDocument& document, const X
         m_room.set(0);
         return status;
     }
-    // The text counts in the room claimed as it is read; before it is
+    // The text takes its room as it is read; before it is
     // parsed the room grows to what the parse and the document take, and
     // the document counts as held from then on, so that what the caller
     // writes of it counts beside it.

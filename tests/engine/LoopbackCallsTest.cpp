@@ -8,6 +8,7 @@
 #include <atomic>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/EngineRootFixture.h"
@@ -50,6 +51,9 @@ const int64_t kSlowCountedBytes = 3 * 1024 * 1024;
 // The most the answers in flight beside slow.xml's counted in its pause.
 std::atomic<int64_t> g_countedWhileRead{0};
 
+// What long.xml sends.
+const size_t kLongTextBytes = 6u * 1024u * 1024u;
+
 // How many pair.xml answers have sent all but their end.
 std::atomic<int> g_pairArrived{0};
 
@@ -72,7 +76,8 @@ std::atomic<int> g_gaveWay{0};
 // so that it gives way for the budget at its first wait for its caller
 // (a server whose rests go to no file: it waits once the socket is full);
 // broke.xml ends its connection itself after 1 MiB (a failure of the
-// server behind); refused.xml is refused 503 in the budget's words.
+// server behind); refused.xml is refused 503 in the budget's words;
+// long.xml sends kLongTextBytes of items at once.
 class LoopbackInnerHandler : public XCProcessHttpRequest {
 public:
     static XCProcessHttpRequest* create() { return new LoopbackInnerHandler(); }
@@ -101,6 +106,8 @@ public:
             writeHugeAnswer();
         else if (matchesRequest(getPath(), "pair.xml"))
             writePairedAnswer();
+        else if (matchesRequest(getPath(), "long.xml"))
+            writeLongAnswer();
         else
             writeElementWide("who", getUser() ? getUser()->getName().data() : L"-");
         return finish();
@@ -140,6 +147,13 @@ private:
             },
             6000);
         for (int i = 0; i < 100; ++i)
+            writeRaw(item.c_str());
+        writeRaw("</items>");
+    }
+    void writeLongAnswer() {
+        const std::string item = "<item>" + std::string(1000, 'x') + "</item>";
+        writeRaw("<items>");
+        for (size_t sent = 0; sent < kLongTextBytes && !getResponse()->hasFailed(); sent += item.size())
             writeRaw(item.c_str());
         writeRaw("</items>");
     }
@@ -386,6 +400,43 @@ TEST_F(LoopbackCallsTest, AForwardWithoutRoomInTheBudgetIsRefusedInItsWords) {
     others.set(0);
     EXPECT_EQ("<status>200</status><refusal></refusal><children>" + std::to_string(kBigItems) + "</children>",
               body("/services/outer/big.xml", {"--digest", "-u", "ana:pw"}));
+}
+
+// A forwarded text takes its room in the budget as it is read, judged
+// beside what the others' answers hold: with 5 MiB of an 8 MiB budget
+// held, a text of 6 MiB stops where its room ends and is refused in the
+// budget's words once its wait is over, the answers in flight never
+// holding more than the budget and a step of the text's room. (A text
+// counted as it was read, judged by nothing, took the count to 11 MiB
+// before its parse was refused.) With the budget free it comes whole.
+TEST_F(LoopbackCallsTest, AForwardedTextIsJudgedInTheBudgetAsItIsRead) {
+    const int64_t kBudget = 8 * 1024 * 1024;
+    XCAnswerMemory::setBudget(static_cast<uint64_t>(kBudget));
+    XCParkedAnswer::setBudgetWaitMs(500);
+    XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(0x0a000002u, "other"));
+    XCAnswerMemory::Hold others;
+    others.set(5u * 1024u * 1024u);
+    XCAnswerMemory::setCurrent(nullptr);
+    std::atomic<bool> sampling{true};
+    std::atomic<int64_t> most{0};
+    std::thread sampler([&] {
+        while (sampling.load()) {
+            most = std::max(most.load(), XCAnswerMemory::heldNow());
+            std::this_thread::yield();
+        }
+    });
+    const std::string refused = body("/services/outer/long.xml", {"--digest", "-u", "ana:pw"});
+    sampling = false;
+    sampler.join();
+    EXPECT_EQ("<status>503</status><refusal>" + XCParkedAnswer::budgetRefusal() +
+                  "</refusal><children>-1</children>",
+              refused);
+    EXPECT_LE(most.load(), kBudget + 512 * 1024) << "the answers in flight held " << most.load() << " bytes";
+    others.set(0);
+    XCAnswerMemory::setBudget(0);
+    EXPECT_EQ("<status>200</status><refusal></refusal><children>" +
+                  std::to_string(kLongTextBytes / 1013 + 1) + "</children>",
+              body("/services/outer/long.xml", {"--digest", "-u", "ana:pw"}));
 }
 
 // A loop-back call made outside any answer (no exchange on its thread)
