@@ -1446,23 +1446,26 @@ const char* XCHttpConnectionLoop::queueRefusal() {
            "as long as a request may: ask again in a moment";
 }
 
-// The heads that have waited in the queue for its bound, the first queued
-// first (the queue holds them in the order they came), are taken out of it
-// and refused in words: a head waiting for a place of long answers stops
-// waiting there too.
+// The long heads that have waited in the queue for its bound are taken out
+// of it and refused in words. The queue holds its heads in the order they
+// came: the walk ends at the first that has not waited so long. Other heads
+// wait for a worker alone, which an overdue exchange gives back.
 void XCHttpConnectionLoop::refuseOverdueHeads(uint64_t now) {
     const uint64_t bound = static_cast<uint64_t>(queueBoundOf(m_settings.overdueMs));
     std::vector<XCHttpClientConnection*> overdue;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        while (!m_queue.empty() && elapsedMs(now, m_queue.front()->queuedSinceMs) >= bound) {
-            XCHttpClientConnection* c = m_queue.front();
-            m_queue.pop_front();
-            if (c->longAnswer) {
-                --m_queuedLong;
-                c->longAnswer = false;
-                c->longLogin.clear();
+        for (auto it = m_queue.begin();
+             m_queuedLong > 0 && it != m_queue.end() && elapsedMs(now, (*it)->queuedSinceMs) >= bound;) {
+            XCHttpClientConnection* c = *it;
+            if (!c->longAnswer) {
+                ++it;
+                continue;
             }
+            it = m_queue.erase(it);
+            --m_queuedLong;
+            c->longAnswer = false;
+            c->longLogin.clear();
             c->where = XCHttpClientConnection::InLoop;
             if (fromLoopback(c))
                 XCParkedAnswer::noteLoopbackHead(c->peerPort, XCParkedAnswer::HeadMove::LeftQueue);
@@ -1474,7 +1477,8 @@ void XCHttpConnectionLoop::refuseOverdueHeads(uint64_t now) {
     }
     for (XCHttpClientConnection* c : overdue)
         refuseHead(c, 503, queueRefusal());
-    logMessage(LogWarning, L"HTTP server: %zu requests waited %d s in the queue for a worker: refused 503",
+    logMessage(LogWarning,
+               L"HTTP server: %zu long answers' requests waited %d s for their place: refused 503",
                overdue.size(), static_cast<int>(bound / 1000));
 }
 

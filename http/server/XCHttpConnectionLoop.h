@@ -168,10 +168,10 @@ struct XCHttpClientConnection {
 // head, its body, or while its body waits for room: the loop then takes
 // nothing of it), are closed without an answer; so is a body that is not
 // whole within the overdue time. Closed bodies are logged. An exchange
-// lasting the overdue time loses its connection; a head waiting in the
-// queue for half of it (queueBoundOf) is refused 503 in words
-// (queueRefusal), so that the exchange forwarding it over the loop-back
-// interface answers that refusal within its own time.
+// lasting the overdue time loses its connection; a long head waiting in
+// the queue for its place for half of it (queueBoundOf) is refused 503 in
+// words (queueRefusal), so that the exchange forwarding it over the
+// loop-back interface answers that refusal within its own time.
 //
 // Past the open-connection limit one connection the loop holds is closed
 // for the new one, by one rule (evictOldestWaiting), judged by what a
@@ -282,10 +282,10 @@ public:
         const int share = places / ((holders > 1 ? holders : 1) + 1);
         return share > half ? half : share > 0 ? share : 1;
     }
-    // How long a head waits in the queue at most (for a worker, or for a
-    // place of long answers): half of the overdue time, so that an exchange
-    // that forwards it (a loop-back call, begun before it) still has the
-    // other half to answer its refusal.
+    // How long a long head waits in the queue for its place at most: half
+    // of the overdue time, so that an exchange that forwards it (a
+    // loop-back call, begun before it) still has the other half to answer
+    // its refusal.
     static int queueBoundOf(int overdueMs) { return overdueMs / 2; }
     // The words of the refusal of a head that waited for that bound (503).
     static const char* queueRefusal();
@@ -471,7 +471,7 @@ private:
     void readHead(XCHttpClientConnection* c, uint64_t now);
     void refuseLongHead(XCHttpClientConnection* c);
     void refuseHead(XCHttpClientConnection* c, int status, const char* reason);
-    // Refuses the heads that have waited in the queue for its bound.
+    // Refuses the long heads that have waited in the queue for its bound.
     void refuseOverdueHeads(uint64_t now);
     void startBody(XCHttpClientConnection* c, uint64_t now);
     // The bytes the connection's body may take now.
