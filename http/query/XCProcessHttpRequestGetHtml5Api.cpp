@@ -48,6 +48,29 @@ XCString html5Upper(const XCString& text) {
     return XCString(out.c_str());
 }
 
+// The JSON answers that are an XML service's answer as it is, converted:
+// the name asked, the XML request forwarded, whether the request's query
+// goes with it and what is added to it. byDeviceId: the "id" parameters
+// name devices, and one that names no device the user sees is answered
+// here with the line that names it.
+struct Forward {
+    const char* name;
+    const wchar_t* target;
+    bool withQuery;
+    const wchar_t* extra;
+    bool byDeviceId;
+};
+const Forward kForwards[] = {
+    {"scadasTree.json", L"/services/scadas/information.xml", false, nullptr, false},
+    {"reportsTree.json", L"/services/reports/information.xml", false, nullptr, false},
+    {"devicesSelectionInfo.json", L"/services/devices/devicesSelectionInfo.xml", true, nullptr, false},
+    {"devicesMonitorInfo.json", L"/services/devices/devices.xml?devicesName=F", false, nullptr, false},
+    {"devicesInfo.json", L"/services/devices/deviceInfo.xml", true, nullptr, true},
+    {"devicesStatus.json", L"/services/devices/statusTree.xml", true, nullptr, false},
+    {"varsViewer.json", L"/services/devices/varsViewer.xml", true, L"html5View=T", true},
+    {"deviceState.json", L"/services/devices/deviceState.xml", true, nullptr, true},
+};
+
 } // namespace
 
 XCProcessHttpRequest* XCProcessHttpRequestGetHtml5Api::create() {
@@ -98,25 +121,6 @@ int XCProcessHttpRequestGetHtml5Api::process() {
             return finish();
         return forwardLayout(L"/services/system/eventsActions.xml", XCWString());
     }
-    // byDeviceId: the "id" parameters name devices, and one that names no
-    // device the user sees is answered here with the line that names it.
-    struct Forward {
-        const char* name;
-        const wchar_t* target;
-        bool withQuery;
-        const wchar_t* extra;
-        bool byDeviceId;
-    };
-    static const Forward kForwards[] = {
-        {"scadasTree.json", L"/services/scadas/information.xml", false, nullptr, false},
-        {"reportsTree.json", L"/services/reports/information.xml", false, nullptr, false},
-        {"devicesSelectionInfo.json", L"/services/devices/devicesSelectionInfo.xml", true, nullptr, false},
-        {"devicesMonitorInfo.json", L"/services/devices/devices.xml?devicesName=F", false, nullptr, false},
-        {"devicesInfo.json", L"/services/devices/deviceInfo.xml", true, nullptr, true},
-        {"devicesStatus.json", L"/services/devices/statusTree.xml", true, nullptr, false},
-        {"varsViewer.json", L"/services/devices/varsViewer.xml", true, L"html5View=T", true},
-        {"deviceState.json", L"/services/devices/deviceState.xml", true, nullptr, true},
-    };
     for (const Forward& forward : kForwards) {
         if (!matchesRequest(path, forward.name))
             continue;
@@ -161,6 +165,13 @@ XCWString XCProcessHttpRequestGetHtml5Api::queryParam(const wchar_t* name) const
         if ((*it)->getName().equals(name))
             return (*it)->getText();
     return text;
+}
+
+std::vector<std::string> XCProcessHttpRequestGetHtml5Api::forwardedNames() {
+    std::vector<std::string> names;
+    for (const Forward& forward : kForwards)
+        names.push_back(forward.name);
+    return names;
 }
 
 int XCProcessHttpRequestGetHtml5Api::writeStatusOnly(int status) {

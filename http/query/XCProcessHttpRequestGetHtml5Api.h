@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/text/XCStringT.h"
 #include "http/query/XCProcessHttpRequestGetUser.h"
@@ -16,7 +17,9 @@ class XCProcessHttpRequest;
 //
 // A loop-back call that ends without an HTTP status (no connection, an
 // answer that does not parse) is answered 502; a refusal with words is
-// answered with them, as the XML request answers it.
+// answered with them, as the XML request answers it: the budget's, and the
+// queue's for an inner request that waited there past its bound or was
+// dropped from it (XCWebToolsLoopback), the server being busy.
 class XCProcessHttpRequestGetHtml5Api : public XCProcessHttpRequestGetUser {
 public:
     static XCProcessHttpRequest* create();
@@ -35,6 +38,9 @@ public:
     // The status text: the system GUID and the change stamps of the
     // devices, SCADA screens and kind 1, joined with "_".
     static XCString statusText();
+    // The names of the JSON answers that forward one XML request as it is
+    // (their forwards by table; the others are written out in process).
+    static std::vector<std::string> forwardedNames();
     // The status a loop-back result is answered with.
     static int answerStatusOf(int loopbackResult);
     // Answers request with a loop-back call's failure as the inner request

@@ -1,6 +1,7 @@
 #include "http/server/XCHttpConnectionLoop.h"
 
 #include "http/server/XCHttpServiceHooks.h"
+#include "http/server/XCParkedAnswer.h"
 #include "http/wire/XCHttpResponse.h"
 
 #include "foundation/sys/Diagnostics.h"
@@ -101,6 +102,12 @@ bool namesBodyField(const std::string& head) {
 void closeAtOnce(XCSocket& socket) {
     socket.shutdownBoth();
     socket.close();
+}
+
+// A head from a loop-back call of this process (XCParkedAnswer::
+// LoopbackCall), which is told where it stands.
+bool fromLoopback(const XCHttpClientConnection* c) {
+    return c->peer == htonl(INADDR_LOOPBACK);
 }
 
 // Makes the close of a connection a reset: what its client has not taken
@@ -639,6 +646,8 @@ bool XCHttpConnectionLoop::takeOutOfQueue(XCHttpClientConnection* c) {
     m_queue.erase(queued);
     c->where = XCHttpClientConnection::InLoop;
     noteTakeableHeads();
+    if (fromLoopback(c))
+        XCParkedAnswer::noteLoopbackHead(c->peerPort, XCParkedAnswer::HeadMove::LeftQueue);
     return true;
 }
 
@@ -1109,6 +1118,10 @@ void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
                          : static_cast<int>(KindCount)) +
                     Queued;
     link(c, WorkingList);
+    c->queuedSinceMs = XCClock::monotonicMs();
+    // Told before a worker can take it, so that its beginning comes after.
+    if (fromLoopback(c))
+        XCParkedAnswer::noteLoopbackHead(c->peerPort, XCParkedAnswer::HeadMove::Queued);
     bool filled = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -1173,6 +1186,9 @@ XCHttpClientConnection* XCHttpConnectionLoop::take(uint32_t waitMs, uint64_t gen
     c->aborted.store(false);
     c->exchangeStartMs.store(XCClock::monotonicMs());
     ++m_serving;
+    lock.unlock();
+    if (fromLoopback(c))
+        XCParkedAnswer::noteLoopbackHead(c->peerPort, XCParkedAnswer::HeadMove::Begun);
     return c;
 }
 
@@ -1422,6 +1438,48 @@ void XCHttpConnectionLoop::sweep(uint64_t now) {
             c->socket.shutdownBoth();
         }
     }
+    refuseOverdueHeads(now);
+}
+
+const char* XCHttpConnectionLoop::queueRefusal() {
+    return "The server is busy with the requests asked before this one, and this one has waited its turn "
+           "as long as a request may: ask again in a moment";
+}
+
+// The long heads that have waited in the queue for its bound are taken out
+// of it and refused in words. The queue holds its heads in the order they
+// came: the walk ends at the first that has not waited so long. Other heads
+// wait for a worker alone, which an overdue exchange gives back.
+void XCHttpConnectionLoop::refuseOverdueHeads(uint64_t now) {
+    const uint64_t bound = static_cast<uint64_t>(queueBoundOf(m_settings.overdueMs));
+    std::vector<XCHttpClientConnection*> overdue;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        for (auto it = m_queue.begin();
+             m_queuedLong > 0 && it != m_queue.end() && elapsedMs(now, (*it)->queuedSinceMs) >= bound;) {
+            XCHttpClientConnection* c = *it;
+            if (!c->longAnswer) {
+                ++it;
+                continue;
+            }
+            it = m_queue.erase(it);
+            --m_queuedLong;
+            c->longAnswer = false;
+            c->longLogin.clear();
+            c->where = XCHttpClientConnection::InLoop;
+            if (fromLoopback(c))
+                XCParkedAnswer::noteLoopbackHead(c->peerPort, XCParkedAnswer::HeadMove::LeftQueue);
+            overdue.push_back(c);
+        }
+        if (overdue.empty())
+            return;
+        noteTakeableHeads();
+    }
+    for (XCHttpClientConnection* c : overdue)
+        refuseHead(c, 503, queueRefusal());
+    logMessage(LogWarning,
+               L"HTTP server: %zu long answers' requests waited %d s for their place: refused 503",
+               overdue.size(), static_cast<int>(bound / 1000));
 }
 
 int XCHttpConnectionLoop::sendDueAnswers(uint64_t now) {
@@ -1499,6 +1557,8 @@ void XCHttpConnectionLoop::shutDown() {
         --m_openCount;
     }
     for (XCHttpClientConnection* c : queued) {
+        if (fromLoopback(c))
+            XCParkedAnswer::noteLoopbackHead(c->peerPort, XCParkedAnswer::HeadMove::LeftQueue);
         unlink(c);
         closeWatched(c);
         delete c;

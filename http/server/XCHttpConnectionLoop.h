@@ -98,6 +98,8 @@ struct XCHttpClientConnection {
     // knows its connection by it (XCParkedAnswer::LoopbackCall).
     uint16_t peerPort = 0;
     bool inShare = false;
+    // Loop thread only: when its head was last queued for a worker.
+    uint64_t queuedSinceMs = 0;
     // Guarded by the loop's mutex.
     Where where = InLoop;
     bool keep = false;
@@ -166,7 +168,10 @@ struct XCHttpClientConnection {
 // head, its body, or while its body waits for room: the loop then takes
 // nothing of it), are closed without an answer; so is a body that is not
 // whole within the overdue time. Closed bodies are logged. An exchange
-// lasting the overdue time loses its connection.
+// lasting the overdue time loses its connection; a long head waiting in
+// the queue for its place for half of it (queueBoundOf) is refused 503 in
+// words (queueRefusal), so that the exchange forwarding it over the
+// loop-back interface answers that refusal within its own time.
 //
 // Past the open-connection limit one connection the loop holds is closed
 // for the new one, by one rule (evictOldestWaiting), judged by what a
@@ -277,6 +282,13 @@ public:
         const int share = places / ((holders > 1 ? holders : 1) + 1);
         return share > half ? half : share > 0 ? share : 1;
     }
+    // How long a long head waits in the queue for its place at most: half
+    // of the overdue time, so that an exchange that forwards it (a
+    // loop-back call, begun before it) still has the other half to answer
+    // its refusal.
+    static int queueBoundOf(int overdueMs) { return overdueMs / 2; }
+    // The words of the refusal of a head that waited for that bound (503).
+    static const char* queueRefusal();
     // What a client holds of something shared per address and per login
     // (the places of long answers, the parked answers): the count of its
     // address or of its login (empty: none), whichever is larger, so that
@@ -459,6 +471,8 @@ private:
     void readHead(XCHttpClientConnection* c, uint64_t now);
     void refuseLongHead(XCHttpClientConnection* c);
     void refuseHead(XCHttpClientConnection* c, int status, const char* reason);
+    // Refuses the long heads that have waited in the queue for its bound.
+    void refuseOverdueHeads(uint64_t now);
     void startBody(XCHttpClientConnection* c, uint64_t now);
     // The bytes the connection's body may take now.
     size_t roomFor(const XCHttpClientConnection* c) const;

@@ -160,6 +160,8 @@ XCParkedAnswer::~XCParkedAnswer() {
     m_loan.reset();
 }
 
+XCParkedAnswer::LoopbackCall::LoopbackCall() : m_caller(t_exchange) {}
+
 XCParkedAnswer::LoopbackCall::~LoopbackCall() {
     LoopbackCalls& calls = loopbackCalls();
     std::lock_guard<std::mutex> guard(calls.mutex);
@@ -180,6 +182,57 @@ void XCParkedAnswer::LoopbackCall::noteConnection(int localPort) {
     // connection from it to the server lives meanwhile.
     calls.byPort[port] = this;
     m_ports.push_back(port);
+}
+
+bool XCParkedAnswer::LoopbackCall::leftTheQueueUnanswered() const {
+    LoopbackCalls& calls = loopbackCalls();
+    std::lock_guard<std::mutex> guard(calls.mutex);
+    return m_head == Head::LeftQueue;
+}
+
+uint64_t XCParkedAnswer::LoopbackCall::headWaitUntil(uint64_t nowMs, int readMs) const {
+    // Asked on the calling thread, which is the caller's own.
+    if (m_caller != nullptr && m_caller->m_connection.socket.peerHasLeft())
+        return 0;
+    const uint64_t read = static_cast<uint64_t>(readMs > 0 ? readMs : 0);
+    LoopbackCalls& calls = loopbackCalls();
+    std::lock_guard<std::mutex> guard(calls.mutex);
+    if (m_head == Head::Queued)
+        return nowMs + read;
+    return m_head == Head::Begun ? m_begunMs + read : 0;
+}
+
+void XCParkedAnswer::noteLoopbackHead(uint16_t peerPort, HeadMove move) {
+    LoopbackCalls& calls = loopbackCalls();
+    std::lock_guard<std::mutex> guard(calls.mutex);
+    const auto listed = calls.byPort.find(peerPort);
+    if (listed == calls.byPort.end())
+        return;
+    LoopbackCall& call = *listed->second;
+    call.m_head = move == HeadMove::Queued  ? LoopbackCall::Head::Queued
+                  : move == HeadMove::Begun ? LoopbackCall::Head::Begun
+                                            : LoopbackCall::Head::LeftQueue;
+    if (move == HeadMove::Begun)
+        call.m_begunMs = XCClock::monotonicMs();
+}
+
+int XCParkedAnswer::loopbackHeadsQueued() {
+    LoopbackCalls& calls = loopbackCalls();
+    std::lock_guard<std::mutex> guard(calls.mutex);
+    std::unordered_set<const LoopbackCall*> queued;
+    for (const auto& listed : calls.byPort)
+        if (listed.second->m_head == LoopbackCall::Head::Queued)
+            queued.insert(listed.second);
+    return static_cast<int>(queued.size());
+}
+
+bool XCParkedAnswer::loopbackCallerHasLeft(uint16_t peerPort) {
+    LoopbackCalls& calls = loopbackCalls();
+    std::lock_guard<std::mutex> guard(calls.mutex);
+    const auto listed = calls.byPort.find(peerPort);
+    // The caller outlives the call, which is unlisted under this lock.
+    return listed != calls.byPort.end() && listed->second->m_caller != nullptr &&
+           listed->second->m_caller->m_connection.socket.peerHasLeft();
 }
 
 void XCParkedAnswer::cut(Cut why) {
@@ -213,7 +266,11 @@ std::string XCParkedAnswer::budgetRefusal() {
 }
 
 bool XCParkedAnswer::clientHasLeft() const {
-    return m_connection.socket.peerHasLeft();
+    if (m_connection.socket.peerHasLeft())
+        return true;
+    // The inner request of a loop-back call is asked for the caller's
+    // client.
+    return m_connection.peer == htonl(INADDR_LOOPBACK) && loopbackCallerHasLeft(m_connection.peerPort);
 }
 
 bool XCParkedAnswer::roomOnceSignedIn() {

@@ -153,9 +153,21 @@ public:
     // budget, and is refused in the budget's words as any answer the
     // budget has no room for, not taken for a failure of the server
     // behind it.
+    //
+    // The connection loop tells the call where the head of its latest
+    // request stands (noteLoopbackHead): queued, taken by a worker (begun),
+    // or taken out of the queue unanswered. While its head waits in the
+    // queue (for a worker, or for a place of long answers that its user's
+    // other answers hold) the call keeps waiting, however long that is,
+    // within the queue's own bound (XCHttpConnectionLoop::queueRefusal) and
+    // while the client of the exchange that makes the call (the calling
+    // thread's, when it makes the call) is there; the read bound counts
+    // from the head's beginning. The inner answer takes that client's
+    // leaving for its own client's: an answer whose asker has left is not
+    // made.
     class LoopbackCall {
     public:
-        LoopbackCall() = default;
+        LoopbackCall();
         ~LoopbackCall();
         LoopbackCall(const LoopbackCall&) = delete;
         LoopbackCall& operator=(const LoopbackCall&) = delete;
@@ -163,12 +175,37 @@ public:
         void noteConnection(int localPort);
         // An inner answer of the call gave way for the budget.
         bool gaveWayForBudget() const { return m_gaveWay.load(); }
+        // The head of the call's latest request was taken out of the
+        // server's queue unanswered (it gave way past the open limit, or
+        // the server stopped): the server was busy, not broken.
+        bool leftTheQueueUnanswered() const;
+        // The monotonic time until which the call waits for its answer head
+        // once a wait of readMs has run out (XCHttpClient::
+        // setHeadWaitRenewal): readMs from now while its head is queued, and
+        // from the head's beginning once a worker took it; 0 once the client
+        // of the exchange that makes the call has left, or when the server
+        // has not told where the head stands.
+        uint64_t headWaitUntil(uint64_t nowMs, int readMs) const;
 
     private:
         friend class XCParkedAnswer;
+        enum class Head { Unseen, Queued, Begun, LeftQueue };
         std::vector<uint16_t> m_ports;
         std::atomic<bool> m_gaveWay{false};
+        // The exchange the calling thread served when the call was made
+        // (null: none); it outlives the call.
+        XCParkedAnswer* const m_caller;
+        // Under the calls' lock.
+        Head m_head = Head::Unseen;
+        uint64_t m_begunMs = 0;
     };
+    // What the connection loop tells of a head from 127.0.0.1 and that
+    // port: it was queued, a worker took it (begun), or it was taken out of
+    // the queue unanswered. Nothing for a port no loop-back call holds.
+    enum class HeadMove { Queued, Begun, LeftQueue };
+    static void noteLoopbackHead(uint16_t peerPort, HeadMove move);
+    // The loop-back calls whose head waits in the server's queue now.
+    static int loopbackHeadsQueued();
 
 private:
     // Why an exchange is cut: the budget of answers in flight (the holder
@@ -180,7 +217,11 @@ private:
     // call (LoopbackCall).
     void cut(Cut why);
     // The client has ended its side of the connection: it takes no answer.
+    // So has the client of a loop-back call's caller, for its inner answer.
     bool clientHasLeft() const;
+    // The caller of the loop-back call holding that port has lost its
+    // client.
+    static bool loopbackCallerHasLeft(uint16_t peerPort);
     // Waits for room for bytes more of this answer's holder (above), taking
     // it into the claim when one is given; false without room in time, or
     // once the client has left.

@@ -7,6 +7,7 @@
 
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
+#include "http/server/XCHttpConnectionLoop.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCParkedAnswer.h"
@@ -92,8 +93,13 @@ int loopbackExchange(const std::string& host, int port, const std::string& path,
                      XCParkedAnswer::LoopbackCall* call = nullptr) {
     XCHttpClient client(1);
     client.setTimeouts(g_loopbackConnectMs.load(), g_loopbackReadMs.load());
-    if (call != nullptr)
+    if (call != nullptr) {
         client.setConnectListener([call](int localPort) { call->noteConnection(localPort); });
+        // A head the server holds in its queue has not begun: the read bound
+        // counts from its beginning.
+        const int readMs = client.getReadTimeoutMs();
+        client.setHeadWaitRenewal([call, readMs](uint64_t now) { return call->headWaitUntil(now, readMs); });
+    }
     const char* name = user ? user->c_str() : nullptr;
     const char* secret = password ? password->c_str() : nullptr;
     const int status = body ? client.put(host.c_str(), port, path.c_str(), body->data(),
@@ -165,6 +171,14 @@ int XCWebToolsLoopback::call(const wchar_t* path, XmlDocument& document, const X
             m_room.set(0);
             if (refusal != nullptr)
                 *refusal = XCParkedAnswer::budgetRefusal();
+            return 503;
+        }
+        // So is a head the server took out of its queue unanswered: it was
+        // busy with the requests before it.
+        if (status < 0 && inner.leftTheQueueUnanswered()) {
+            m_room.set(0);
+            if (refusal != nullptr)
+                *refusal = XCHttpConnectionLoop::queueRefusal();
             return 503;
         }
     }

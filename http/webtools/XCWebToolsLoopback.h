@@ -39,6 +39,15 @@ class XmlDocument;
 // way for the budget (XCParkedAnswer::LoopbackCall), which is no failure
 // of the server behind.
 //
+// The read bound (60 s) counts from the inner request's beginning: while
+// the server holds its head in its queue (behind the long answers its user
+// has asked before, a flood of status trees) the call waits, as long as
+// the client of the calling answer is there, up to the queue's own bound,
+// where the server refuses it 503 in words (XCHttpConnectionLoop::
+// queueRefusal). A head the server takes out of its queue unanswered
+// (past its open limit, at its stop) gives 503 in the same words: the
+// server was busy, not broken.
+//
 // Results: 200 when the call succeeded and the answer was parsed; -2 when
 // the answer body is not well-formed XML (or broke off otherwise than for
 // the budget), and for a connection error; -1 for a path that does not begin with "/services/";

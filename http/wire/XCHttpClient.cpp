@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -409,8 +410,9 @@ int XCHttpClient::sendAndReadHead(const std::string& head, const void* body, int
                 continue;
             return -1;
         }
-        // The whole head must come within the read time-out.
-        const uint64_t deadline = XCClock::monotonicMs() + static_cast<uint64_t>(m_readTimeoutMs);
+        // The whole head must come within the read time-out, or within what
+        // the renewal gives once it has run out.
+        uint64_t deadline = XCClock::monotonicMs() + static_cast<uint64_t>(m_readTimeoutMs);
         bool receivedAny = false;
         for (;;) {
             const int buffered = m_inputEnd - m_inputStart;
@@ -429,15 +431,23 @@ int XCHttpClient::sendAndReadHead(const std::string& head, const void* body, int
             if (buffered >= kHeadLimit)
                 return -2;
             const uint64_t now = XCClock::monotonicMs();
-            if (now >= deadline)
-                return -2;
+            if (now >= deadline) {
+                deadline = m_headWaitRenewal ? m_headWaitRenewal(now) : 0;
+                if (deadline <= now)
+                    return -2;
+            }
             if (m_inputStart > 0) {
                 std::memmove(m_input.get(), start, static_cast<size_t>(buffered));
                 m_inputStart = 0;
                 m_inputEnd = buffered;
             }
-            const int n = m_socket.receive(m_input.get() + m_inputEnd, kHeadLimit - m_inputEnd,
-                                           static_cast<int>(deadline - now));
+            const uint64_t left = deadline - now;
+            const int n =
+                m_socket.receive(m_input.get() + m_inputEnd, kHeadLimit - m_inputEnd,
+                                 left < static_cast<uint64_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX);
+            // A wait that ran out is renewed or ends above.
+            if (n < 0 && m_headWaitRenewal && XCClock::monotonicMs() >= deadline)
+                continue;
             if (n <= 0) {
                 // A kept connection the peer closed meanwhile: the request
                 // was not read, so it is sent once more on a new one.

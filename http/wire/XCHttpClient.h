@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,15 @@ public:
     void setConnectListener(std::function<void(int localPort)> listener) {
         m_connectListener = std::move(listener);
     }
+    // Asked each time the wait for an answer head has run out (the read
+    // time-out since the request was sent, or since the last time it was
+    // asked): the monotonic time (XCClock::monotonicMs, now given) until
+    // which the wait goes on, for a caller whose server tells it that the
+    // request has not begun there yet; 0, or a time already passed, ends
+    // the wait as a time-out. Empty: none, the read time-out bounds it.
+    void setHeadWaitRenewal(std::function<uint64_t(uint64_t nowMs)> renewal) {
+        m_headWaitRenewal = std::move(renewal);
+    }
     // Whether later request targets go through urlEncode (off: a caller
     // that percent-encodes its targets itself, which must not be encoded
     // twice).
@@ -172,6 +182,7 @@ private:
     // bound; 0 before its head has come.
     uint64_t m_exchangeEndMs = 0;
     std::function<void(int)> m_connectListener;
+    std::function<uint64_t(uint64_t)> m_headWaitRenewal;
     // The line of setExtraHeader with its CR LF; empty for none.
     std::string m_extraHeader;
     XCHttpAuthorization m_challenge;

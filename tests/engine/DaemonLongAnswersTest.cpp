@@ -13,6 +13,7 @@
 #include <functional>
 #include <atomic>
 #include <future>
+#include <map>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -3017,13 +3018,19 @@ TEST(DaemonLongAnswers, AViewersFloodOfStatusTreesLeavesTheOperatorAWorker) {
                     got.first.c_str(), got.second, doneThen);
         EXPECT_EQ("200", got.first);
         EXPECT_LT(doneThen, kAsked / 2);
+        std::map<std::string, int> statuses;
         for (auto& one : asked) {
             const std::string status = one.get();
+            ++statuses[status];
             EXPECT_TRUE(status == "200" || status == "503") << status;
         }
         // And it took a small part of the flood's time, however fast the
         // machine makes them.
         const double flood = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        std::printf("the flood of %s took %.1f s:", target, flood);
+        for (const auto& status : statuses)
+            std::printf(" %d of %s", status.second, status.first.c_str());
+        std::printf("\n");
         EXPECT_LT(got.second, flood / 4) << "the flood took " << flood << " s";
     }
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
@@ -17,10 +18,12 @@
 #include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/text/TextEncoding.h"
 #include "foundation/xml/XmlDocument.h"
+#include "http/server/XCHttpConnectionLoop.h"
 #include "http/server/XCHttpServer.h"
 #include "http/server/XCHttpServiceHooks.h"
 #include "http/server/XCHttpServiceMap.h"
 #include "http/server/XCParkedAnswer.h"
+#include "http/query/XCProcessHttpRequestGetHtml5Api.h"
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/server/dispatchHttpRequest.h"
 #include "http/webtools/XCWebToolsJsonWriter.h"
@@ -65,6 +68,11 @@ const size_t kPastAnswerCap = 64u * 1024u * 1024u + 1u;
 std::atomic<int> g_breakingEnded{0};
 std::atomic<int> g_gaveWay{0};
 
+// held.xml holds its worker, and the place of long answers it takes, until
+// it is let go (at most a minute).
+std::atomic<int> g_heldBegun{0};
+std::atomic<bool> g_letHeldGo{false};
+
 // The inner service: who.xml answers the name of its user, who must be
 // granted the device DEV-1; big.xml answers bigAnswer, bad.xml a text that
 // is not well-formed; slow.xml sends items of 1,000 characters, pausing
@@ -77,7 +85,8 @@ std::atomic<int> g_gaveWay{0};
 // (a server whose rests go to no file: it waits once the socket is full);
 // broke.xml ends its connection itself after 1 MiB (a failure of the
 // server behind); refused.xml is refused 503 in the budget's words;
-// long.xml sends kLongTextBytes of items at once.
+// long.xml sends kLongTextBytes of items at once; held.xml answers once
+// g_letHeldGo is set.
 class LoopbackInnerHandler : public XCProcessHttpRequest {
 public:
     static XCProcessHttpRequest* create() { return new LoopbackInnerHandler(); }
@@ -89,6 +98,13 @@ public:
             return finish();
         if (matchesRequest(getPath(), "refused.xml"))
             return answerError(503, XCString(XCParkedAnswer::budgetRefusal().c_str()));
+        if (matchesRequest(getPath(), "held.xml")) {
+            ++g_heldBegun;
+            waitUntil([] { return g_letHeldGo.load(); }, 60000);
+            getResponse()->writeHeader(200, 3);
+            writeRaw("<held/>");
+            return finish();
+        }
         getResponse()->writeHeader(200, 3);
         if (matchesRequest(getPath(), "gives-way.xml") || matchesRequest(getPath(), "broke.xml")) {
             writeBreakingAnswer(matchesRequest(getPath(), "broke.xml"));
@@ -284,6 +300,27 @@ int dispatchLoopbackServices(XCSocket& socket, XCHttpRequestHeader& head) {
     return dispatchHttpRequestTo(socket, head, services);
 }
 
+// The server's own services beside the test's: the browser client's
+// answers call the XML services over the loop-back interface.
+int dispatchWithServerServices(XCSocket& socket, XCHttpRequestHeader& head) {
+    static const XCHttpServiceMap services = [] {
+        XCHttpServiceMap map = XCHttpServiceMap::instance();
+        map.add(XCHttpServiceMap::Get, "inner", &LoopbackInnerHandler::create);
+        map.add(XCHttpServiceMap::Get, "outer", &LoopbackOuterHandler::create);
+        return map;
+    }();
+    return dispatchHttpRequestTo(socket, head, services);
+}
+
+// Every request a loop-back call makes, and held.xml, asks for a long
+// answer: with two workers they take the one place of such answers in
+// turn.
+bool everyInnerRequestIsLong(const XCHttpRequestHeader& head) {
+    const std::string path(head.getPath().data(), static_cast<size_t>(head.getPath().length()));
+    return path.rfind("/services/", 0) == 0 && path.rfind("/services/html5Api/", 0) != 0 &&
+           path.rfind("/services/outer/", 0) != 0;
+}
+
 const int kLoopbackWorkers = 2;
 
 class LoopbackCallsTest : public EngineRootFixture {
@@ -294,14 +331,19 @@ protected:
         m_engine.reset(new XCEngineSupport());
         ASSERT_TRUE(m_engine->loadEngineCfg());
         m_engine->loadApplication();
-        m_engine->setHttpCallback(dispatchLoopbackServices);
+        if (m_longAnswers)
+            m_engine->setHttpCallback(dispatchWithServerServices, everyInnerRequestIsLong);
+        else
+            m_engine->setHttpCallback(dispatchLoopbackServices);
         if (m_unsentFileBytes > 0)
             m_engine->getHttpServer().setUnsentFileBytes(m_unsentFileBytes);
+        m_engine->getHttpServer().setTimeouts(0, m_overdueMs);
         ASSERT_TRUE(startHttpServer(*m_engine, kLoopbackWorkers));
         m_base = "http://127.0.0.1:" + std::to_string(m_engine->getHttpServer().getPort());
         XCWebToolsLoopback::setTimeouts(5000, 10000);
     }
     void TearDown() override {
+        g_letHeldGo = true;
         XCAnswerMemory::setBudget(0);
         XCParkedAnswer::setBudgetWaitMs(0);
         XCWebToolsLoopback::setTimeouts(0, 0);
@@ -320,6 +362,116 @@ protected:
     std::string m_base;
     // The bytes the files of unsent rests hold at most (0: the default).
     uint64_t m_unsentFileBytes = 0;
+    // The server's own services beside the test's, every inner request a
+    // long answer (everyInnerRequestIsLong); the overdue time (0: the
+    // default).
+    bool m_longAnswers = false;
+    int m_overdueMs = 0;
+};
+
+// The browser client's answers that forward a request: each JSON answer
+// the code lists by table and those it writes out, asked as a GET; and the
+// acknowledgement of events, a PUT of its JSON body (the layouts of
+// screens and reports take the way of eventsActions.json). Of those the
+// table lists, the two that need a device the user sees in their query
+// (varsViewer.json, deviceState.json) are answered before any call here,
+// where the engine has no device.
+struct Html5Forward {
+    std::string name;
+    std::vector<std::string> curlArgs;
+};
+
+std::vector<Html5Forward> html5Forwards() {
+    std::vector<Html5Forward> forwards;
+    for (const std::string& name : XCProcessHttpRequestGetHtml5Api::forwardedNames())
+        if (name != "varsViewer.json" && name != "deviceState.json")
+            forwards.push_back({name, {}});
+    for (const char* name :
+         {"eventsActived.json", "eventsNotified.json", "eventsActions.json", "eventsInfo.json"})
+        forwards.push_back({name, {}});
+    forwards.push_back({"eventsAcknowledge.json",
+                        {"-X", "PUT", "-H", "Content-Type: application/json", "--data",
+                         "{\"eventsAck\":{\"ids\":[\"E1\"]}}"}});
+    return forwards;
+}
+
+// A server of two workers whose one place of long answers a held answer
+// can take, so that the inner requests of loop-back calls wait in its
+// queue behind it.
+class LoopbackCallsBehindLongAnswersTest : public LoopbackCallsTest {
+protected:
+    LoopbackCallsBehindLongAnswersTest() { m_longAnswers = true; }
+    // The status and body of an answer of the browser client's API.
+    std::pair<std::string, std::string> html5(const Html5Forward& forward) {
+        std::vector<std::string> args = {"--digest", "-u", "ana:pw", "-w", "\n%{http_code}"};
+        args.insert(args.end(), forward.curlArgs.begin(), forward.curlArgs.end());
+        const std::string got = body("/services/html5Api/" + forward.name, args);
+        const size_t cut = got.rfind('\n');
+        // A refusal's line without its end.
+        std::string text = got.substr(0, cut == std::string::npos ? 0 : cut);
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return {got.substr(cut + 1), text};
+    }
+    // held.xml, asked and begun: it holds the place of long answers until
+    // g_letHeldGo is set.
+    std::future<std::string> holdThePlace() {
+        g_heldBegun = 0;
+        g_letHeldGo = false;
+        std::future<std::string> held = std::async(std::launch::async, [this] {
+            return body("/services/inner/held.xml", {"--digest", "-u", "ana:pw"});
+        });
+        EXPECT_TRUE(waitUntil([] { return g_heldBegun.load() == 1; }, 30000));
+        return held;
+    }
+    // Held behind an answer holding the place of long answers, whether the
+    // forward makes a call (its inner request waits in the queue) or is
+    // answered without one.
+    bool makesACall(const Html5Forward& forward) {
+        std::future<std::string> held = holdThePlace();
+        auto asked = std::async(std::launch::async, [this, forward] { return html5(forward); });
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return XCParkedAnswer::loopbackHeadsQueued() == 1 ||
+                       asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            },
+            30000));
+        const bool queued = XCParkedAnswer::loopbackHeadsQueued() == 1;
+        g_letHeldGo = true;
+        asked.get();
+        held.get();
+        return queued;
+    }
+    // Asks every forward at once while held.xml holds the place of long
+    // answers, so that their inner requests wait in the queue, and lets it
+    // go once all of them have waited there for holdMs: what each got.
+    std::vector<std::pair<std::string, std::string>>
+    askedBehindAHeldAnswer(const std::vector<Html5Forward>& forwards, int holdMs) {
+        std::future<std::string> held = holdThePlace();
+        std::vector<std::future<std::pair<std::string, std::string>>> asked;
+        for (const Html5Forward& forward : forwards)
+            asked.push_back(std::async(std::launch::async, [this, forward] { return html5(forward); }));
+        const int count = static_cast<int>(forwards.size());
+        EXPECT_TRUE(waitUntil([count] { return XCParkedAnswer::loopbackHeadsQueued() == count; }, 30000))
+            << XCParkedAnswer::loopbackHeadsQueued() << " of " << count << " queued";
+        const auto queued = std::chrono::steady_clock::now();
+        EXPECT_TRUE(waitUntil(
+            [&] { return std::chrono::steady_clock::now() - queued >= std::chrono::milliseconds(holdMs); },
+            holdMs + 60000));
+        g_letHeldGo = true;
+        std::vector<std::pair<std::string, std::string>> got;
+        for (auto& one : asked)
+            got.push_back(one.get());
+        held.get();
+        return got;
+    }
+};
+
+// The same with an overdue time of 8 s: a head waits in the queue for 4 s
+// at most.
+class LoopbackCallsBehindLongAnswersWithAQueueBoundTest : public LoopbackCallsBehindLongAnswersTest {
+protected:
+    LoopbackCallsBehindLongAnswersWithAQueueBoundTest() { m_overdueMs = 8000; }
 };
 
 // A server whose answers keep no rest in a file: a sender waits for its
@@ -543,4 +695,43 @@ TEST_F(LoopbackCallsWithoutRestFilesTest, AnInnerAnswerThatGaveWayForTheBudgetIs
     }
     EXPECT_EQ(1, g_gaveWay.load()) << "no inner answer gave way in 20";
     EXPECT_TRUE(waitUntil([] { return XCAnswerMemory::heldNow() == 0; }, 10000)) << XCAnswerMemory::heldNow();
+}
+
+// A forward whose inner request waits in the server's queue longer than
+// the call's read bound (behind an answer holding the one place of long
+// answers its user may take, as a flood of status trees holds them) is no
+// failure of the server behind: the call waits while its head is queued,
+// its bound counting from the head's beginning, and every forward of the
+// browser client's API answers as it does when nothing waits. The calls
+// gave up at their read bound and answered 502.
+TEST_F(LoopbackCallsBehindLongAnswersTest, AForwardWaitingInTheQueuePastItsReadBoundGetsItsAnswer) {
+    const int kReadMs = 1500;
+    XCWebToolsLoopback::setTimeouts(5000, kReadMs);
+    const std::vector<Html5Forward> forwards = html5Forwards();
+    std::vector<std::pair<std::string, std::string>> alone;
+    for (const Html5Forward& forward : forwards) {
+        alone.push_back(html5(forward));
+        EXPECT_NE("502", alone.back().first) << forward.name << ": " << alone.back().second;
+        EXPECT_TRUE(makesACall(forward)) << forward.name << " was answered without a call";
+    }
+    const std::vector<std::pair<std::string, std::string>> held =
+        askedBehindAHeldAnswer(forwards, 3 * kReadMs);
+    for (size_t i = 0; i < forwards.size(); ++i)
+        EXPECT_EQ(alone[i], held[i]) << forwards[i].name;
+    EXPECT_EQ(0, XCParkedAnswer::loopbackHeadsQueued());
+}
+
+// Past the queue's own bound (half of the overdue time) the server refuses
+// the waiting head 503 in words, and the forward answers that refusal: the
+// server is busy, not broken (502), and the forward's own exchange still
+// had the time to say so.
+TEST_F(LoopbackCallsBehindLongAnswersWithAQueueBoundTest, AForwardWaitingPastTheQueuesBoundIsRefusedInWords) {
+    XCWebToolsLoopback::setTimeouts(5000, 1000);
+    const std::vector<Html5Forward> forwards = html5Forwards();
+    const std::vector<std::pair<std::string, std::string>> held =
+        askedBehindAHeldAnswer(forwards, XCHttpConnectionLoop::queueBoundOf(8000) + 3000);
+    for (size_t i = 0; i < forwards.size(); ++i)
+        EXPECT_EQ(std::make_pair(std::string("503"), std::string(XCHttpConnectionLoop::queueRefusal())),
+                  held[i])
+            << forwards[i].name;
 }
