@@ -193,6 +193,52 @@ LongAnswer longGet(const DaemonFixture& d, const std::string& pathAndQuery, cons
     return out;
 }
 
+// The status curl reports, where it ended by itself; a curl that gave up
+// (its ceiling passed, the connection failed: a non-zero exit) says so with
+// its exit code and the last status it had, which alone would be the 401
+// of the Digest challenge that came before the answer it waited for.
+std::string longCurlStatus(int exitCode, const std::string& lastStatus) {
+    if (exitCode == 0)
+        return lastStatus;
+    return "curl gave up (exit " + std::to_string(exitCode) + ", last status " + lastStatus + ")";
+}
+
+// curl's status (longCurlStatus) and seconds of a GET as the user
+// ("name:password"), from the address, waiting at most that many seconds.
+std::pair<std::string, double> longTimedGet(const DaemonFixture& d, const std::string& target,
+                                            const char* from, const char* login,
+                                            const char* output = "/dev/null", int ceilingSeconds = 120) {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "-o", output, "-w", "%{http_code} %{time_total}", "--max-time",
+                    std::to_string(ceilingSeconds), "--interface", from, "--digest", "-u", login,
+                    "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                   "", (ceilingSeconds + 10) * 1000);
+    const size_t space = r.output.find(' ');
+    return {longCurlStatus(r.exitCode, r.output.substr(0, space)),
+            space == std::string::npos ? 1e9 : std::atof(r.output.c_str() + space + 1)};
+}
+
+// The shell command that runs curl with these arguments in the background,
+// what its -w prints and then its exit code written to the file.
+std::string longCurlInBackground(const std::string& arguments, const std::string& file) {
+    return "{ /usr/bin/curl " + arguments + "; echo \" $?\"; } > " + file + " & ";
+}
+
+// What such a file holds: the status (longCurlStatus) and what -w printed
+// after it.
+std::pair<std::string, std::string> longCurlInBackgroundResult(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    if (words.size() < 2)
+        return {"curl said nothing: '" + text + "'", ""};
+    std::string printed;
+    for (size_t i = 1; i + 1 < words.size(); ++i)
+        printed += (i > 1 ? " " : "") + words[i];
+    return {longCurlStatus(std::atoi(words.back().c_str()), words.front()), printed};
+}
+
 std::string longMd5(const std::string& body) {
     const ProgramResult r = runProgram({"/usr/bin/md5sum"}, body);
     return r.output.substr(0, r.output.find(' '));
@@ -1090,18 +1136,12 @@ TEST(DaemonLongAnswers, OneAddressThatStallsLongAnswersLeavesOthersTheirPlaces) 
     // their files.
     EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, 1024 * 1024) >= 2; }, 120000))
         << longAnswersWaiting(pid, 1024 * 1024);
-    const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                    "--max-time", "60", "--interface", "127.0.0.2", "--digest", "-u", "viewer:pv",
-                    "http://127.0.0.1:" + std::to_string(d.port()) + twoHours},
-                   "", 70000);
-    const size_t space = r.output.find(' ');
-    ASSERT_NE(space, std::string::npos) << r.output;
-    const double seconds = std::atof(r.output.c_str() + space + 1);
-    std::printf("two hours of records from another address beside 12 stalled months: %s s\n",
-                r.output.c_str() + space + 1);
-    EXPECT_EQ("200", r.output.substr(0, space)) << r.output;
-    EXPECT_LT(seconds, 20.0);
+    const std::pair<std::string, double> got =
+        longTimedGet(d, twoHours, "127.0.0.2", "viewer:pv", "/dev/null", 60);
+    std::printf("two hours of records from another address beside 12 stalled months: %s in %.3f s\n",
+                got.first.c_str(), got.second);
+    EXPECT_EQ("200", got.first);
+    EXPECT_LT(got.second, 20.0);
     for (int fd : stalled)
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
@@ -1234,11 +1274,12 @@ namespace {
 
 // copies GETs of the path at once as "ana" (or as the clients given, one
 // after another from their addresses), each read whole by curl into its
-// own file (or dropped: kept false); the statuses and the lengths read, or
-// nothing when curl could not be run.
-std::vector<std::pair<int, size_t>> longGetsAtOnce(const DaemonFixture& d, const std::string& pathAndQuery,
-                                                   int copies, bool kept = true,
-                                                   const std::vector<LongClient>& clients = {}) {
+// own file (or dropped: kept false); the statuses (longCurlStatus) and the
+// lengths read, or nothing when curl could not be run.
+std::vector<std::pair<std::string, size_t>> longGetsAtOnce(const DaemonFixture& d,
+                                                           const std::string& pathAndQuery, int copies,
+                                                           bool kept = true,
+                                                           const std::vector<LongClient>& clients = {}) {
     std::string script;
     for (int i = 0; i < copies; ++i) {
         const std::string n = std::to_string(i);
@@ -1247,23 +1288,23 @@ std::vector<std::pair<int, size_t>> longGetsAtOnce(const DaemonFixture& d, const
             const LongClient& client = clients[static_cast<size_t>(i) % clients.size()];
             who = std::string("--interface ") + client.from + " -u " + client.user + ":" + client.password;
         }
-        script += "/usr/bin/curl -s --max-time 300 --digest " + who + " -o " +
-                  (kept ? "\"$1/at-once-" + n + ".bin\"" : std::string("/dev/null")) +
-                  " -w '%{http_code} %{size_download}\\n' \"$2\" > \"$1/at-once-" + n + ".txt\" & ";
+        script +=
+            longCurlInBackground("-s --max-time 300 --digest " + who + " -o " +
+                                     (kept ? "\"$1/at-once-" + n + ".bin\"" : std::string("/dev/null")) +
+                                     " -w '%{http_code} %{size_download}' \"$2\"",
+                                 "\"$1/at-once-" + n + ".txt\"");
     }
     script += "wait";
     const ProgramResult r = runProgram({"/bin/sh", "-c", script, "sh", d.at(""),
                                         "http://127.0.0.1:" + std::to_string(d.port()) + pathAndQuery},
                                        "", 320000);
-    std::vector<std::pair<int, size_t>> out;
+    std::vector<std::pair<std::string, size_t>> out;
     if (r.exitCode != 0)
         return out;
     for (int i = 0; i < copies; ++i) {
-        const std::string line = d.root().read("at-once-" + std::to_string(i) + ".txt");
-        const size_t space = line.find(' ');
-        out.emplace_back(std::atoi(line.c_str()), space == std::string::npos
-                                                      ? 0
-                                                      : std::strtoull(line.c_str() + space + 1, nullptr, 10));
+        const std::pair<std::string, std::string> got =
+            longCurlInBackgroundResult(d.root().read("at-once-" + std::to_string(i) + ".txt"));
+        out.emplace_back(got.first, std::strtoull(got.second.c_str(), nullptr, 10));
     }
     return out;
 }
@@ -1360,14 +1401,14 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
         longResetPeak(pid);
         const auto began = std::chrono::steady_clock::now();
         const bool kept = c.counted != nullptr;
-        const std::vector<std::pair<int, size_t>> answers = longGetsAtOnce(d, c.path, c.copies, kept);
+        const std::vector<std::pair<std::string, size_t>> answers = longGetsAtOnce(d, c.path, c.copies, kept);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
         ASSERT_EQ(static_cast<size_t>(c.copies), answers.size()) << c.name;
         for (int i = 0; i < c.copies; ++i) {
             const auto& answer = answers[static_cast<size_t>(i)];
-            EXPECT_EQ(200, answer.first) << c.name;
+            EXPECT_EQ("200", answer.first) << c.name;
             if (kept) {
                 EXPECT_EQ(c.count, longCount(d.at("at-once-" + std::to_string(i) + ".bin"), c.counted))
                     << c.name;
@@ -1459,22 +1500,14 @@ void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, lo
                                                           std::string(kMeterVariables) + "&" + day +
                                                           "&period=3600&groupBy=DAY"};
     const auto operatorGet = [&](const std::string& target) {
-        return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                           "--max-time", "20", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
-                           "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                          "", 30000)
-            .output;
-    };
-    const auto seconds = [](const std::string& output) {
-        const size_t space = output.find(' ');
-        return space == std::string::npos ? 1e9 : std::atof(output.c_str() + space + 1);
+        return longTimedGet(d, target, "127.0.0.4", "ana:pw", "/dev/null", 20);
     };
     // Each of the operator's answers alone first: beside the stalled ones it
     // comes within 2 s, or within three times its time alone and a second
     // where the machine itself is slow (the sanitizers on 2 busy cores).
     std::vector<double> alone;
     for (const std::string& target : operatorTargets)
-        alone.push_back(seconds(operatorGet(target)));
+        alone.push_back(operatorGet(target).second);
     const std::string month = longRecordsTarget("01112026000000", "01122026000000");
     std::vector<int> stalled;
     for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
@@ -1503,10 +1536,11 @@ void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, lo
         const std::string& target = operatorTargets[i];
         const double fastest = fastestOfThree(
             [&] {
-                const std::string output = operatorGet(target);
-                std::printf("the operator's %s beside 8 stalled months of one user: %s (alone %.3f s)\n",
-                            target.c_str(), output.c_str(), alone[i]);
-                return std::make_pair(output.substr(0, 3), seconds(output));
+                const std::pair<std::string, double> got = operatorGet(target);
+                std::printf(
+                    "the operator's %s beside 8 stalled months of one user: %s in %.3f s (alone %.3f s)\n",
+                    target.c_str(), got.first.c_str(), got.second, alone[i]);
+                return got;
             },
             operatorBound(alone[i]), target);
         EXPECT_LT(fastest, operatorBound(alone[i])) << target << " alone " << alone[i];
@@ -1590,26 +1624,6 @@ struct LongDrain {
         ::close(fd);
     }
 };
-
-// curl's status and seconds of a GET as the user ("name:password"), from
-// the address, waiting at most that many seconds. A curl that gave up (its
-// ceiling passed, the connection failed) says so with its exit code and the
-// last status it had: the status alone would be the 401 of the Digest
-// challenge that came before the answer it waited for.
-std::pair<std::string, double> longTimedGet(const DaemonFixture& d, const std::string& target,
-                                            const char* from, const char* login,
-                                            const char* output = "/dev/null", int ceilingSeconds = 120) {
-    const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "-o", output, "-w", "%{http_code} %{time_total}", "--max-time",
-                    std::to_string(ceilingSeconds), "--interface", from, "--digest", "-u", login,
-                    "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                   "", (ceilingSeconds + 10) * 1000);
-    const size_t space = r.output.find(' ');
-    std::string status = r.output.substr(0, space);
-    if (r.exitCode != 0)
-        status = "curl gave up (exit " + std::to_string(r.exitCode) + ", last status " + status + ")";
-    return {status, space == std::string::npos ? 1e9 : std::atof(r.output.c_str() + space + 1)};
-}
 
 } // namespace
 
@@ -1899,19 +1913,11 @@ std::string longChunkedBody(int fd) {
     }
 }
 
-// The curl answer of the operator from its own address: its status and
-// its time in seconds.
+// The curl answer of the operator from its own address: its status
+// (longCurlStatus) and its time in seconds.
 std::pair<std::string, double> operatorGet(const DaemonFixture& d, const std::string& target,
                                            const char* from = "127.0.0.4") {
-    const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                    "--max-time", "20", "--interface", from, "--digest", "-u", "ana:pw",
-                    "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                   "", 30000);
-    const size_t space = r.output.find(' ');
-    if (space == std::string::npos)
-        return {r.output, 1e9};
-    return {r.output.substr(0, space), std::atof(r.output.c_str() + space + 1)};
+    return longTimedGet(d, target, from, "ana:pw", "/dev/null", 20);
 }
 
 } // namespace
@@ -2091,11 +2097,11 @@ TEST(DaemonLongAnswers, OneUsersUnreadMonthsPastTheParkedBoundCutHisOwnNotTheOpe
 namespace {
 
 std::string indexStatus(const DaemonFixture& d) {
-    return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20",
-                       "--interface", "127.0.0.5",
-                       "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"},
-                      "", 30000)
-        .output;
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
+                                        "--max-time", "20", "--interface", "127.0.0.5",
+                                        "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"},
+                                       "", 30000);
+    return longCurlStatus(r.exitCode, r.output);
 }
 
 } // namespace
@@ -2181,12 +2187,9 @@ TEST(DaemonLongAnswers, AViewersUnreadJsonTablesAndGraphsFromTwoAddressesTakeAFe
                                "&begin=03112026000000&end=04112026000000&period=3600&groupBy=DAY";
     const std::string twoHours = longRecordsTarget("09112026000000", "09112026020000");
     auto operatorGet = [&](const std::string& target) {
-        const ProgramResult r =
-            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                        "--max-time", "20", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
-                        "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                       "", 30000);
-        return r.output;
+        const std::pair<std::string, double> got =
+            longTimedGet(d, target, "127.0.0.4", "ana:pw", "/dev/null", 20);
+        return got.first + " in " + std::to_string(got.second) + " s";
     };
     // Once for the daemon's first use of every path.
     for (const std::string& target : {hourly, twoHours})
@@ -2265,12 +2268,9 @@ void viewersUnreadGoBackAnswers(const char* budget, bool someRefused, int mostBe
     const std::string hourly = "/services/logger/table.xml?" + std::string(kMeterVariables) +
                                "&begin=03112026000000&end=04112026000000&period=3600&groupBy=DAY";
     auto operatorGet = [&](const std::string& target) {
-        const ProgramResult r =
-            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                        "--max-time", "30", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
-                        "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                       "", 40000);
-        return r.output;
+        const std::pair<std::string, double> got =
+            longTimedGet(d, target, "127.0.0.4", "ana:pw", "/dev/null", 30);
+        return got.first + " in " + std::to_string(got.second) + " s";
     };
     // Once for the daemon's first use of every path.
     ASSERT_EQ("200", operatorGet(hourly).substr(0, 3));
@@ -2879,19 +2879,19 @@ void expectBurstsWithinTheirPeaks(DaemonFixture& d, pid_t pid, const std::vector
         const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
         longResetPeak(pid);
-        const std::vector<std::pair<int, size_t>> answers = longGetsAtOnce(d, c.path, c.copies);
+        const std::vector<std::pair<std::string, size_t>> answers = longGetsAtOnce(d, c.path, c.copies);
         const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
         EXPECT_EQ(static_cast<size_t>(c.copies), answers.size()) << c.name;
         int came = 0;
         for (size_t i = 0; i < answers.size(); ++i) {
             const std::string file = d.at("at-once-" + std::to_string(i) + ".bin");
-            if (someMayBeRefused && answers[i].first == 503) {
+            if (someMayBeRefused && answers[i].first == "503") {
                 EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n",
                           d.root().read("at-once-" + std::to_string(i) + ".bin"))
                     << c.name << " " << i;
                 continue;
             }
-            EXPECT_EQ(200, answers[i].first) << c.name << " " << i;
+            EXPECT_EQ("200", answers[i].first) << c.name << " " << i;
             EXPECT_EQ(static_cast<size_t>(listed), longCount(file, c.counted)) << c.name << " " << i;
             ++came;
         }
@@ -3075,8 +3075,10 @@ TEST(DaemonLongAnswers, AGraphWhoseClientClosedBeforeItsTurnIsNotMade) {
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const auto readGraph = [&] {
-        const std::vector<std::pair<int, size_t>> answer = longGetsAtOnce(d, graph, 1, false, {client});
-        EXPECT_TRUE(answer.size() == 1 && answer[0].first == 200);
+        const std::vector<std::pair<std::string, size_t>> answer =
+            longGetsAtOnce(d, graph, 1, false, {client});
+        ASSERT_EQ(1u, answer.size());
+        EXPECT_EQ("200", answer[0].first);
     };
     // Once for the daemon's first use of the path, then the measure.
     readGraph();
@@ -3140,18 +3142,18 @@ TEST(DaemonLongAnswers, GraphsAtTheirLimitAskedAtOnceStayWithinTheBudget) {
     const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
     const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
     longResetPeak(pid);
-    const std::vector<std::pair<int, size_t>> read = longGetsAtOnce(d, graph, 16, false, clients);
+    const std::vector<std::pair<std::string, size_t>> read = longGetsAtOnce(d, graph, 16, false, clients);
     const long readPeak = DaemonFixture::statusKiB(pid, "VmHWM:");
     ASSERT_EQ(16u, read.size());
     int whole = 0;
     for (const auto& answer : read) {
         // A graph that found no room in its wait is refused in the budget's
         // words (their length here).
-        if (answer.first == 503) {
+        if (answer.first == "503") {
             EXPECT_EQ(XCParkedAnswer::budgetRefusal().size() + 1, answer.second);
             continue;
         }
-        EXPECT_EQ(200, answer.first);
+        EXPECT_EQ("200", answer.first);
         EXPECT_EQ(first.body.size(), answer.second);
         ++whole;
     }
@@ -3197,27 +3199,29 @@ namespace {
 
 // PUTs of the file's bytes to the path from as many connections at once as
 // logins given ("name:password"), each answer read whole by curl into its
-// own file: the statuses and the answers' bodies, or nothing when curl
+// own file: the statuses (longCurlStatus) and the answers' bodies, or nothing when curl
 // could not be run.
-std::vector<std::pair<int, std::string>> longPutsAtOnce(const DaemonFixture& d, const std::string& path,
-                                                        const std::string& file,
-                                                        const std::vector<std::string>& logins) {
+std::vector<std::pair<std::string, std::string>> longPutsAtOnce(const DaemonFixture& d,
+                                                                const std::string& path,
+                                                                const std::string& file,
+                                                                const std::vector<std::string>& logins) {
     std::string script;
     for (size_t i = 0; i < logins.size(); ++i) {
         const std::string n = std::to_string(i);
-        script += "/usr/bin/curl -s --max-time 300 --digest -u '" + logins[i] +
-                  "' -X PUT --data-binary \"@$3\" -o \"$1/put-" + n +
-                  ".bin\" -w '%{http_code}' \"$2\" > \"$1/put-" + n + ".txt\" & ";
+        script += longCurlInBackground("-s --max-time 300 --digest -u '" + logins[i] +
+                                           "' -X PUT --data-binary \"@$3\" -o \"$1/put-" + n +
+                                           ".bin\" -w '%{http_code}' \"$2\"",
+                                       "\"$1/put-" + n + ".txt\"");
     }
     script += "wait";
     const ProgramResult r = runProgram({"/bin/sh", "-c", script, "sh", d.at(""),
                                         "http://127.0.0.1:" + std::to_string(d.port()) + path, file},
                                        "", 320000);
-    std::vector<std::pair<int, std::string>> out;
+    std::vector<std::pair<std::string, std::string>> out;
     if (r.exitCode != 0)
         return out;
     for (size_t i = 0; i < logins.size(); ++i)
-        out.emplace_back(std::atoi(d.root().read("put-" + std::to_string(i) + ".txt").c_str()),
+        out.emplace_back(longCurlInBackgroundResult(d.root().read("put-" + std::to_string(i) + ".txt")).first,
                          d.root().read("put-" + std::to_string(i) + ".bin"));
     return out;
 }
@@ -3289,7 +3293,7 @@ TEST(DaemonLongAnswers, LargeRequestBodiesTakeAFewTimesTheirSizeAndTheirRoomInTh
     // has held them (5 MiB), once their memory is given back (which
     // ThreadSanitizer's runtime never gives).
     const long atStart = DaemonFixture::statusKiB(pid, "RssAnon:");
-    ASSERT_EQ(204, longPutsAtOnce(d, path, d.at("body-elements.xml"), ana).at(0).first);
+    ASSERT_EQ("204", longPutsAtOnce(d, path, d.at("body-elements.xml"), ana).at(0).first);
     if (!DaemonFixture::kUnderThreadSanitizer) {
         EXPECT_TRUE(
             waitUntil([&] { return DaemonFixture::statusKiB(pid, "RssAnon:") - atStart < 8 * 1024; }, 10000));
@@ -3300,14 +3304,15 @@ TEST(DaemonLongAnswers, LargeRequestBodiesTakeAFewTimesTheirSizeAndTheirRoomInTh
         const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
         longResetPeak(pid);
-        const std::vector<std::pair<int, std::string>> answers = longPutsAtOnce(d, path, file, logins);
+        const std::vector<std::pair<std::string, std::string>> answers =
+            longPutsAtOnce(d, path, file, logins);
         const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
         ASSERT_EQ(logins.size(), answers.size()) << c.name;
         size_t taken = 0;
         for (const auto& answer : answers) {
-            taken += answer.first == 204 ? 1 : 0;
-            if (answer.first != 204) {
-                EXPECT_EQ(503, answer.first) << c.name << ": " << answer.second.substr(0, 300);
+            taken += answer.first == "204" ? 1 : 0;
+            if (answer.first != "204") {
+                EXPECT_EQ("503", answer.first) << c.name << ": " << answer.second.substr(0, 300);
                 EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", answer.second) << c.name;
             }
         }
