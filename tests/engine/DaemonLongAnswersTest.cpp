@@ -35,12 +35,14 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "datafiles/VirtualFileLayout.h"
@@ -2963,7 +2965,14 @@ const long kBudgetAndMarginKiB = static_cast<long>(XCAnswerMemory::kDefaultBudge
 // it (the HTML5 API's devicesStatus.json: the XML tree forwarded, parsed
 // and converted) counts its text and its document too: 29 to 31 MiB above
 // where it was, where the text and its two parses counted nothing took
-// 271 MiB.
+// 271 MiB. Sanitized, on 2 cores, the 16 XML trees come in 1.3 to 1.6 s
+// (5.4 to 6 s beside nine busy processes), the JSON forms, one at a time
+// within the user's share of the budget, in 7.3 to 8 s (37 s), the HTML5
+// API's in 12 to 13 s (35 to 38 s beside five): curl's 300 s are a ceiling
+// only a hang reaches. When a tree gave its processor away after each
+// device, the XML ones took 127 s beside five busy processes, and beside a
+// dozen, as beside the whole test command, 7 of them had not come in
+// 300 s.
 TEST(DaemonLongAnswers, StatusTreesOfA1500MeterSiteAskedAtOnceStayWithinTheBudget) {
     statusAnswersOfALargeSite(1500,
                               {{"status-tree-xml-16", "/services/devices/statusTree.xml", "<typeDescription>",
@@ -2973,6 +2982,142 @@ TEST(DaemonLongAnswers, StatusTreesOfA1500MeterSiteAskedAtOnceStayWithinTheBudge
                                {"html5-devices-status-16", "/services/html5Api/devicesStatus.json",
                                 "\"typeDescription\"", 16, kBudgetAndMarginKiB}},
                               0, true);
+}
+
+namespace {
+
+// What the threads of a process have had of the processors so far: the
+// times the system took a processor from one of them while it could still
+// run (its involuntary switches: a yield among them whenever another thread
+// was waiting for that processor), and the time they ran, in nanoseconds.
+struct LongTurns {
+    long long taken = 0;
+    long long ranNs = 0;
+};
+
+// Calls each with the folder of every thread of the process in /proc;
+// false when they cannot be listed.
+bool longForEachThread(pid_t pid, const std::function<void(const std::string& thread)>& each) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task/";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return false;
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.')
+            each(folder + entry->d_name);
+    ::closedir(dir);
+    return true;
+}
+
+LongTurns longTurnsOf(pid_t pid) {
+    LongTurns turns;
+    longForEachThread(pid, [&](const std::string& thread) {
+        std::ifstream status(thread + "/status");
+        const std::string field = "nonvoluntary_ctxt_switches:";
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(field, 0) == 0)
+                turns.taken += std::atoll(line.c_str() + field.size());
+        std::ifstream schedstat(thread + "/schedstat");
+        long long ranNs = 0;
+        if (schedstat >> ranNs)
+            turns.ranNs += ranNs;
+    });
+    return turns;
+}
+
+// Every thread of the process on that one processor (the threads it starts
+// from then on inherit it); false when one could not be moved.
+bool longPinThreads(pid_t pid, int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    bool pinned = true;
+    const bool listed = longForEachThread(pid, [&](const std::string& thread) {
+        const pid_t id = std::atoi(thread.c_str() + thread.rfind('/') + 1);
+        pinned = ::sched_setaffinity(id, sizeof set, &set) == 0 && pinned;
+    });
+    return listed && pinned;
+}
+
+// A process that keeps one processor busy for as long as it lives.
+struct LongBusyProcessor {
+    pid_t pid;
+    explicit LongBusyProcessor(int cpu) {
+        pid = ::fork();
+        if (pid == 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(cpu, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+            for (volatile unsigned long spin = 0;; spin = spin + 1) {
+            }
+        }
+    }
+    ~LongBusyProcessor() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    LongBusyProcessor(const LongBusyProcessor&) = delete;
+    LongBusyProcessor& operator=(const LongBusyProcessor&) = delete;
+};
+
+} // namespace
+
+// The status tree of a site of 1,500 meters built on a processor that
+// another process keeps busy, beside the status table of the same site: the
+// tree keeps its turns as the table does, the system taking the processor
+// from the daemon about as often for each of their seconds of work (260
+// times a second each, 470 and 580 beside five other daemon tests). A tree
+// that gave the processor away after each device (two yields per device,
+// 3,000 a tree) was taken from it 8,000 to 12,000 times a second of its
+// work, the table 240 to 270: on 2 cores beside two busy processes a tree
+// took 8.7 s where it takes 0.25 s, and beside the whole test command 16
+// of them at once did not all come in 300 s. Each figure is the daemon's
+// own count of its turns, whatever else the machine runs.
+TEST(DaemonLongAnswers, AStatusTreeOnABusyProcessorKeepsItsTurnsAsTheStatusTableDoes) {
+    DaemonFixture d;
+    prepareLargeSite(d, 1500);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string tree = "/services/devices/statusTree.xml";
+    const std::string table = "/services/devices/statusTable.xml";
+    // Once for the daemon's first use of each.
+    for (const std::string& target : {tree, table})
+        ASSERT_EQ(200, longGet(d, target).status) << target;
+    // The daemon and the busy process on one processor of those this test
+    // may use; the test and its curl on any.
+    cpu_set_t allowed;
+    ASSERT_EQ(0, ::sched_getaffinity(0, sizeof allowed, &allowed));
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &allowed))
+        ++cpu;
+    ASSERT_LT(cpu, CPU_SETSIZE);
+    ASSERT_TRUE(longPinThreads(pid, cpu));
+    const LongBusyProcessor busy(cpu);
+    ASSERT_GT(busy.pid, 0);
+    // Each document three times, the turns of the daemon over them added up.
+    const auto turnsOver = [&](const std::string& target) {
+        const LongTurns before = longTurnsOf(pid);
+        for (int i = 0; i < 3; ++i) {
+            const std::pair<std::string, double> got =
+                longTimedGet(d, target, "127.0.0.1", "ana:pw", "/dev/null", 300);
+            EXPECT_EQ("200", got.first) << target;
+            std::printf("%s on a busy processor: %s in %.3f s\n", target.c_str(), got.first.c_str(),
+                        got.second);
+        }
+        const LongTurns after = longTurnsOf(pid);
+        const double seconds = static_cast<double>(after.ranNs - before.ranNs) / 1e9;
+        const long long taken = after.taken - before.taken;
+        std::printf("%s: taken from the daemon %lld times over %.3f s of its work (%.0f a second)\n",
+                    target.c_str(), taken, seconds, static_cast<double>(taken) / seconds);
+        return static_cast<double>(taken) / std::max(seconds, 1e-3);
+    };
+    const double ofTable = turnsOver(table);
+    const double ofTree = turnsOver(tree);
+    EXPECT_LT(ofTree, 4 * ofTable) << "a second of the table's work " << ofTable;
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
 // A viewer asks 32 status trees or tables of a site of 400 meters at once
