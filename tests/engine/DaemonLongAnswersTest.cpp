@@ -2893,9 +2893,10 @@ void expectBurstsWithinTheirPeaks(DaemonFixture& d, pid_t pid, const std::vector
                     << c.name << " " << i;
                 continue;
             }
+            const size_t devicesListed = longCount(file, c.counted);
             EXPECT_EQ("200", answers[i].first) << c.name << " " << i;
-            EXPECT_EQ(static_cast<size_t>(listed), longCount(file, c.counted)) << c.name << " " << i;
-            ++came;
+            EXPECT_EQ(static_cast<size_t>(listed), devicesListed) << c.name << " " << i;
+            came += answers[i].first == "200" && devicesListed == static_cast<size_t>(listed) ? 1 : 0;
         }
         EXPECT_GT(came, 0) << c.name;
         if (!DaemonFixture::kUnderThreadSanitizer) {
