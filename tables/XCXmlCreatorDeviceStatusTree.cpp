@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 #include "drivers/containers/XCDriverContainer.h"
 #include "drivers/containers/XCDriverContainerGEPEDRS.h"
@@ -47,11 +46,6 @@ const int kDevicesTreeGuidKind = 5;
 const int kTreeInfo = 2;
 const int kStatusOkError = 3;
 const int kLinesWarning = 1026;
-
-// Lets the poll threads run between the parts of a large tree.
-void statusTreeYield() {
-    std::this_thread::yield();
-}
 
 int statusTreeTypeCode(const XCDriver* driver) {
     const wchar_t* type = driver->getType();
@@ -218,7 +212,6 @@ void XCXmlCreatorDeviceStatusTree::writeDevices(const XCHttpRequestHeader& reque
             m_entries.push_back(entry.release());
             addToGroup(driver);
         }
-        statusTreeYield();
     }
     if (m_view == 1) {
         for (int code = 0; code < kTypeCodes; ++code) {
@@ -241,7 +234,6 @@ void XCXmlCreatorDeviceStatusTree::writeDevices(const XCHttpRequestHeader& reque
                 response.writeText("</imageId>");
             }
             response.writeText("<visible>T</visible><enabled>T</enabled></device>");
-            statusTreeYield();
         }
     }
     if (treeInfo())
@@ -265,7 +257,6 @@ bool XCXmlCreatorDeviceStatusTree::writeDevice(const XCHttpRequestHeader& reques
             entry->children.push_back(child);
             addToGroup(child);
         }
-        statusTreeYield();
     }
     const bool isLine = dynamic_cast<XCDriverConnection*>(driver) != nullptr;
     if (isLine && m_securityEnabled && (entry == nullptr || entry->children.empty()))
@@ -459,11 +450,9 @@ void XCXmlCreatorDeviceStatusTree::writeImages(XCHttpResponse& response) {
         const XCDeviceStatusImages::CatalogueEntry& entry = XCDeviceStatusImages::kCatalogue[i];
         if (XCDeviceStatusImages::writeImage(response, entry.imageId, XCWString(entry.file)))
             m_writtenImages.insert(entry.imageId);
-        statusTreeYield();
     }
     if (XCDeviceStatusImages::writeImage(response, "LARGE_IMAGE_GF_SENSOR", XCWString(L"GF-100.png")))
         m_writtenImages.insert("LARGE_IMAGE_GF_SENSOR");
-    statusTreeYield();
     const XCDriverTypeTable* table = XCDriverTypeTable::getInstance();
     for (int code = 0; code < kTypeCodes; ++code) {
         if (m_groups[code].empty())
@@ -476,7 +465,6 @@ void XCXmlCreatorDeviceStatusTree::writeImages(XCHttpResponse& response) {
             if (XCDeviceStatusImages::writeImage(response, id.data(), file))
                 m_writtenImages.insert(std::string(id.data()));
         }
-        statusTreeYield();
     }
     // The pictures of the drivers' own trees (remote engines), unless a
     // fixed or type image of the same id was written.
@@ -594,7 +582,6 @@ void XCXmlCreatorDeviceStatusTree::writeRoot(XCHttpResponse& response) {
             for (XCDriver* driver : m_groups[code])
                 writeDeviceNode(response, driver);
             response.writeText("</device>");
-            statusTreeYield();
         }
     } else {
         std::sort(m_entries.begin(), m_entries.end(),
@@ -607,10 +594,8 @@ void XCXmlCreatorDeviceStatusTree::writeRoot(XCHttpResponse& response) {
             writeEscapedWide(response, entry->driver->getId());
             response.writeText("</id>");
             int flags = 0;
-            for (XCDriver* child : entry->children) {
+            for (XCDriver* child : entry->children)
                 flags |= writeDeviceNode(response, child);
-                statusTreeYield();
-            }
             if (entry->children.empty()) {
                 XCString check;
                 flags = entry->driver->writeImagesStatusXml(check) != 0 ? 0 : kLinesWarning;
@@ -631,7 +616,6 @@ void XCXmlCreatorDeviceStatusTree::writeRoot(XCHttpResponse& response) {
                 response.writeText("</imageId>");
             }
             response.writeText("</device>");
-            statusTreeYield();
         }
     }
     response.writeText("</root>");

@@ -22,6 +22,11 @@ class XCHttpResponse;
 // The first-level drivers are copied with a hold on each for the time the
 // document is built (into memory, then sent), so that a reload meanwhile
 // deletes none of the drivers the walk reads; a line's children go with it.
+// The walk holds no lock the poll threads take and keeps its processor as
+// long as the system gives it: a walk that gave the processor away after
+// each device waited for every other runnable thread once per device, so
+// that on a busy machine a tree of 1,500 devices took seconds of waiting
+// for a tenth of a second of work.
 //
 // What a tree holds while it is built (its copy of the devices' settings,
 // XCDeviceNodeIndex, and its document) counts for the answer its thread

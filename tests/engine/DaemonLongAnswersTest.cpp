@@ -36,12 +36,14 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "datafiles/VirtualFileLayout.h"
@@ -192,6 +194,52 @@ LongAnswer longGet(const DaemonFixture& d, const std::string& pathAndQuery, cons
     out.headers = d.root().read("long-head.txt");
     out.body = d.root().read("long-body.bin");
     return out;
+}
+
+// The status curl reports, where it ended by itself; a curl that gave up
+// (its ceiling passed, the connection failed: a non-zero exit) says so with
+// its exit code and the last status it had, which alone would be the 401
+// of the Digest challenge that came before the answer it waited for.
+std::string longCurlStatus(int exitCode, const std::string& lastStatus) {
+    if (exitCode == 0)
+        return lastStatus;
+    return "curl gave up (exit " + std::to_string(exitCode) + ", last status " + lastStatus + ")";
+}
+
+// curl's status (longCurlStatus) and seconds of a GET as the user
+// ("name:password"), from the address, waiting at most that many seconds.
+std::pair<std::string, double> longTimedGet(const DaemonFixture& d, const std::string& target,
+                                            const char* from, const char* login,
+                                            const char* output = "/dev/null", int ceilingSeconds = 120) {
+    const ProgramResult r =
+        runProgram({"/usr/bin/curl", "-s", "-o", output, "-w", "%{http_code} %{time_total}", "--max-time",
+                    std::to_string(ceilingSeconds), "--interface", from, "--digest", "-u", login,
+                    "http://127.0.0.1:" + std::to_string(d.port()) + target},
+                   "", (ceilingSeconds + 10) * 1000);
+    const size_t space = r.output.find(' ');
+    return {longCurlStatus(r.exitCode, r.output.substr(0, space)),
+            space == std::string::npos ? 1e9 : std::atof(r.output.c_str() + space + 1)};
+}
+
+// The shell command that runs curl with these arguments in the background,
+// what its -w prints and then its exit code written to the file.
+std::string longCurlInBackground(const std::string& arguments, const std::string& file) {
+    return "{ /usr/bin/curl " + arguments + "; echo \" $?\"; } > " + file + " & ";
+}
+
+// What such a file holds: the status (longCurlStatus) and what -w printed
+// after it.
+std::pair<std::string, std::string> longCurlInBackgroundResult(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    if (words.size() < 2)
+        return {"curl said nothing: '" + text + "'", ""};
+    std::string printed;
+    for (size_t i = 1; i + 1 < words.size(); ++i)
+        printed += (i > 1 ? " " : "") + words[i];
+    return {longCurlStatus(std::atoi(words.back().c_str()), words.front()), printed};
 }
 
 std::string longMd5(const std::string& body) {
@@ -1091,18 +1139,12 @@ TEST(DaemonLongAnswers, OneAddressThatStallsLongAnswersLeavesOthersTheirPlaces) 
     // their files.
     EXPECT_TRUE(waitUntil([&] { return longAnswersWaiting(pid, 1024 * 1024) >= 2; }, 120000))
         << longAnswersWaiting(pid, 1024 * 1024);
-    const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                    "--max-time", "60", "--interface", "127.0.0.2", "--digest", "-u", "viewer:pv",
-                    "http://127.0.0.1:" + std::to_string(d.port()) + twoHours},
-                   "", 70000);
-    const size_t space = r.output.find(' ');
-    ASSERT_NE(space, std::string::npos) << r.output;
-    const double seconds = std::atof(r.output.c_str() + space + 1);
-    std::printf("two hours of records from another address beside 12 stalled months: %s s\n",
-                r.output.c_str() + space + 1);
-    EXPECT_EQ("200", r.output.substr(0, space)) << r.output;
-    EXPECT_LT(seconds, 20.0);
+    const std::pair<std::string, double> got =
+        longTimedGet(d, twoHours, "127.0.0.2", "viewer:pv", "/dev/null", 60);
+    std::printf("two hours of records from another address beside 12 stalled months: %s in %.3f s\n",
+                got.first.c_str(), got.second);
+    EXPECT_EQ("200", got.first);
+    EXPECT_LT(got.second, 20.0);
     for (int fd : stalled)
         ::close(fd);
     EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
@@ -1235,11 +1277,12 @@ namespace {
 
 // copies GETs of the path at once as "ana" (or as the clients given, one
 // after another from their addresses), each read whole by curl into its
-// own file (or dropped: kept false); the statuses and the lengths read, or
-// nothing when curl could not be run.
-std::vector<std::pair<int, size_t>> longGetsAtOnce(const DaemonFixture& d, const std::string& pathAndQuery,
-                                                   int copies, bool kept = true,
-                                                   const std::vector<LongClient>& clients = {}) {
+// own file (or dropped: kept false); the statuses (longCurlStatus) and the
+// lengths read, or nothing when curl could not be run.
+std::vector<std::pair<std::string, size_t>> longGetsAtOnce(const DaemonFixture& d,
+                                                           const std::string& pathAndQuery, int copies,
+                                                           bool kept = true,
+                                                           const std::vector<LongClient>& clients = {}) {
     std::string script;
     for (int i = 0; i < copies; ++i) {
         const std::string n = std::to_string(i);
@@ -1248,23 +1291,23 @@ std::vector<std::pair<int, size_t>> longGetsAtOnce(const DaemonFixture& d, const
             const LongClient& client = clients[static_cast<size_t>(i) % clients.size()];
             who = std::string("--interface ") + client.from + " -u " + client.user + ":" + client.password;
         }
-        script += "/usr/bin/curl -s --max-time 300 --digest " + who + " -o " +
-                  (kept ? "\"$1/at-once-" + n + ".bin\"" : std::string("/dev/null")) +
-                  " -w '%{http_code} %{size_download}\\n' \"$2\" > \"$1/at-once-" + n + ".txt\" & ";
+        script +=
+            longCurlInBackground("-s --max-time 300 --digest " + who + " -o " +
+                                     (kept ? "\"$1/at-once-" + n + ".bin\"" : std::string("/dev/null")) +
+                                     " -w '%{http_code} %{size_download}' \"$2\"",
+                                 "\"$1/at-once-" + n + ".txt\"");
     }
     script += "wait";
     const ProgramResult r = runProgram({"/bin/sh", "-c", script, "sh", d.at(""),
                                         "http://127.0.0.1:" + std::to_string(d.port()) + pathAndQuery},
                                        "", 320000);
-    std::vector<std::pair<int, size_t>> out;
+    std::vector<std::pair<std::string, size_t>> out;
     if (r.exitCode != 0)
         return out;
     for (int i = 0; i < copies; ++i) {
-        const std::string line = d.root().read("at-once-" + std::to_string(i) + ".txt");
-        const size_t space = line.find(' ');
-        out.emplace_back(std::atoi(line.c_str()), space == std::string::npos
-                                                      ? 0
-                                                      : std::strtoull(line.c_str() + space + 1, nullptr, 10));
+        const std::pair<std::string, std::string> got =
+            longCurlInBackgroundResult(d.root().read("at-once-" + std::to_string(i) + ".txt"));
+        out.emplace_back(got.first, std::strtoull(got.second.c_str(), nullptr, 10));
     }
     return out;
 }
@@ -1361,14 +1404,14 @@ TEST(DaemonLongAnswers, TablesAndStoredEventsInEitherFormTakeAFewMiB) {
         longResetPeak(pid);
         const auto began = std::chrono::steady_clock::now();
         const bool kept = c.counted != nullptr;
-        const std::vector<std::pair<int, size_t>> answers = longGetsAtOnce(d, c.path, c.copies, kept);
+        const std::vector<std::pair<std::string, size_t>> answers = longGetsAtOnce(d, c.path, c.copies, kept);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
         ASSERT_EQ(static_cast<size_t>(c.copies), answers.size()) << c.name;
         for (int i = 0; i < c.copies; ++i) {
             const auto& answer = answers[static_cast<size_t>(i)];
-            EXPECT_EQ(200, answer.first) << c.name;
+            EXPECT_EQ("200", answer.first) << c.name;
             if (kept) {
                 EXPECT_EQ(c.count, longCount(d.at("at-once-" + std::to_string(i) + ".bin"), c.counted))
                     << c.name;
@@ -1460,22 +1503,14 @@ void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, lo
                                                           std::string(kMeterVariables) + "&" + day +
                                                           "&period=3600&groupBy=DAY"};
     const auto operatorGet = [&](const std::string& target) {
-        return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                           "--max-time", "20", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
-                           "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                          "", 30000)
-            .output;
-    };
-    const auto seconds = [](const std::string& output) {
-        const size_t space = output.find(' ');
-        return space == std::string::npos ? 1e9 : std::atof(output.c_str() + space + 1);
+        return longTimedGet(d, target, "127.0.0.4", "ana:pw", "/dev/null", 20);
     };
     // Each of the operator's answers alone first: beside the stalled ones it
     // comes within 2 s, or within three times its time alone and a second
     // where the machine itself is slow (the sanitizers on 2 busy cores).
     std::vector<double> alone;
     for (const std::string& target : operatorTargets)
-        alone.push_back(seconds(operatorGet(target)));
+        alone.push_back(operatorGet(target).second);
     const std::string month = longRecordsTarget("01112026000000", "01122026000000");
     std::vector<int> stalled;
     for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
@@ -1504,10 +1539,11 @@ void operatorBesideOneUsersStalledMonths(const std::vector<std::string>& env, lo
         const std::string& target = operatorTargets[i];
         const double fastest = fastestOfThree(
             [&] {
-                const std::string output = operatorGet(target);
-                std::printf("the operator's %s beside 8 stalled months of one user: %s (alone %.3f s)\n",
-                            target.c_str(), output.c_str(), alone[i]);
-                return std::make_pair(output.substr(0, 3), seconds(output));
+                const std::pair<std::string, double> got = operatorGet(target);
+                std::printf(
+                    "the operator's %s beside 8 stalled months of one user: %s in %.3f s (alone %.3f s)\n",
+                    target.c_str(), got.first.c_str(), got.second, alone[i]);
+                return got;
             },
             operatorBound(alone[i]), target);
         EXPECT_LT(fastest, operatorBound(alone[i])) << target << " alone " << alone[i];
@@ -1591,26 +1627,6 @@ struct LongDrain {
         ::close(fd);
     }
 };
-
-// curl's status and seconds of a GET as the user ("name:password"), from
-// the address, waiting at most that many seconds. A curl that gave up (its
-// ceiling passed, the connection failed) says so with its exit code and the
-// last status it had: the status alone would be the 401 of the Digest
-// challenge that came before the answer it waited for.
-std::pair<std::string, double> longTimedGet(const DaemonFixture& d, const std::string& target,
-                                            const char* from, const char* login,
-                                            const char* output = "/dev/null", int ceilingSeconds = 120) {
-    const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "-o", output, "-w", "%{http_code} %{time_total}", "--max-time",
-                    std::to_string(ceilingSeconds), "--interface", from, "--digest", "-u", login,
-                    "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                   "", (ceilingSeconds + 10) * 1000);
-    const size_t space = r.output.find(' ');
-    std::string status = r.output.substr(0, space);
-    if (r.exitCode != 0)
-        status = "curl gave up (exit " + std::to_string(r.exitCode) + ", last status " + status + ")";
-    return {status, space == std::string::npos ? 1e9 : std::atof(r.output.c_str() + space + 1)};
-}
 
 } // namespace
 
@@ -1900,19 +1916,11 @@ std::string longChunkedBody(int fd) {
     }
 }
 
-// The curl answer of the operator from its own address: its status and
-// its time in seconds.
+// The curl answer of the operator from its own address: its status
+// (longCurlStatus) and its time in seconds.
 std::pair<std::string, double> operatorGet(const DaemonFixture& d, const std::string& target,
                                            const char* from = "127.0.0.4") {
-    const ProgramResult r =
-        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                    "--max-time", "20", "--interface", from, "--digest", "-u", "ana:pw",
-                    "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                   "", 30000);
-    const size_t space = r.output.find(' ');
-    if (space == std::string::npos)
-        return {r.output, 1e9};
-    return {r.output.substr(0, space), std::atof(r.output.c_str() + space + 1)};
+    return longTimedGet(d, target, from, "ana:pw", "/dev/null", 20);
 }
 
 } // namespace
@@ -2092,11 +2100,11 @@ TEST(DaemonLongAnswers, OneUsersUnreadMonthsPastTheParkedBoundCutHisOwnNotTheOpe
 namespace {
 
 std::string indexStatus(const DaemonFixture& d) {
-    return runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20",
-                       "--interface", "127.0.0.5",
-                       "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"},
-                      "", 30000)
-        .output;
+    const ProgramResult r = runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
+                                        "--max-time", "20", "--interface", "127.0.0.5",
+                                        "http://127.0.0.1:" + std::to_string(d.port()) + "/html5/index.html"},
+                                       "", 30000);
+    return longCurlStatus(r.exitCode, r.output);
 }
 
 } // namespace
@@ -2182,12 +2190,9 @@ TEST(DaemonLongAnswers, AViewersUnreadJsonTablesAndGraphsFromTwoAddressesTakeAFe
                                "&begin=03112026000000&end=04112026000000&period=3600&groupBy=DAY";
     const std::string twoHours = longRecordsTarget("09112026000000", "09112026020000");
     auto operatorGet = [&](const std::string& target) {
-        const ProgramResult r =
-            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                        "--max-time", "20", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
-                        "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                       "", 30000);
-        return r.output;
+        const std::pair<std::string, double> got =
+            longTimedGet(d, target, "127.0.0.4", "ana:pw", "/dev/null", 20);
+        return got.first + " in " + std::to_string(got.second) + " s";
     };
     // Once for the daemon's first use of every path.
     for (const std::string& target : {hourly, twoHours})
@@ -2266,12 +2271,9 @@ void viewersUnreadGoBackAnswers(const char* budget, bool someRefused, int mostBe
     const std::string hourly = "/services/logger/table.xml?" + std::string(kMeterVariables) +
                                "&begin=03112026000000&end=04112026000000&period=3600&groupBy=DAY";
     auto operatorGet = [&](const std::string& target) {
-        const ProgramResult r =
-            runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                        "--max-time", "30", "--interface", "127.0.0.4", "--digest", "-u", "ana:pw",
-                        "http://127.0.0.1:" + std::to_string(d.port()) + target},
-                       "", 40000);
-        return r.output;
+        const std::pair<std::string, double> got =
+            longTimedGet(d, target, "127.0.0.4", "ana:pw", "/dev/null", 30);
+        return got.first + " in " + std::to_string(got.second) + " s";
     };
     // Once for the daemon's first use of every path.
     ASSERT_EQ("200", operatorGet(hourly).substr(0, 3));
@@ -2880,21 +2882,22 @@ void expectBurstsWithinTheirPeaks(DaemonFixture& d, pid_t pid, const std::vector
         const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
         longResetPeak(pid);
-        const std::vector<std::pair<int, size_t>> answers = longGetsAtOnce(d, c.path, c.copies);
+        const std::vector<std::pair<std::string, size_t>> answers = longGetsAtOnce(d, c.path, c.copies);
         const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
         EXPECT_EQ(static_cast<size_t>(c.copies), answers.size()) << c.name;
         int came = 0;
         for (size_t i = 0; i < answers.size(); ++i) {
             const std::string file = d.at("at-once-" + std::to_string(i) + ".bin");
-            if (someMayBeRefused && answers[i].first == 503) {
+            if (someMayBeRefused && answers[i].first == "503") {
                 EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n",
                           d.root().read("at-once-" + std::to_string(i) + ".bin"))
                     << c.name << " " << i;
                 continue;
             }
-            EXPECT_EQ(200, answers[i].first) << c.name << " " << i;
-            EXPECT_EQ(static_cast<size_t>(listed), longCount(file, c.counted)) << c.name << " " << i;
-            ++came;
+            const size_t devicesListed = longCount(file, c.counted);
+            EXPECT_EQ("200", answers[i].first) << c.name << " " << i;
+            EXPECT_EQ(static_cast<size_t>(listed), devicesListed) << c.name << " " << i;
+            came += answers[i].first == "200" && devicesListed == static_cast<size_t>(listed) ? 1 : 0;
         }
         EXPECT_GT(came, 0) << c.name;
         if (!DaemonFixture::kUnderThreadSanitizer) {
@@ -2964,7 +2967,14 @@ const long kBudgetAndMarginKiB = static_cast<long>(XCAnswerMemory::kDefaultBudge
 // it (the HTML5 API's devicesStatus.json: the XML tree forwarded, parsed
 // and converted) counts its text and its document too: 29 to 31 MiB above
 // where it was, where the text and its two parses counted nothing took
-// 271 MiB.
+// 271 MiB. Sanitized, on 2 cores, the 16 XML trees come in 1.3 to 1.6 s
+// (5.4 to 6 s beside nine busy processes), the JSON forms, one at a time
+// within the user's share of the budget, in 7.3 to 8 s (37 s), the HTML5
+// API's in 12 to 13 s (35 to 38 s beside five): curl's 300 s are a ceiling
+// only a hang reaches. When a tree gave its processor away after each
+// device, the XML ones took 127 s beside five busy processes, and beside a
+// dozen, as beside the whole test command, 7 of them had not come in
+// 300 s.
 TEST(DaemonLongAnswers, StatusTreesOfA1500MeterSiteAskedAtOnceStayWithinTheBudget) {
     statusAnswersOfALargeSite(1500,
                               {{"status-tree-xml-16", "/services/devices/statusTree.xml", "<typeDescription>",
@@ -2974,6 +2984,142 @@ TEST(DaemonLongAnswers, StatusTreesOfA1500MeterSiteAskedAtOnceStayWithinTheBudge
                                {"html5-devices-status-16", "/services/html5Api/devicesStatus.json",
                                 "\"typeDescription\"", 16, kBudgetAndMarginKiB}},
                               0, true);
+}
+
+namespace {
+
+// What the threads of a process have had of the processors so far: the
+// times the system took a processor from one of them while it could still
+// run (its involuntary switches: a yield among them whenever another thread
+// was waiting for that processor), and the time they ran, in nanoseconds.
+struct LongTurns {
+    long long taken = 0;
+    long long ranNs = 0;
+};
+
+// Calls each with the folder of every thread of the process in /proc;
+// false when they cannot be listed.
+bool longForEachThread(pid_t pid, const std::function<void(const std::string& thread)>& each) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task/";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return false;
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_name[0] != '.')
+            each(folder + entry->d_name);
+    ::closedir(dir);
+    return true;
+}
+
+LongTurns longTurnsOf(pid_t pid) {
+    LongTurns turns;
+    longForEachThread(pid, [&](const std::string& thread) {
+        std::ifstream status(thread + "/status");
+        const std::string field = "nonvoluntary_ctxt_switches:";
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(field, 0) == 0)
+                turns.taken += std::atoll(line.c_str() + field.size());
+        std::ifstream schedstat(thread + "/schedstat");
+        long long ranNs = 0;
+        if (schedstat >> ranNs)
+            turns.ranNs += ranNs;
+    });
+    return turns;
+}
+
+// Every thread of the process on that one processor (the threads it starts
+// from then on inherit it); false when one could not be moved.
+bool longPinThreads(pid_t pid, int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    bool pinned = true;
+    const bool listed = longForEachThread(pid, [&](const std::string& thread) {
+        const pid_t id = std::atoi(thread.c_str() + thread.rfind('/') + 1);
+        pinned = ::sched_setaffinity(id, sizeof set, &set) == 0 && pinned;
+    });
+    return listed && pinned;
+}
+
+// A process that keeps one processor busy for as long as it lives.
+struct LongBusyProcessor {
+    pid_t pid;
+    explicit LongBusyProcessor(int cpu) {
+        pid = ::fork();
+        if (pid == 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(cpu, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+            for (volatile unsigned long spin = 0;; spin = spin + 1) {
+            }
+        }
+    }
+    ~LongBusyProcessor() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    LongBusyProcessor(const LongBusyProcessor&) = delete;
+    LongBusyProcessor& operator=(const LongBusyProcessor&) = delete;
+};
+
+} // namespace
+
+// The status tree of a site of 1,500 meters built on a processor that
+// another process keeps busy, beside the status table of the same site: the
+// tree keeps its turns as the table does, the system taking the processor
+// from the daemon about as often for each of their seconds of work (260
+// times a second each, 470 and 580 beside five other daemon tests). A tree
+// that gave the processor away after each device (two yields per device,
+// 3,000 a tree) was taken from it 8,000 to 12,000 times a second of its
+// work, the table 240 to 270: on 2 cores beside two busy processes a tree
+// took 8.7 s where it takes 0.25 s, and beside the whole test command 16
+// of them at once did not all come in 300 s. Each figure is the daemon's
+// own count of its turns, whatever else the machine runs.
+TEST(DaemonLongAnswers, AStatusTreeOnABusyProcessorKeepsItsTurnsAsTheStatusTableDoes) {
+    DaemonFixture d;
+    prepareLargeSite(d, 1500);
+    const pid_t pid = d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string tree = "/services/devices/statusTree.xml";
+    const std::string table = "/services/devices/statusTable.xml";
+    // Once for the daemon's first use of each.
+    for (const std::string& target : {tree, table})
+        ASSERT_EQ(200, longGet(d, target).status) << target;
+    // The daemon and the busy process on one processor of those this test
+    // may use; the test and its curl on any.
+    cpu_set_t allowed;
+    ASSERT_EQ(0, ::sched_getaffinity(0, sizeof allowed, &allowed));
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &allowed))
+        ++cpu;
+    ASSERT_LT(cpu, CPU_SETSIZE);
+    ASSERT_TRUE(longPinThreads(pid, cpu));
+    const LongBusyProcessor busy(cpu);
+    ASSERT_GT(busy.pid, 0);
+    // Each document three times, the turns of the daemon over them added up.
+    const auto turnsOver = [&](const std::string& target) {
+        const LongTurns before = longTurnsOf(pid);
+        for (int i = 0; i < 3; ++i) {
+            const std::pair<std::string, double> got =
+                longTimedGet(d, target, "127.0.0.1", "ana:pw", "/dev/null", 300);
+            EXPECT_EQ("200", got.first) << target;
+            std::printf("%s on a busy processor: %s in %.3f s\n", target.c_str(), got.first.c_str(),
+                        got.second);
+        }
+        const LongTurns after = longTurnsOf(pid);
+        const double seconds = static_cast<double>(after.ranNs - before.ranNs) / 1e9;
+        const long long taken = after.taken - before.taken;
+        std::printf("%s: taken from the daemon %lld times over %.3f s of its work (%.0f a second)\n",
+                    target.c_str(), taken, seconds, static_cast<double>(taken) / seconds);
+        return static_cast<double>(taken) / std::max(seconds, 1e-3);
+    };
+    const double ofTable = turnsOver(table);
+    const double ofTree = turnsOver(tree);
+    EXPECT_LT(ofTree, 4 * ofTable) << "a second of the table's work " << ofTable;
+    EXPECT_EQ(0, d.stop(pid)) << d.stderrText();
 }
 
 // A viewer asks 32 status trees or tables of a site of 400 meters at once
@@ -3082,8 +3228,10 @@ TEST(DaemonLongAnswers, AGraphWhoseClientClosedBeforeItsTurnIsNotMade) {
     const pid_t pid = d.startServing();
     ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
     const auto readGraph = [&] {
-        const std::vector<std::pair<int, size_t>> answer = longGetsAtOnce(d, graph, 1, false, {client});
-        EXPECT_TRUE(answer.size() == 1 && answer[0].first == 200);
+        const std::vector<std::pair<std::string, size_t>> answer =
+            longGetsAtOnce(d, graph, 1, false, {client});
+        ASSERT_EQ(1u, answer.size());
+        EXPECT_EQ("200", answer[0].first);
     };
     // Once for the daemon's first use of the path, then the measure.
     readGraph();
@@ -3147,18 +3295,18 @@ TEST(DaemonLongAnswers, GraphsAtTheirLimitAskedAtOnceStayWithinTheBudget) {
     const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
     const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
     longResetPeak(pid);
-    const std::vector<std::pair<int, size_t>> read = longGetsAtOnce(d, graph, 16, false, clients);
+    const std::vector<std::pair<std::string, size_t>> read = longGetsAtOnce(d, graph, 16, false, clients);
     const long readPeak = DaemonFixture::statusKiB(pid, "VmHWM:");
     ASSERT_EQ(16u, read.size());
     int whole = 0;
     for (const auto& answer : read) {
         // A graph that found no room in its wait is refused in the budget's
         // words (their length here).
-        if (answer.first == 503) {
+        if (answer.first == "503") {
             EXPECT_EQ(XCParkedAnswer::budgetRefusal().size() + 1, answer.second);
             continue;
         }
-        EXPECT_EQ(200, answer.first);
+        EXPECT_EQ("200", answer.first);
         EXPECT_EQ(first.body.size(), answer.second);
         ++whole;
     }
@@ -3204,27 +3352,29 @@ namespace {
 
 // PUTs of the file's bytes to the path from as many connections at once as
 // logins given ("name:password"), each answer read whole by curl into its
-// own file: the statuses and the answers' bodies, or nothing when curl
+// own file: the statuses (longCurlStatus) and the answers' bodies, or nothing when curl
 // could not be run.
-std::vector<std::pair<int, std::string>> longPutsAtOnce(const DaemonFixture& d, const std::string& path,
-                                                        const std::string& file,
-                                                        const std::vector<std::string>& logins) {
+std::vector<std::pair<std::string, std::string>> longPutsAtOnce(const DaemonFixture& d,
+                                                                const std::string& path,
+                                                                const std::string& file,
+                                                                const std::vector<std::string>& logins) {
     std::string script;
     for (size_t i = 0; i < logins.size(); ++i) {
         const std::string n = std::to_string(i);
-        script += "/usr/bin/curl -s --max-time 300 --digest -u '" + logins[i] +
-                  "' -X PUT --data-binary \"@$3\" -o \"$1/put-" + n +
-                  ".bin\" -w '%{http_code}' \"$2\" > \"$1/put-" + n + ".txt\" & ";
+        script += longCurlInBackground("-s --max-time 300 --digest -u '" + logins[i] +
+                                           "' -X PUT --data-binary \"@$3\" -o \"$1/put-" + n +
+                                           ".bin\" -w '%{http_code}' \"$2\"",
+                                       "\"$1/put-" + n + ".txt\"");
     }
     script += "wait";
     const ProgramResult r = runProgram({"/bin/sh", "-c", script, "sh", d.at(""),
                                         "http://127.0.0.1:" + std::to_string(d.port()) + path, file},
                                        "", 320000);
-    std::vector<std::pair<int, std::string>> out;
+    std::vector<std::pair<std::string, std::string>> out;
     if (r.exitCode != 0)
         return out;
     for (size_t i = 0; i < logins.size(); ++i)
-        out.emplace_back(std::atoi(d.root().read("put-" + std::to_string(i) + ".txt").c_str()),
+        out.emplace_back(longCurlInBackgroundResult(d.root().read("put-" + std::to_string(i) + ".txt")).first,
                          d.root().read("put-" + std::to_string(i) + ".bin"));
     return out;
 }
@@ -3296,7 +3446,7 @@ TEST(DaemonLongAnswers, LargeRequestBodiesTakeAFewTimesTheirSizeAndTheirRoomInTh
     // has held them (5 MiB), once their memory is given back (which
     // ThreadSanitizer's runtime never gives).
     const long atStart = DaemonFixture::statusKiB(pid, "RssAnon:");
-    ASSERT_EQ(204, longPutsAtOnce(d, path, d.at("body-elements.xml"), ana).at(0).first);
+    ASSERT_EQ("204", longPutsAtOnce(d, path, d.at("body-elements.xml"), ana).at(0).first);
     if (!DaemonFixture::kUnderThreadSanitizer) {
         EXPECT_TRUE(
             waitUntil([&] { return DaemonFixture::statusKiB(pid, "RssAnon:") - atStart < 8 * 1024; }, 10000));
@@ -3307,14 +3457,15 @@ TEST(DaemonLongAnswers, LargeRequestBodiesTakeAFewTimesTheirSizeAndTheirRoomInTh
         const long allocatedBefore = DaemonFixture::statusKiB(pid, "RssAnon:");
         const long before = DaemonFixture::statusKiB(pid, "VmRSS:");
         longResetPeak(pid);
-        const std::vector<std::pair<int, std::string>> answers = longPutsAtOnce(d, path, file, logins);
+        const std::vector<std::pair<std::string, std::string>> answers =
+            longPutsAtOnce(d, path, file, logins);
         const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
         ASSERT_EQ(logins.size(), answers.size()) << c.name;
         size_t taken = 0;
         for (const auto& answer : answers) {
-            taken += answer.first == 204 ? 1 : 0;
-            if (answer.first != 204) {
-                EXPECT_EQ(503, answer.first) << c.name << ": " << answer.second.substr(0, 300);
+            taken += answer.first == "204" ? 1 : 0;
+            if (answer.first != "204") {
+                EXPECT_EQ("503", answer.first) << c.name << ": " << answer.second.substr(0, 300);
                 EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", answer.second) << c.name;
             }
         }
