@@ -182,6 +182,12 @@ void XCParkedAnswer::LoopbackCall::noteConnection(int localPort) {
     m_ports.push_back(port);
 }
 
+bool XCParkedAnswer::LoopbackCall::isCallPort(uint16_t localPort) {
+    LoopbackCalls& calls = loopbackCalls();
+    std::lock_guard<std::mutex> guard(calls.mutex);
+    return calls.byPort.count(localPort) > 0;
+}
+
 void XCParkedAnswer::cut(Cut why) {
     m_cut = true;
     if (m_parked) {

@@ -132,8 +132,9 @@ public:
     static void setLimit(int limit);
     static const int kDefaultLimit = 64;
     // The bound of a pool of that many workers: four answers a worker (at
-    // least kLeastLimit), so that the threads of the process stay within
-    // five times the pool.
+    // least kLeastLimit), so that the workers of the server (the pool, the
+    // half of it lent to forwards, XCHttpConnectionLoop, and those of the
+    // parked answers) stay within five and a half times the pool.
     static int limitFor(int workerCount) {
         return workerCount * 4 > kLeastLimit ? workerCount * 4 : kLeastLimit;
     }
@@ -163,6 +164,9 @@ public:
         void noteConnection(int localPort);
         // An inner answer of the call gave way for the budget.
         bool gaveWayForBudget() const { return m_gaveWay.load(); }
+        // A call living now made a connection from 127.0.0.1 and that port
+        // (the connection loop serves its inner requests first).
+        static bool isCallPort(uint16_t localPort);
 
     private:
         friend class XCParkedAnswer;
