@@ -2663,6 +2663,9 @@ TEST_P(HttpServerForwardFloodTest, ForwardsAskedAtOnceLendWorkersOnlyWithinThePl
     std::atomic<int> mostThreads{0};
     std::atomic<int> innersHeld{0};
     ReleaseAtEnd atEnd{release, {}};
+    // The threads before the server's: its pool and listener thread come on
+    // top of them.
+    const int threadsBefore = baselineThreadCount();
     server.setLongAnswerTest(&asksLongAnswer);
     server.setForwardTest(&forwardsBack);
     ASSERT_TRUE(startServer(
@@ -2701,7 +2704,6 @@ TEST_P(HttpServerForwardFloodTest, ForwardsAskedAtOnceLendWorkersOnlyWithinThePl
             return echoHandler(socket, head);
         },
         kPool));
-    const int threadsAtStart = processThreadCount();
     std::vector<int> flood;
     for (int i = 0; i < kFlood; ++i) {
         const std::string target = "/outer?i=" + std::to_string(i) + "&f=length";
@@ -2734,7 +2736,7 @@ TEST_P(HttpServerForwardFloodTest, ForwardsAskedAtOnceLendWorkersOnlyWithinThePl
     EXPECT_LT(forwards.load(), kFlood);
     EXPECT_LE(mostForwards.load(), places);
     EXPECT_LE(mostLoans.load(), places);
-    EXPECT_LE(mostThreads.load() - threadsAtStart, places);
+    EXPECT_LE(mostThreads.load() - threadsBefore, kPool + 1 + places);
     release.store(true);
     for (int i = 0; i < kFlood; ++i) {
         const std::vector<httptest::Answer> answers =
