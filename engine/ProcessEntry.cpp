@@ -658,7 +658,7 @@ int runEngine() {
     setRemoteMirrorDeviceBound(static_cast<size_t>(testMilliseconds(kTestMirrorDeviceBoundVariable, 0)));
     // This run's id is made before anyone can ask for it.
     processStartId();
-    engine.setHttpCallback(dispatchHttpRequest, answerMayBeLong);
+    engine.setHttpCallback(dispatchHttpRequest, answerMayBeLong, answerIsForwarded);
     engine.startEngine(true);
     // The engine file's worker count (maxHTTPConnections, bounded as the
     // engine read it). Tests may shorten the HTTP read time-out.

@@ -1042,6 +1042,7 @@ bool XCEngineSupport::startHttpServer(int connectionLimit) {
     wideToUtf8(bannerUtf8, banner);
     m_httpServer->configure(m_httpCallback, bannerUtf8.data(), port, connectionLimit);
     m_httpServer->setLongAnswerTest(m_httpLongAnswers);
+    m_httpServer->setForwardTest(m_httpForwards);
     if (!m_httpServer->start(address, true)) {
         logMessage(LogErr, L"%s", httpStartFailureText().data());
         return false;

@@ -75,10 +75,13 @@ public:
     using XCInstancePointer<XCEngineSupport>::getInstance;
 
     // The request callback handed to the HTTP server at its next start, and
-    // its test of the heads that ask for long answers.
-    void setHttpCallback(XCHttpRequestCallback callback, XCHttpLongAnswerTest longAnswers = nullptr) {
+    // its tests of the heads that ask for long answers and of those that
+    // forward.
+    void setHttpCallback(XCHttpRequestCallback callback, XCHttpLongAnswerTest longAnswers = nullptr,
+                         XCHttpForwardTest forwards = nullptr) {
         m_httpCallback = callback;
         m_httpLongAnswers = longAnswers;
+        m_httpForwards = forwards;
     }
 
     // Reads the engine file (creating it with defaults when it is missing or
@@ -269,6 +272,7 @@ private:
     std::unique_ptr<EngineChargeAccessDirectory> m_chargeAccess;
     XCHttpRequestCallback m_httpCallback;
     XCHttpLongAnswerTest m_httpLongAnswers = nullptr;
+    XCHttpForwardTest m_httpForwards = nullptr;
     // The HTTP workers: the engine file's maxHTTPConnections when the server
     // can take it, else the default (a value it cannot take is named on
     // standard error at each load).

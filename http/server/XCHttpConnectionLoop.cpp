@@ -626,6 +626,11 @@ int XCHttpConnectionLoop::givenBackWaiting() {
     return static_cast<int>(m_givenBack.size());
 }
 
+int XCHttpConnectionLoop::queuedHeads() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return static_cast<int>(m_queue.size());
+}
+
 // A connection a worker closed frees its place: no other has to go for the
 // new one.
 bool XCHttpConnectionLoop::takeGivenBackMakesRoom(const uint32_t* sharePeer) {
@@ -633,6 +638,12 @@ bool XCHttpConnectionLoop::takeGivenBackMakesRoom(const uint32_t* sharePeer) {
     const int held = sharePeer != nullptr ? sharesHeldBy(*sharePeer) : 0;
     takeGivenBack();
     return sharePeer != nullptr ? sharesHeldBy(*sharePeer) < held : m_openCount.load() < open;
+}
+
+void XCHttpConnectionLoop::eraseFromQueue(std::deque<XCHttpClientConnection*>::iterator at) {
+    if ((*at)->loopbackCall)
+        --m_queuedCalls;
+    m_queue.erase(at);
 }
 
 bool XCHttpConnectionLoop::takeOutOfQueue(XCHttpClientConnection* c) {
@@ -643,7 +654,7 @@ bool XCHttpConnectionLoop::takeOutOfQueue(XCHttpClientConnection* c) {
     const auto queued = std::find(m_queue.begin(), m_queue.end(), c);
     if (queued == m_queue.end())
         return false;
-    m_queue.erase(queued);
+    eraseFromQueue(queued);
     c->where = XCHttpClientConnection::InLoop;
     noteTakeableHeads();
     if (fromLoopback(c))
@@ -964,12 +975,19 @@ void XCHttpConnectionLoop::admitWaitingBodies(uint64_t now) {
     }
 }
 
-bool XCHttpConnectionLoop::asksLongAnswer(const char* head, size_t length, std::string& login) const {
+bool XCHttpConnectionLoop::isLoopbackCall(const XCHttpClientConnection* c) {
+    return c->peer == htonl(INADDR_LOOPBACK) && XCParkedAnswer::LoopbackCall::isCallPort(c->peerPort);
+}
+
+bool XCHttpConnectionLoop::asksLongAnswer(const XCHttpClientConnection* c, const char* head, size_t length,
+                                          std::string& login) const {
     login.clear();
-    if (m_settings.longAnswerTest == nullptr)
+    if ((m_settings.longAnswerTest == nullptr && m_settings.forwardTest == nullptr) || isLoopbackCall(c))
         return false;
     XCHttpRequestHeader request;
-    if (!request.parse(head, static_cast<int32_t>(length)) || !m_settings.longAnswerTest(request))
+    if (!request.parse(head, static_cast<int32_t>(length)) ||
+        !((m_settings.longAnswerTest != nullptr && m_settings.longAnswerTest(request)) ||
+          (m_settings.forwardTest != nullptr && m_settings.forwardTest(request))))
         return false;
     // The user the head names: a long answer is made only once that login
     // has held, and a head whose login fails gives its place back at once
@@ -1108,11 +1126,14 @@ bool XCHttpConnectionLoop::leaveLongPlace(XCHttpClientConnection* c) {
 void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
     unlink(c);
     std::string login;
-    const bool longAnswer = asksLongAnswer(c->head.data(), c->head.size(), login);
+    const bool longAnswer = asksLongAnswer(c, c->head.data(), c->head.size(), login);
+    // The inner request of a loop-back call of this process: its caller
+    // holds a worker while it waits for it.
+    const bool call = isLoopbackCall(c);
     // Its place past the open limit, judged while the loop still owns it: a
     // head after more than one answer, or after one without a login, asks
-    // again.
-    c->queuedShort = !longAnswer && !c->loggedIn;
+    // again. An inner request never gives way.
+    c->queuedShort = !longAnswer && !c->loggedIn && !call;
     c->queuedRank = (c->answers > 1 || (c->answers == 1 && !bringsLogin(c->head.data(), c->head.size()))
                          ? 0
                          : static_cast<int>(KindCount)) +
@@ -1128,7 +1149,13 @@ void XCHttpConnectionLoop::queueForWorker(XCHttpClientConnection* c) {
         c->where = XCHttpClientConnection::Queued;
         c->longAnswer = longAnswer;
         c->longLogin.swap(login);
-        m_queue.push_back(c);
+        // Inner requests go before every other head, in the order they
+        // came: each one ends a forward that holds a worker.
+        c->loopbackCall = call;
+        if (call)
+            m_queue.insert(m_queue.begin() + m_queuedCalls++, c);
+        else
+            m_queue.push_back(c);
         if (longAnswer)
             ++m_queuedLong;
         noteTakeableHeads();
@@ -1176,7 +1203,7 @@ XCHttpClientConnection* XCHttpConnectionLoop::take(uint32_t waitMs, uint64_t gen
     if (it == m_queue.end())
         return nullptr;
     XCHttpClientConnection* c = *it;
-    m_queue.erase(it);
+    eraseFromQueue(it);
     if (c->longAnswer) {
         --m_queuedLong;
         takeLongPlace(c);
@@ -1226,7 +1253,7 @@ void XCHttpConnectionLoop::endLinger(int place) {
 
 bool XCHttpConnectionLoop::mayAnswerInPlace(XCHttpClientConnection* c, const char* head, size_t length) {
     std::string login;
-    const bool longAnswer = asksLongAnswer(head, length, login);
+    const bool longAnswer = asksLongAnswer(c, head, length, login);
     bool freed = false;
     bool inPlace = true;
     {
@@ -1455,7 +1482,9 @@ void XCHttpConnectionLoop::refuseOverdueHeads(uint64_t now) {
     std::vector<XCHttpClientConnection*> overdue;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        for (auto it = m_queue.begin();
+        // The inner requests of loop-back calls stand first, whenever they
+        // came; they take no place and wait for none.
+        for (auto it = m_queue.begin() + m_queuedCalls;
              m_queuedLong > 0 && it != m_queue.end() && elapsedMs(now, (*it)->queuedSinceMs) >= bound;) {
             XCHttpClientConnection* c = *it;
             if (!c->longAnswer) {
@@ -1527,6 +1556,7 @@ void XCHttpConnectionLoop::shutDown() {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_ended = true;
         queued.swap(m_queue);
+        m_queuedCalls = 0;
         m_queuedCount.store(0);
         m_queuedLong = 0;
         m_longByPeer.clear();

@@ -85,6 +85,9 @@ struct XCHttpClientConnection {
     // answers. Guarded by the loop's mutex.
     bool longAnswer = false;
     bool holdsLongPlace = false;
+    // The queued head is the inner request of a loop-back call of this
+    // process (XCParkedAnswer::LoopbackCall). Guarded by the loop's mutex.
+    bool loopbackCall = false;
     // The Digest user name the long head names (empty: none), and the one
     // the place held counts for. Guarded by the loop's mutex.
     std::string longLogin;
@@ -231,6 +234,18 @@ struct XCHttpClientConnection {
 // the others. The answers of the places go out in the order their heads
 // came.
 //
+// A head that forwards (Settings::forwardTest: its answer calls this server
+// back over the loop-back interface, XCWebToolsLoopback) takes such a
+// place too: each forward in progress holds its worker and lends the pool
+// one more for its inner request (XCHttpServerWorkerLoan), so that the
+// places bound the lent workers to half of the pool however many forwards
+// are asked, and one user's flood of them waits in the queue, not on
+// threads. The inner request of a loop-back call (its connection listed by
+// XCParkedAnswer::LoopbackCall before anything is sent on it) takes no
+// place and goes before every other head, and never gives way past the
+// open limit: its forward holds a place and waits for it, so it always
+// finds a worker, the one its forward lent at least.
+//
 // A refusal whose answer must wait (the pause before a refused login) is
 // held by the loop, not by a worker: the worker leaves the answer with the
 // connection, and the loop sends it when its time has come.
@@ -264,6 +279,10 @@ public:
         // chooses; null: none does. Quick, never waits; runs on the loop's
         // thread and on workers.
         bool (*longAnswerTest)(const XCHttpRequestHeader& head) = nullptr;
+        // Whether a head's answer calls this server back over the loop-back
+        // interface (a forward); null: none does. Quick, never waits; runs
+        // on the loop's thread and on workers.
+        bool (*forwardTest)(const XCHttpRequestHeader& head) = nullptr;
         // Tests: called on the loop's thread each time it is about to make
         // room for a new connection past a limit; null: nothing is.
         void (*beforeMakingRoom)() = nullptr;
@@ -378,6 +397,9 @@ public:
     // Connections the workers have given back that the loop has not taken
     // in yet.
     int givenBackWaiting();
+    // Heads in the ready queue, those waiting for a place of long answers
+    // included.
+    int queuedHeads();
     // A head had to wait for a worker and the pool has not been calm since.
     bool isPoolFull() const { return m_poolFull.load(); }
 
@@ -487,10 +509,16 @@ private:
     void sendRest(XCHttpClientConnection* c, uint64_t now);
     void sweepSending(uint64_t now);
     void queueForWorker(XCHttpClientConnection* c);
-    // Whether the head (whole, in bytes) asks for a long answer.
-    // Whether the head (whole, in bytes) asks for a long answer, and the
-    // Digest user name it names (empty: none).
-    bool asksLongAnswer(const char* head, size_t length, std::string& login) const;
+    // Whether the connection's head (whole, in bytes) takes a place of long
+    // answers (it asks for a long answer, or forwards, and is no inner
+    // request of a loop-back call), and the Digest user name it names
+    // (empty: none).
+    bool asksLongAnswer(const XCHttpClientConnection* c, const char* head, size_t length,
+                        std::string& login) const;
+    // The connection is one of a loop-back call of this process.
+    static bool isLoopbackCall(const XCHttpClientConnection* c);
+    // Under m_mutex: takes a head out of the queue.
+    void eraseFromQueue(std::deque<XCHttpClientConnection*>::iterator at);
     // Under m_mutex: the logins that hold places of long answers or whose
     // heads wait for one, the login given (empty: none) among them.
     int longLoginsWith(const std::string& login) const;
@@ -567,7 +595,10 @@ private:
     // Shared with the workers.
     std::mutex m_mutex;
     std::condition_variable m_ready;
+    // The inner requests of loop-back calls first (m_queuedCalls of them),
+    // then the other heads in the order they came.
     std::deque<XCHttpClientConnection*> m_queue;
+    int m_queuedCalls = 0;
     std::vector<XCHttpClientConnection*> m_givenBack;
     std::atomic<int> m_serving{0};
     // Lingering workers, without a lock (a worker lingers after most

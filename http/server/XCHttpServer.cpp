@@ -310,6 +310,11 @@ int XCHttpServer::getGivenBackWaitingCount() const {
     return listener && listener->loop ? listener->loop->givenBackWaiting() : 0;
 }
 
+int XCHttpServer::getQueuedHeadCount() const {
+    const std::shared_ptr<Listener> listener = currentListener();
+    return listener && listener->loop ? listener->loop->queuedHeads() : 0;
+}
+
 int XCHttpServer::getState() const {
     const std::shared_ptr<Listener> listener = currentListener();
     return listener ? listener->state.load() : STOPPED;
@@ -359,6 +364,7 @@ bool XCHttpServer::start(uint32_t addressNetworkOrder, bool threaded) {
     settings.workerCount = m_connectionLimit;
     settings.openLimit = m_openLimit;
     settings.longAnswerTest = m_longAnswerTest;
+    settings.forwardTest = m_forwardTest;
     settings.beforeMakingRoom = m_beforeMakingRoom;
     // The loop gathers every body a service would read; a longer one is
     // refused unread by the service.

@@ -17,6 +17,10 @@ typedef int (*XCHttpRequestCallback)(XCSocket& socket, XCHttpRequestHeader& head
 // Whether a head asks for an answer whose length the request chooses
 // (answerMayBeLong): at most half of the workers make such answers at once.
 typedef bool (*XCHttpLongAnswerTest)(const XCHttpRequestHeader& head);
+// Whether a head's answer calls the server back over the loop-back interface
+// (answerIsForwarded): such forwards take the places of long answers, so
+// that the workers lent to them stay within half of the pool.
+typedef bool (*XCHttpForwardTest)(const XCHttpRequestHeader& head);
 
 // The daemon's HTTP/1.1 server: one listener thread runs the connection
 // loop, which accepts TCP connections and reads their request heads without
@@ -86,6 +90,8 @@ public:
     // The test of heads that ask for long answers (null: none does); before
     // start.
     void setLongAnswerTest(XCHttpLongAnswerTest test) { m_longAnswerTest = test; }
+    // The test of heads that forward (null: none does); before start.
+    void setForwardTest(XCHttpForwardTest test) { m_forwardTest = test; }
     // Tests: a call on the connection loop's thread each time it is about
     // to make room for a new connection past a limit (null: none); before
     // start.
@@ -98,6 +104,9 @@ public:
     // Connections the workers have answered and given back that the loop
     // has not taken in yet.
     int getGivenBackWaitingCount() const;
+    // Heads waiting in the connection loop's queue, for a worker or for a
+    // place of long answers.
+    int getQueuedHeadCount() const;
 
     // Listens on the address (network byte order) and the port; port 0 takes
     // a port the system chooses, which getPort then gives. Threaded, the
@@ -149,6 +158,7 @@ private:
     // 0: XCSocket::kUnsentFilesLimit.
     uint64_t m_unsentFileBytes = 0;
     XCHttpLongAnswerTest m_longAnswerTest = nullptr;
+    XCHttpForwardTest m_forwardTest = nullptr;
     void (*m_beforeMakingRoom)() = nullptr;
     int m_readTimeoutMs;
     int m_overdueMs;
@@ -159,10 +169,13 @@ private:
 // long as the object lives. A worker that waits for an answer of its own
 // server (a loop-back call) holds one: the inner request then always finds
 // a worker, however many workers wait so, and the pool cannot lock itself
-// up. Nothing when no server of this process listens on the port. The extra
-// worker belongs to the server: when the loan ends it finishes the request
-// it may be serving and then ends, and the server joins it (at the latest
-// at its stop, which ends that request).
+// up. The loans stay bounded by what makes them: a forward holds a place of
+// long answers (at most half of the pool at once, XCHttpConnectionLoop), a
+// parked answer counts within XCParkedAnswer::limitFor. Nothing when no
+// server of this process listens on the port. The extra worker belongs to
+// the server: when the loan ends it finishes the request it may be serving
+// and then ends, and the server joins it (at the latest at its stop, which
+// ends that request).
 class XCHttpServerWorkerLoan {
 public:
     explicit XCHttpServerWorkerLoan(int port);

@@ -235,6 +235,12 @@ bool XCParkedAnswer::loopbackCallerHasLeft(uint16_t peerPort) {
            listed->second->m_caller->m_connection.socket.peerHasLeft();
 }
 
+bool XCParkedAnswer::LoopbackCall::isCallPort(uint16_t localPort) {
+    LoopbackCalls& calls = loopbackCalls();
+    std::lock_guard<std::mutex> guard(calls.mutex);
+    return calls.byPort.count(localPort) > 0;
+}
+
 void XCParkedAnswer::cut(Cut why) {
     m_cut = true;
     if (m_parked) {

@@ -132,8 +132,9 @@ public:
     static void setLimit(int limit);
     static const int kDefaultLimit = 64;
     // The bound of a pool of that many workers: four answers a worker (at
-    // least kLeastLimit), so that the threads of the process stay within
-    // five times the pool.
+    // least kLeastLimit), so that the workers of the server (the pool, the
+    // half of it lent to forwards, XCHttpConnectionLoop, and those of the
+    // parked answers) stay within five and a half times the pool.
     static int limitFor(int workerCount) {
         return workerCount * 4 > kLeastLimit ? workerCount * 4 : kLeastLimit;
     }
@@ -186,6 +187,9 @@ public:
         // of the exchange that makes the call has left, or when the server
         // has not told where the head stands.
         uint64_t headWaitUntil(uint64_t nowMs, int readMs) const;
+        // A call living now made a connection from 127.0.0.1 and that port
+        // (the connection loop serves its inner requests first).
+        static bool isCallPort(uint16_t localPort);
 
     private:
         friend class XCParkedAnswer;

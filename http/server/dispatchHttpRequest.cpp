@@ -431,6 +431,14 @@ bool answerMayBeLong(const XCHttpRequestHeader& head) {
     return longAnswer;
 }
 
+bool answerIsForwarded(const XCHttpRequestHeader& head) {
+    const int method = head.getMethod();
+    if (method != XCHttpRequestHeader::MethodGet && method != XCHttpRequestHeader::MethodPut &&
+        method != XCHttpRequestHeader::MethodPost)
+        return false;
+    return beginsWith(servedPath(head), "services/html5Api/") && !answerMayBeLong(head);
+}
+
 namespace {
 
 // The answers that may be long being made now: the last of them to end gives

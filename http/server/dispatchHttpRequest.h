@@ -40,6 +40,14 @@ XCHttpRoute routeOfRequestHead(const XCHttpRequestHeader& head, const XCSocket* 
 // others stay free for every other request.
 bool answerMayBeLong(const XCHttpRequestHeader& head);
 
+// Silent, from the head alone: a request of the browser client's API
+// (GET, PUT or POST services/html5Api/...) that asks for no long answer,
+// whose answer comes from the server's own services over the loop-back
+// interface (XCWebToolsLoopback), or is short. The HTTP server gives such
+// forwards the places of long answers, so that however many are asked the
+// workers lent to their inner requests stay within half of the pool.
+bool answerIsForwarded(const XCHttpRequestHeader& head);
+
 // Whether the request reads nothing that a reload frees (a GET of the
 // browser client's own files, html5/): it is served while a reload holds
 // the engine, holds no reload, and its answer may wait for its client

@@ -2613,6 +2613,149 @@ TEST_F(HttpServerTest, ALoopBackCallWithItsLentWorkerDoesNotFillThePool) {
     EXPECT_EQ(countOf(messages, "MAX CONNECTIONS REACHED"), 0u) << messages;
 }
 
+namespace {
+
+bool forwardsBack(const XCHttpRequestHeader& head) {
+    return std::string(head.getPath().data(), head.getPath().length()).rfind("/outer", 0) == 0;
+}
+
+void noteMost(std::atomic<int>& most, int now) {
+    int seen = most.load();
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+}
+
+// Forwards asked at once: the clients' addresses and Digest logins (empty:
+// none), the i-th forward from the i-th of each, round.
+struct ForwardFlood {
+    const char* name;
+    std::vector<const char*> from;
+    std::vector<std::string> logins;
+};
+
+void PrintTo(const ForwardFlood& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class HttpServerForwardFloodTest : public HttpServerTest,
+                                   public ::testing::WithParamInterface<ForwardFlood> {};
+
+} // namespace
+
+// Forwards (/outer) call the server back as the loop-back calls do: a
+// lent worker each, the inner connection listed before its head is sent,
+// and an inner request that asks for a long answer, held until released.
+// However many are asked at once, the forwards in progress, the lent
+// workers and the process's threads stay within the places of long answers
+// (half of the pool); the other forwards wait in the loop's queue without a
+// thread while another address's request is answered beside them; an
+// inner request never waits behind its forward's place, even with every
+// place held by forwards; and every forward is answered once released.
+TEST_P(HttpServerForwardFloodTest, ForwardsAskedAtOnceLendWorkersOnlyWithinThePlacesOfLongAnswers) {
+    const ForwardFlood& row = GetParam();
+    const int kPool = 4;
+    const int kFlood = 24;
+    const int places = XCHttpConnectionLoop::longAnswerPlacesOf(kPool);
+    std::atomic<bool> release{false};
+    std::atomic<int> forwards{0};
+    std::atomic<int> mostForwards{0};
+    std::atomic<int> mostLoans{0};
+    std::atomic<int> mostThreads{0};
+    std::atomic<int> innersHeld{0};
+    ReleaseAtEnd atEnd{release, {}};
+    // The threads before the server's: its pool and listener thread come on
+    // top of them.
+    const int threadsBefore = baselineThreadCount();
+    server.setLongAnswerTest(&asksLongAnswer);
+    server.setForwardTest(&forwardsBack);
+    ASSERT_TRUE(startServer(
+        [&](XCSocket& socket, XCHttpRequestHeader& head) {
+            const std::string path(head.getPath().data(), head.getPath().length());
+            if (forwardsBack(head)) {
+                noteMost(mostForwards, ++forwards);
+                {
+                    XCHttpServerWorkerLoan loan(server.getPort());
+                    noteMost(mostLoans, XCHttpServerWorkerLoan::activeCount());
+                    noteMost(mostThreads, processThreadCount());
+                    XCParkedAnswer::LoopbackCall call;
+                    const int inner = httptest::connectLoopback(server.getPort());
+                    struct sockaddr_in local;
+                    socklen_t length = sizeof local;
+                    if (inner >= 0 &&
+                        ::getsockname(inner, reinterpret_cast<struct sockaddr*>(&local), &length) == 0) {
+                        call.noteConnection(ntohs(local.sin_port));
+                        httptest::sendAll(inner, "GET /inner?long=1&f=length HTTP/1.1\r\n\r\n");
+                        httptest::readAnswers(inner, 1, kEventCeilingMs);
+                    }
+                    if (inner >= 0)
+                        ::close(inner);
+                }
+                --forwards;
+            } else if (path.rfind("/inner", 0) == 0) {
+                // Without a bound every forward is taken at once: then the
+                // inner requests go on as well.
+                ++innersHeld;
+                const uint64_t start = XCClock::monotonicMs();
+                while (!release.load() && forwards.load() < kFlood &&
+                       XCClock::monotonicMs() - start < kEventCeilingMs)
+                    XCClock::sleepMs(2);
+                --innersHeld;
+            }
+            return echoHandler(socket, head);
+        },
+        kPool));
+    std::vector<int> flood;
+    for (int i = 0; i < kFlood; ++i) {
+        const std::string target = "/outer?i=" + std::to_string(i) + "&f=length";
+        const std::string& login = row.logins[static_cast<size_t>(i) % row.logins.size()];
+        const int fd = atEnd.keep(httptest::connectLoopback(server.getPort(), row.from[i % row.from.size()]));
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(
+            httptest::sendAll(fd, "GET " + target + " HTTP/1.1\r\n" +
+                                      (login.empty() ? std::string()
+                                                     : "Authorization: Digest username=\"" + login +
+                                                           "\", realm=\"Telvaro\", nonce=\"n\", uri=\"" +
+                                                           target + "\", response=\"0\"\r\n") +
+                                      "\r\n"));
+        flood.push_back(fd);
+    }
+    // Every forward in progress, or the first inner request held and every
+    // other forward's head queued.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return forwards.load() >= kFlood ||
+                   (innersHeld.load() >= 1 && server.getQueuedHeadCount() + forwards.load() >= kFlood);
+        },
+        kEventCeilingMs));
+    const int other = atEnd.keep(httptest::connectLoopback(server.getPort(), "127.0.0.9"));
+    ASSERT_TRUE(httptest::sendAll(other, "GET /plain?f=length HTTP/1.1\r\n\r\n"));
+    const std::vector<httptest::Answer> beside =
+        httptest::parseAnswers(httptest::readAnswers(other, 1, kEventCeilingMs));
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_EQ(beside[0].body, "method=2 path=/plain?f=length body=\n");
+    EXPECT_LT(forwards.load(), kFlood);
+    EXPECT_LE(mostForwards.load(), places);
+    EXPECT_LE(mostLoans.load(), places);
+    EXPECT_LE(mostThreads.load() - threadsBefore, kPool + 1 + places);
+    release.store(true);
+    for (int i = 0; i < kFlood; ++i) {
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(flood[static_cast<size_t>(i)], 1, kEventCeilingMs));
+        ASSERT_EQ(answers.size(), 1u) << i;
+        EXPECT_EQ(answers[0].body, "method=2 path=/outer?i=" + std::to_string(i) + "&f=length body=\n");
+    }
+    EXPECT_LE(mostLoans.load(), places);
+    EXPECT_TRUE(waitUntil([] { return XCHttpServerWorkerLoan::activeCount() == 0; }, kEventCeilingMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HttpServerForwardFloodTest,
+    ::testing::Values(ForwardFlood{"OneAddressWithoutALogin", {"127.0.0.2"}, {""}},
+                      ForwardFlood{"OneLoginFromManyAddresses",
+                                   {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"},
+                                   {"viewer"}},
+                      ForwardFlood{"TwoUsersHoldingEveryPlace", {"127.0.0.2", "127.0.0.3"}, {"v1", "v2"}}));
+
 // Once the connection loop has ended, an idle worker's wait for a
 // connection ends only with its stop (wakeWorkers), not at once, so it does
 // not spin until it is stopped.
