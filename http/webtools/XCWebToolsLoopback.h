@@ -22,8 +22,11 @@ class XmlDocument;
 // user.
 //
 // The calling worker waits while another worker answers the inner request;
-// it holds a worker loan meanwhile (XCHttpServerWorkerLoan), so any number
-// of such calls at once finds a worker for its inner request.
+// it holds a worker loan meanwhile (XCHttpServerWorkerLoan), and the inner
+// request goes before every other head of the server's queue, so that each
+// call finds a worker for it; the forwards in progress, and so the loans,
+// are bounded by the places of long answers they take in the connection
+// loop (XCHttpConnectionLoop).
 //
 // What the answer holds counts in the budget of the answers in flight
 // (XCAnswerMemory), for the answer the calling thread serves: its text
