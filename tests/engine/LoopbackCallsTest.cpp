@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -332,7 +333,8 @@ protected:
         ASSERT_TRUE(m_engine->loadEngineCfg());
         m_engine->loadApplication();
         if (m_longAnswers)
-            m_engine->setHttpCallback(dispatchWithServerServices, everyInnerRequestIsLong);
+            m_engine->setHttpCallback(dispatchWithServerServices, everyInnerRequestIsLong,
+                                      m_forwardsTakePlaces ? answerIsForwarded : nullptr);
         else
             m_engine->setHttpCallback(dispatchLoopbackServices);
         if (m_unsentFileBytes > 0)
@@ -366,6 +368,9 @@ protected:
     // long answer (everyInnerRequestIsLong); the overdue time (0: the
     // default).
     bool m_longAnswers = false;
+    // The browser client's forwards take places of long answers, as the
+    // daemon's do.
+    bool m_forwardsTakePlaces = false;
     int m_overdueMs = 0;
 };
 
@@ -424,54 +429,43 @@ protected:
         EXPECT_TRUE(waitUntil([] { return g_heldBegun.load() == 1; }, 30000));
         return held;
     }
-    // Held behind an answer holding the place of long answers, whether the
-    // forward makes a call (its inner request waits in the queue) or is
-    // answered without one.
-    bool makesACall(const Html5Forward& forward) {
-        std::future<std::string> held = holdThePlace();
-        auto asked = std::async(std::launch::async, [this, forward] { return html5(forward); });
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                return XCParkedAnswer::loopbackHeadsQueued() == 1 ||
-                       asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-            },
-            30000));
-        const bool queued = XCParkedAnswer::loopbackHeadsQueued() == 1;
-        g_letHeldGo = true;
-        asked.get();
-        held.get();
-        return queued;
-    }
     // Asks every forward at once while held.xml holds the place of long
-    // answers, so that their inner requests wait in the queue, and lets it
-    // go once all of them have waited there for holdMs: what each got.
-    std::vector<std::pair<std::string, std::string>>
-    askedBehindAHeldAnswer(const std::vector<Html5Forward>& forwards, int holdMs) {
+    // answers, and lets it go once ready says so (given how many of the
+    // forwards have been answered meanwhile) or after holdMs: what each got
+    // and how many were answered while the place was held.
+    std::pair<std::vector<std::pair<std::string, std::string>>, int>
+    askedBesideAHeldAnswer(const std::vector<Html5Forward>& forwards, const std::function<bool(int)>& ready,
+                           int holdMs) {
         std::future<std::string> held = holdThePlace();
         std::vector<std::future<std::pair<std::string, std::string>>> asked;
         for (const Html5Forward& forward : forwards)
             asked.push_back(std::async(std::launch::async, [this, forward] { return html5(forward); }));
-        const int count = static_cast<int>(forwards.size());
-        EXPECT_TRUE(waitUntil([count] { return XCParkedAnswer::loopbackHeadsQueued() == count; }, 30000))
-            << XCParkedAnswer::loopbackHeadsQueued() << " of " << count << " queued";
-        const auto queued = std::chrono::steady_clock::now();
-        EXPECT_TRUE(waitUntil(
-            [&] { return std::chrono::steady_clock::now() - queued >= std::chrono::milliseconds(holdMs); },
-            holdMs + 60000));
+        const auto answered = [&] {
+            int count = 0;
+            for (auto& one : asked)
+                count += one.wait_for(std::chrono::seconds(0)) == std::future_status::ready ? 1 : 0;
+            return count;
+        };
+        waitUntil([&] { return ready(answered()); }, holdMs);
+        const int whileHeld = answered();
         g_letHeldGo = true;
         std::vector<std::pair<std::string, std::string>> got;
         for (auto& one : asked)
             got.push_back(one.get());
         held.get();
-        return got;
+        return {got, whileHeld};
     }
 };
 
-// The same with an overdue time of 8 s: a head waits in the queue for 4 s
-// at most.
+// The same with an overdue time of 8 s (a head waits in the queue for 4 s
+// at most) and the forwards taking places of long answers, as the
+// daemon's do.
 class LoopbackCallsBehindLongAnswersWithAQueueBoundTest : public LoopbackCallsBehindLongAnswersTest {
 protected:
-    LoopbackCallsBehindLongAnswersWithAQueueBoundTest() { m_overdueMs = 8000; }
+    LoopbackCallsBehindLongAnswersWithAQueueBoundTest() {
+        m_overdueMs = 8000;
+        m_forwardsTakePlaces = true;
+    }
 };
 
 // A server whose answers keep no rest in a file: a sender waits for its
@@ -697,41 +691,44 @@ TEST_F(LoopbackCallsWithoutRestFilesTest, AnInnerAnswerThatGaveWayForTheBudgetIs
     EXPECT_TRUE(waitUntil([] { return XCAnswerMemory::heldNow() == 0; }, 10000)) << XCAnswerMemory::heldNow();
 }
 
-// A forward whose inner request waits in the server's queue longer than
-// the call's read bound (behind an answer holding the one place of long
-// answers its user may take, as a flood of status trees holds them) is no
-// failure of the server behind: the call waits while its head is queued,
-// its bound counting from the head's beginning, and every forward of the
-// browser client's API answers as it does when nothing waits. The calls
-// gave up at their read bound and answered 502.
-TEST_F(LoopbackCallsBehindLongAnswersTest, AForwardWaitingInTheQueuePastItsReadBoundGetsItsAnswer) {
-    const int kReadMs = 1500;
-    XCWebToolsLoopback::setTimeouts(5000, kReadMs);
+// The inner request of a forward never waits behind its user's long
+// answers: while an answer holds the one place of long answers its user
+// may take (as a flood of status trees holds them), every forward of the
+// browser client's API is answered, as it is when nothing waits, its inner
+// request taking no place, however short the call's read bound. Inner
+// requests that waited for their user's places sat in the queue past the
+// call's read bound and answered 502, and two users holding every place
+// with forwards waited for each other.
+TEST_F(LoopbackCallsBehindLongAnswersTest, AForwardsInnerRequestNeverWaitsBehindItsUsersLongAnswers) {
+    XCWebToolsLoopback::setTimeouts(5000, 1500);
     const std::vector<Html5Forward> forwards = html5Forwards();
     std::vector<std::pair<std::string, std::string>> alone;
     for (const Html5Forward& forward : forwards) {
         alone.push_back(html5(forward));
         EXPECT_NE("502", alone.back().first) << forward.name << ": " << alone.back().second;
-        EXPECT_TRUE(makesACall(forward)) << forward.name << " was answered without a call";
     }
-    const std::vector<std::pair<std::string, std::string>> held =
-        askedBehindAHeldAnswer(forwards, 3 * kReadMs);
+    const int count = static_cast<int>(forwards.size());
+    const auto got = askedBesideAHeldAnswer(
+        forwards, [count](int answered) { return answered == count; }, 60000);
+    EXPECT_EQ(count, got.second) << "forwards answered while the place was held";
     for (size_t i = 0; i < forwards.size(); ++i)
-        EXPECT_EQ(alone[i], held[i]) << forwards[i].name;
+        EXPECT_EQ(alone[i], got.first[i]) << forwards[i].name;
     EXPECT_EQ(0, XCParkedAnswer::loopbackHeadsQueued());
 }
 
-// Past the queue's own bound (half of the overdue time) the server refuses
-// the waiting head 503 in words, and the forward answers that refusal: the
-// server is busy, not broken (502), and the forward's own exchange still
-// had the time to say so.
+// A forward takes a place of long answers itself: behind its user's answer
+// holding the only one, it waits in the queue, and past the queue's own
+// bound (half of the overdue time) the server refuses it 503 in words: the
+// server is busy, not broken (502).
 TEST_F(LoopbackCallsBehindLongAnswersWithAQueueBoundTest, AForwardWaitingPastTheQueuesBoundIsRefusedInWords) {
-    XCWebToolsLoopback::setTimeouts(5000, 1000);
     const std::vector<Html5Forward> forwards = html5Forwards();
-    const std::vector<std::pair<std::string, std::string>> held =
-        askedBehindAHeldAnswer(forwards, XCHttpConnectionLoop::queueBoundOf(8000) + 3000);
+    const int count = static_cast<int>(forwards.size());
+    const auto got = askedBesideAHeldAnswer(
+        forwards, [count](int answered) { return answered == count; },
+        XCHttpConnectionLoop::queueBoundOf(8000) + 60000);
+    EXPECT_EQ(count, got.second) << "forwards answered while the place was held";
     for (size_t i = 0; i < forwards.size(); ++i)
         EXPECT_EQ(std::make_pair(std::string("503"), std::string(XCHttpConnectionLoop::queueRefusal())),
-                  held[i])
+                  got.first[i])
             << forwards[i].name;
 }
