@@ -194,6 +194,9 @@ public:
     // connection, another device, communication disabled).
     static bool isAnsweringStatus(int status);
     bool isRemoteAnswering() { return isAnsweringStatus(getStatus()); }
+    // The base's; notes whether it is the status of a start (4), which no
+    // exchange with the remote server has told (statusUntold).
+    bool setStatus(int status) override;
     bool isRemoteServerSilent() override { return getStatus() == STATUS_TIMEOUT || lastCallWentUnanswered(); }
     // The HTTP status of the remote server's refusal of the login (401,
     // 403) while the driver's status is STATUS_REFUSED; 0 otherwise.
@@ -898,6 +901,11 @@ protected:
     // A reader asked for values nobody asked for lately, or a values pass
     // has more to ask: the next refresh step comes without its pause.
     std::atomic<bool> demandPending{false};
+    // The driver's status is the status of a start (4), set before any
+    // exchange with the remote server told it (setStatus); a new driver's
+    // is. Its own status, and a remote device's that stands for it, then
+    // read as no value: 4 is no state of the remote server's.
+    std::atomic<bool> statusUntold{true};
     // The last view documents the remote server answered, by request path
     // (at most kKeptViews): drawn while it is out of reach (views and
     // variable selections).

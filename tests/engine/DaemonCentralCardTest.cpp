@@ -103,8 +103,9 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
 
     // The central restarted while the building hangs: from its first
     // answer every service gives the meter as the building last gave it,
-    // marked as not answering (not initialised, then out of reach), never
-    // as answering.
+    // marked as not answering (no status until the central has told the
+    // building out of reach, then out of reach), never as answering nor
+    // with the status of a start (4), which the building did not give.
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
     Resumed resumed{chain.buildingPid};
     EXPECT_EQ(a.stop(chain.centralPid), 0);
@@ -116,6 +117,9 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
     std::set<std::string> statuses;
     EXPECT_TRUE(waitUntil(
         [&] {
+            // The building's status first, from the central's first answer.
+            const std::string building = cardValue(a, "SiteA.STATUS");
+            statuses.insert(building);
             const CardSample sample = CardSample::take(a);
             ++samples;
             if (!sample.fault().empty())
@@ -123,7 +127,7 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
             const std::string json =
                 centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.DemoMeter").body;
             statuses.insert(cardJsonValue(json, "SiteA.Meter.STATUS"));
-            return cardValue(a, "SiteA.STATUS") == "34.000000";
+            return building == "34.000000";
         },
         DaemonFixture::kChainMs))
         << cardValue(a, "SiteA.STATUS");
@@ -136,6 +140,7 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
     EXPECT_GT(samples, 0);
     EXPECT_EQ(faults, "");
     EXPECT_EQ(statuses.count("1.000000"), 0u) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(statuses.count("4.000000"), 0u) << ::testing::PrintToString(statuses);
     const std::string away =
         centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.DemoMeter").body;
     EXPECT_EQ(cardJsonValue(away, "SiteA.Meter.STATUS"), "34.000000") << away;

@@ -1027,3 +1027,45 @@ TEST(RemoteEngineMirror, MirroredVariablesAreDescribedAsTheBuildingAnswersThem) 
         EXPECT_NE(std::string(info.description).find(c.name), std::string::npos) << info.description;
     }
 }
+
+// The driver's own status is the building's reach as the driver last told
+// it, through a rebuild of its table too (a new table's status is that of a
+// start, 4, which no answer of the building gave); until an exchange has
+// told it, it reads as no value, and so does a device's status that stands
+// for it (one the building has not given yet).
+TEST(RemoteEngineMirror, TheStatusOfTheBuildingIsWhatWasToldOfItThroughARebuild) {
+    RemoteMirroredBuilding building;
+    ChargeTestSettings settings(building.peer.folder.at("cfg"));
+    ASSERT_TRUE(building.start()) << building.peer.log();
+    RemoteMirrorDriver& driver = building.driver;
+    // The status and value each name reads: "-" when it has none.
+    const auto read = [&](const wchar_t* name) {
+        XCDriver::VariableHandle handle = 0;
+        if (!driver.getVariableHandle(name, handle))
+            return std::string("(none)");
+        XCValue value;
+        const bool valid =
+            driver.getVariableStatusByHandle(handle) != 0 && driver.getVariableValueByHandle(handle, value);
+        driver.releaseVariableHandle(handle);
+        return valid ? std::to_string(static_cast<int>(value.getDouble())) : std::string("-");
+    };
+    const struct {
+        int told;
+        const char* shown;
+    } cases[] = {{XCDriver::STATUS_OK, "1"},
+                 {XCDriver::STATUS_TIMEOUT, "34"},
+                 {XCDriver::STATUS_REFUSED, "2050"},
+                 {XCDriver::STATUS_NOINIT, "-"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        driver.setStatus(c.told);
+        for (int rebuilt = 0; rebuilt < 2; ++rebuilt) {
+            SCOPED_TRACE(rebuilt == 0 ? "as told" : "after a rebuild");
+            EXPECT_EQ(read(L"STATUS"), c.shown);
+            // DEV2's status was never given: the driver's stands for it.
+            EXPECT_EQ(read(L"DEV2.STATUS"), c.shown) << "DEV2.STATUS";
+            EXPECT_EQ(driver.getStatus(), c.told);
+            ASSERT_EQ(driver.resynchronizeConfiguration(), 2);
+        }
+    }
+}
