@@ -460,6 +460,11 @@ public:
     static void collectDeviceIds(const XmlNode* element, std::vector<XCWString>& ids);
     void writeViewXml(XCString& out, const XCWString& id, std::map<XCWString, XCString>& images) override;
     int readMirroredDeviceInformation(const XCWString& id) override;
+    int findMirroredDevice(const XCWString& id, XmlDocument& out) override;
+    // The device the id names as the building names it (its name or id):
+    // what follows this driver's id or name and a dot; empty for any other
+    // id.
+    XCWString remotePartOf(const XCWString& id) const;
     int writeImagesStatusXml(XCString& out) override;
     bool writeDevicesXml(XCString& out, bool byDriver) override;
     void writeImagesXml(XmlDocument& out) override;
@@ -490,8 +495,11 @@ public:
     // device of its variables, or of its selection tree).
     bool isForwardableDevice(const XCWString& remoteName);
     // Whether the building has given none of its configuration yet (no
-    // variables, no device list, none kept on the card): mirroring, while
-    // that lasts any name under this driver may be one of its devices.
+    // variables, none kept on the card, and no configuration check of this
+    // run has held): mirroring, while that lasts any name under this driver
+    // may be one of its devices. Its device list, read before its
+    // configuration at a first start, does not tell which devices are
+    // mirrored.
     bool buildingDevicesUnread();
     // The view of the remote device the local id ("<driver>.<device>")
     // names, rewritten to local names; false for an id without "." or a
@@ -936,6 +944,13 @@ protected:
     // deviceInfoDoc holds the building's whole list as it last gave it (read,
     // or restored from the card), not only devices asked for on the spot.
     std::atomic<bool> deviceInfoWhole{false};
+    // A configuration check of this run has held (checkRemoteConfiguration):
+    // the remote server's configuration is mirrored as it gave it.
+    std::atomic<bool> configurationGiven{false};
+    // The mirrored devices the building answered without since its whole
+    // list was read (readMirroredDeviceInformation asked each once: added
+    // there since, or refused); guarded by devicesMutex.
+    std::set<XCWString> undescribedDevices;
     // The status with which the remote server refused the last listener
     // registration it answered (a 4xx); 0 once one is taken.
     std::atomic<int> listenerRefusal{0};

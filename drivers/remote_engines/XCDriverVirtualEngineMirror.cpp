@@ -877,6 +877,7 @@ bool XCDriverVirtualEngine::checkRemoteConfiguration() {
             setStatus(STATUS_OK);
             identifyFirst = true;
         }
+        configurationGiven.store(true);
         errorCount = 0;
         nextConfigCheck = nextConfigCheck + configCheckPeriod;
         configCheckDue = false;

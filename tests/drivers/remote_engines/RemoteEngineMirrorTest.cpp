@@ -1069,3 +1069,44 @@ TEST(RemoteEngineMirror, TheStatusOfTheBuildingIsWhatWasToldOfItThroughARebuild)
         }
     }
 }
+
+// A device the mirror holds that the building's whole list of devices
+// lacks (added there since the list was read) is described as the building
+// describes it when its information is first asked: asked of the building
+// then, once, not left out until the list is read again; one the building
+// answers without is asked once until then.
+TEST(RemoteEngineMirror, AMirroredDeviceMissingFromTheReadListIsAskedOfTheBuildingOnce) {
+    RemoteMirroredBuilding building;
+    ChargeTestSettings settings(building.peer.folder.at("cfg"));
+    ASSERT_TRUE(building.start()) << building.peer.log();
+    RemoteMirrorDriver& driver = building.driver;
+    const RemoteMirrorPeer& peer = building.peer;
+    // The list the building gave last: A1 alone.
+    peer.serve("devices.xml", "<devices><device><id>A1</id></device></devices>");
+    peer.serve("deviceInfo.xml@A1", "<devices><device><id>A1</id><name>A1</name></device></devices>");
+    ASSERT_TRUE(driver.refreshDevices()) << peer.log();
+    const auto described = [&](const wchar_t* id) {
+        std::map<XCWString, XCString> images;
+        XCString view;
+        driver.writeViewXml(view, XCWString(id), images);
+        return std::string(view.data() != nullptr ? view.data() : "");
+    };
+    ASSERT_NE(described(L"ENG1.A1"), "");
+    ASSERT_EQ(described(L"ENG1.DEV2"), "");
+    const struct {
+        const char* answer;
+        bool listed;
+    } cases[] = {{"<devices/>", false},
+                 {"<devices><device><id>DEV2</id><name>DEV2</name></device></devices>", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        peer.serve("deviceInfo.xml@DEV2", c.answer);
+        ASSERT_TRUE(driver.refreshDevices()) << peer.log();
+        const int asked = peer.count("deviceInfo.xml?id=DEV2");
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(driver.readMirroredDeviceInformation(XCWString(L"ENG1.DEV2")), 200);
+        EXPECT_EQ(peer.count("deviceInfo.xml?id=DEV2"), asked + 1) << peer.log();
+        EXPECT_EQ(described(L"ENG1.DEV2").find("<name>ENG1.DEV2</name>") != std::string::npos, c.listed)
+            << described(L"ENG1.DEV2");
+    }
+}
