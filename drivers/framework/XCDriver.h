@@ -617,6 +617,22 @@ public:
     // server's answer to that request (0: none; 503: its configuration is
     // still being read). Always 200 here.
     virtual int readMirroredDeviceInformation(const XCWString& id) { return 200; }
+    // Whether the id names a device of this driver, for the requests that
+    // list a device's values, variables or state; out is a new document.
+    // 200 when it does: for a remote engine's mirrored device (the engine's
+    // id or name, a dot and the building's name or id of it) with out's
+    // root "device" holding "name" (its name here, "<engine>.<name>") and,
+    // where the building gave them, "type" and "description"; for any other
+    // id with out left empty. 404 when the engine knows its building's
+    // devices and none is named so. While the engine has not read its
+    // building's devices yet, why: 0 the building does not answer, 503 its
+    // devices are being read, 401 or 403 it refuses the engine's login.
+    // Always 200, out left empty, here.
+    virtual int findMirroredDevice(const XCWString& id, XmlDocument& out) {
+        (void)id;
+        (void)out;
+        return 200;
+    }
     // Writes the driver's own device groups into node (remote engines);
     // 0, writing nothing, here.
     virtual int writeGroupsXml(XmlNode* node) { return 0; }

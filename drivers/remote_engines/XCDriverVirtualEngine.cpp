@@ -449,6 +449,7 @@ int XCDriverVirtualEngine::runStart() {
     setStatus(STATUS_NOINIT);
     setSavePeriod(XCTimeSpan(0, 0, 0, 60, 0, 0));
     configCheckDue = true;
+    configurationGiven.store(false);
     nextStatusTreeRefresh.setToNowUtc();
     nextListenerRegistration.setToNowUtc();
     listenerFailures = 0;

@@ -194,6 +194,9 @@ public:
     // connection, another device, communication disabled).
     static bool isAnsweringStatus(int status);
     bool isRemoteAnswering() { return isAnsweringStatus(getStatus()); }
+    // The base's; notes whether it is the status of a start (4), which no
+    // exchange with the remote server has told (statusUntold).
+    bool setStatus(int status) override;
     bool isRemoteServerSilent() override { return getStatus() == STATUS_TIMEOUT || lastCallWentUnanswered(); }
     // The HTTP status of the remote server's refusal of the login (401,
     // 403) while the driver's status is STATUS_REFUSED; 0 otherwise.
@@ -457,6 +460,11 @@ public:
     static void collectDeviceIds(const XmlNode* element, std::vector<XCWString>& ids);
     void writeViewXml(XCString& out, const XCWString& id, std::map<XCWString, XCString>& images) override;
     int readMirroredDeviceInformation(const XCWString& id) override;
+    int findMirroredDevice(const XCWString& id, XmlDocument& out) override;
+    // The device the id names as the building names it (its name or id):
+    // what follows this driver's id or name and a dot; empty for any other
+    // id.
+    XCWString remotePartOf(const XCWString& id) const;
     int writeImagesStatusXml(XCString& out) override;
     bool writeDevicesXml(XCString& out, bool byDriver) override;
     void writeImagesXml(XmlDocument& out) override;
@@ -487,8 +495,11 @@ public:
     // device of its variables, or of its selection tree).
     bool isForwardableDevice(const XCWString& remoteName);
     // Whether the building has given none of its configuration yet (no
-    // variables, no device list, none kept on the card): mirroring, while
-    // that lasts any name under this driver may be one of its devices.
+    // variables, none kept on the card, and no configuration check of this
+    // run has held): mirroring, while that lasts any name under this driver
+    // may be one of its devices. Its device list, read before its
+    // configuration at a first start, does not tell which devices are
+    // mirrored.
     bool buildingDevicesUnread();
     // The view of the remote device the local id ("<driver>.<device>")
     // names, rewritten to local names; false for an id without "." or a
@@ -898,6 +909,11 @@ protected:
     // A reader asked for values nobody asked for lately, or a values pass
     // has more to ask: the next refresh step comes without its pause.
     std::atomic<bool> demandPending{false};
+    // The driver's status is the status of a start (4), set before any
+    // exchange with the remote server told it (setStatus); a new driver's
+    // is. Its own status, and a remote device's that stands for it, then
+    // read as no value: 4 is no state of the remote server's.
+    std::atomic<bool> statusUntold{true};
     // The last view documents the remote server answered, by request path
     // (at most kKeptViews): drawn while it is out of reach (views and
     // variable selections).
@@ -928,6 +944,13 @@ protected:
     // deviceInfoDoc holds the building's whole list as it last gave it (read,
     // or restored from the card), not only devices asked for on the spot.
     std::atomic<bool> deviceInfoWhole{false};
+    // A configuration check of this run has held (checkRemoteConfiguration):
+    // the remote server's configuration is mirrored as it gave it.
+    std::atomic<bool> configurationGiven{false};
+    // The mirrored devices the building answered without since its whole
+    // list was read (readMirroredDeviceInformation asked each once: added
+    // there since, or refused); guarded by devicesMutex.
+    std::set<XCWString> undescribedDevices;
     // The status with which the remote server refused the last listener
     // registration it answered (a 4xx); 0 once one is taken.
     std::atomic<int> listenerRefusal{0};

@@ -130,14 +130,10 @@ const ForwardTypeBit kForwardTypeBits[] = {
 } // namespace
 
 bool XCDriverVirtualEngine::buildingDevicesUnread() {
-    if (!automaticVars)
+    if (!automaticVars || configurationGiven.load())
         return false;
     CSyncLock lock(&driverMutex);
-    if (!lockOrReport(lock, L"variable") || !remoteVariables.empty())
-        return false;
-    lock.unlock();
-    CSyncLock hold(&devicesMutex);
-    return hold.lock(CSyncObject::WAIT_FOREVER) && !devicesDoc.hasRoot();
+    return lockOrReport(lock, L"variable") && remoteVariables.empty();
 }
 
 bool XCDriverVirtualEngine::isForwardableDevice(const XCWString& remoteName) {

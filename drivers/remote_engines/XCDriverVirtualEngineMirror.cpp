@@ -25,6 +25,8 @@
 #include "foundation/xml/ResolveTextXml.h"
 #include "foundation/xml/XmlNode.h"
 #include "model/tables/XCDriverVars.h"
+#include "model/tables/packVariableCode.h"
+#include "model/variables/XCVSVariable.h"
 
 namespace {
 
@@ -815,6 +817,9 @@ int XCDriverVirtualEngine::resynchronizeConfiguration() {
         return 3;
     // The rebuilt devices begin with the times of their last readings.
     keepLastReadingsInAux();
+    // The driver's own status is the remote server's reach as last told,
+    // not the status of a new table (4): the server answered this check.
+    const int status = getStatus();
     // No reader is inside the driver while its variables are replaced.
     acquireAllUses();
     CSyncLock lock(&driverMutex);
@@ -831,6 +836,9 @@ int XCDriverVirtualEngine::resynchronizeConfiguration() {
     remoteRecordPeriods.clear();
     clearVariables();
     getVariables()->createVariables();
+    if (XCVSVariable* own = findVariableByCode(kCodeStatus))
+        if (status != 0)
+            own->setValueInt(status);
     importAutomaticVariables();
     restoreLastReadingsLocked();
     applyMirroredDisplayFormats();
@@ -869,6 +877,7 @@ bool XCDriverVirtualEngine::checkRemoteConfiguration() {
             setStatus(STATUS_OK);
             identifyFirst = true;
         }
+        configurationGiven.store(true);
         errorCount = 0;
         nextConfigCheck = nextConfigCheck + configCheckPeriod;
         configCheckDue = false;

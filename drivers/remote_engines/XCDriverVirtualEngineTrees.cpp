@@ -652,6 +652,7 @@ bool XCDriverVirtualEngine::refreshDevices() {
         devicesDoc.createRoot(L"devices")->copyFrom(*devices.getRoot());
         deviceInfoDoc.createRoot(L"devices")->copyFrom(*infoRoot);
         deviceInfoWhole.store(true);
+        undescribedDevices.clear();
         // A batch not answered keeps the reload asked for; one the remote
         // server answered without the information is its answer until its
         // devices or rights change.
@@ -669,11 +670,7 @@ bool XCDriverVirtualEngine::refreshDevices() {
     return complete;
 }
 
-int XCDriverVirtualEngine::readMirroredDeviceInformation(const XCWString& id) {
-    if (!automaticVars)
-        return 200;
-    // The device as the building names it: the id after this driver's id
-    // or name.
+XCWString XCDriverVirtualEngine::remotePartOf(const XCWString& id) const {
     XCWString remote;
     for (const XCWString& head : {getId(), getName()}) {
         const XCWString prefix = remoteJoin(head, XCWString());
@@ -681,6 +678,62 @@ int XCDriverVirtualEngine::readMirroredDeviceInformation(const XCWString& id) {
             std::wcsncmp(id.data(), prefix.data(), static_cast<size_t>(prefix.length())) == 0)
             remote.assignTail(id, prefix.length());
     }
+    return remote;
+}
+
+int XCDriverVirtualEngine::findMirroredDevice(const XCWString& id, XmlDocument& out) {
+    const XCWString remote = remotePartOf(id);
+    if (remote.isEmpty())
+        return 200;
+    if (!isForwardableDevice(remote)) {
+        // Before the building has given its configuration any name under
+        // this driver may be one of its devices: said as what keeps it
+        // unknown, never as no such device.
+        if (!buildingDevicesUnread())
+            return 404;
+        if (const int refused = remoteRefusedStatus())
+            return refused;
+        return isRemoteServerSilent() ? 0 : 503;
+    }
+    XCWString name = remoteJoin(getName(), remote);
+    XCWString type, description;
+    XmlDocument selected;
+    if (writeRemoteDeviceXml(remote, selected) && selected.getRoot() != nullptr) {
+        const XCWString listed = remoteChildText(selected.getRoot(), L"name");
+        if (!listed.isEmpty())
+            name = listed;
+        type = remoteChildText(selected.getRoot(), L"driver");
+    }
+    {
+        // The building's own description of the device, by its id or name.
+        CSyncLock hold(&devicesMutex);
+        if (hold.lock(CSyncObject::WAIT_FOREVER)) {
+            XmlNode* root = deviceInfoDoc.getRoot();
+            const XmlNode* device = remoteChildWith(root, L"device", L"id", remoteJoin(getId(), remote));
+            if (device == nullptr)
+                device = remoteChildWith(root, L"device", L"name", remote);
+            if (device != nullptr) {
+                description = remoteChildText(device, L"description");
+                if (type.isEmpty())
+                    type = remoteChildText(device, L"type");
+            }
+        }
+    }
+    XmlNode* root = out.createRoot(L"device");
+    root->setChildText(L"name", name);
+    if (!type.isEmpty())
+        root->setChildText(L"type", type);
+    if (!description.isEmpty())
+        root->setChildText(L"description", description);
+    return 200;
+}
+
+int XCDriverVirtualEngine::readMirroredDeviceInformation(const XCWString& id) {
+    if (!automaticVars)
+        return 200;
+    // The device as the building names it: the id after this driver's id
+    // or name.
+    const XCWString remote = remotePartOf(id);
     if (remote.isEmpty())
         return 200;
     // The building's variables come with its configuration, read before
@@ -690,11 +743,15 @@ int XCDriverVirtualEngine::readMirroredDeviceInformation(const XCWString& id) {
         if (lockOrReport(lock, L"variable") && remoteVariables.empty())
             return getStatus() == STATUS_TIMEOUT ? 0 : 503;
     }
+    // A device the mirror holds that the building's whole list lacks was
+    // added there since the list was read: it is asked as one not read yet,
+    // once until the list is read again.
+    const bool mirrored = isForwardableDevice(remote);
     const auto known = [&] {
         XmlNode* root = deviceInfoDoc.getRoot();
-        return deviceInfoWhole.load() ||
-               remoteChildWith(root, L"device", L"id", remoteJoin(getId(), remote)) != nullptr ||
-               remoteChildWith(root, L"device", L"name", remote) != nullptr;
+        return remoteChildWith(root, L"device", L"id", remoteJoin(getId(), remote)) != nullptr ||
+               remoteChildWith(root, L"device", L"name", remote) != nullptr ||
+               (deviceInfoWhole.load() && (!mirrored || undescribedDevices.count(remote) != 0));
     };
     {
         CSyncLock hold(&devicesMutex);
@@ -712,8 +769,14 @@ int XCDriverVirtualEngine::readMirroredDeviceInformation(const XCWString& id) {
     const XmlNode* device = answer.hasRoot() ? answer.getRoot()->findNode(L"device") : nullptr;
     // A building that answers without the device has said what it holds
     // of it, as its whole list would.
-    if (device == nullptr)
-        return status == 200 || settledRefusal(status) ? 200 : status;
+    if (device == nullptr) {
+        if (status != 200 && !settledRefusal(status))
+            return status;
+        CSyncLock hold(&devicesMutex);
+        if (hold.lock(CSyncObject::WAIT_FOREVER))
+            undescribedDevices.insert(remote);
+        return 200;
+    }
     prefixDeviceIds(answer.getRoot());
     CSyncLock hold(&devicesMutex);
     if (!hold.lock(CSyncObject::WAIT_FOREVER))

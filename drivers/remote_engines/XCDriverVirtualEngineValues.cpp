@@ -181,6 +181,12 @@ void XCDriverVirtualEngine::awaitFirstValue(XCVSVariableRemote* remote) {
                          [&] { return isFreshValue(remote, getTickCountMs()) || !answering(); });
 }
 
+bool XCDriverVirtualEngine::setStatus(int status) {
+    const bool set = XCDriverDeviceBaseHttp::setStatus(status);
+    statusUntold.store(status == STATUS_NOINIT);
+    return set;
+}
+
 bool XCDriverVirtualEngine::isMirroredOwn(const XCVSVariableRemote* remote, const wchar_t* name) {
     if (remote == nullptr)
         return false;
@@ -238,8 +244,13 @@ int XCDriverVirtualEngine::getVariableStatus(XCVSVariable* variable) {
     // A value the remote server did not answer lately is no value: the
     // building server may have changed it or gone away meanwhile.
     XCVSVariableRemote* remote = engineRemoteOf(variable);
+    // The driver's own status, and a remote device's that stands for it,
+    // is no value before an exchange has told it: nothing of the remote
+    // server is known then, and 4 is no state of that server's.
     if (XCVSVariable* status = unreachedStatusOf(remote))
-        return XCDriverDeviceBaseHttp::getVariableStatus(status);
+        return statusUntold.load() ? 0 : XCDriverDeviceBaseHttp::getVariableStatus(status);
+    if (remote == nullptr && variable->getCode() == kCodeStatus && statusUntold.load())
+        return 0;
     if (isStaleValue(remote))
         return 0;
     return XCDriverDeviceBaseHttp::getVariableStatus(variable);
@@ -258,7 +269,13 @@ bool XCDriverVirtualEngine::getVariableValue(XCVSVariable* variable, XCValue& ou
         return false;
     touchVariable(variable);
     XCVSVariableRemote* remote = engineRemoteOf(variable);
-    if (XCVSVariable* status = unreachedStatusOf(remote))
+    const bool ownStatus = remote == nullptr && variable->getCode() == kCodeStatus;
+    XCVSVariable* status = unreachedStatusOf(remote);
+    if ((status != nullptr || ownStatus) && statusUntold.load()) {
+        out = XCValue();
+        return false;
+    }
+    if (status != nullptr)
         return XCDriverDeviceBaseHttp::getVariableValue(status, out);
     if (isStaleValue(remote)) {
         out = XCValue();

@@ -355,9 +355,14 @@ int XCProcessHttpRequestGetDevices::answerDeviceState() {
     const bool all = devicesParam(getUriParams(), L"type", L"").equals(L"ALL");
     XmlDocument state;
     const int written = driver.get()->writeDeviceStateXmlFor(state, all, id);
-    // A device of a remote engine whose server gave no state.
-    if (written == 0 && !(driver.get()->getName() == id) && !(driver.get()->getId() == id))
-        return answerUnknownDevice(id);
+    // A device of a remote engine whose server gave no state: one its
+    // building does not have, or, while the building's devices are not read
+    // yet, one that may be there, which the answer says.
+    if (written == 0 && !(driver.get()->getName() == id) && !(driver.get()->getId() == id)) {
+        const int known = listedDeviceStatus(id, driver);
+        return known == 200 || known == 404 ? answerUnknownDevice(id)
+                                            : answerDeviceInformationUnread(known, "listed");
+    }
     const int flags =
         XCHttpResponse::FlagNoCache |
         (getRequestHeader()->acceptsDeflate() ? XCHttpResponse::FlagDeflate : XCHttpResponse::FlagChunked);

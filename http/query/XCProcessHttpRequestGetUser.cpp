@@ -193,18 +193,33 @@ int XCProcessHttpRequestGetUser::answerDeviceInfo() {
     for (const ListedDevice& listed : devices) {
         XCDriver* driver = listed.device.get();
         const XCWString name = driver->getName();
+        // A remote engine's mirrored device is listed as its building
+        // describes it, named as it is known here, with its own variables
+        // (as its values and variable information list them); any other
+        // device as its driver describes itself.
+        XmlDocument mirrored;
+        driver->findMirroredDevice(listed.id, mirrored);
+        const XmlNode* described = mirrored.getRoot();
+        const auto describedText = [described](const wchar_t* element) {
+            XCWString text;
+            described->getChildText(text, element, L"");
+            return text;
+        };
+        const XCWString type = described != nullptr ? describedText(L"type") : XCWString(driver->getType());
         writeTag("device");
-        writeElementWide("id", name.data());
-        writeElementWide("description", driver->getDescription().data());
-        const XCWString type(driver->getType());
+        writeElementWide("id", (described != nullptr ? describedText(L"name") : name).data());
+        writeElementWide(
+            "description",
+            (described != nullptr ? describedText(L"description") : driver->getDescription()).data());
         writeElementWide("type", type.data());
         const DriverSettings* settings = DriverSettings::getInstance();
-        if (settings != nullptr)
+        if (settings != nullptr && !type.isEmpty())
             writeElementWide("typeDescription", settings->getDriverDisplayNameByType(type).data());
         // The driver's own information is XML it wrote itself; it goes out
         // as it stands (and is converted with the rest in JSON mode).
         XCString info;
-        if ((withChilds ? driver->writeExtraInfoXml(info) : driver->writeDeviceInfoXml(info)) &&
+        if (described == nullptr &&
+            (withChilds ? driver->writeExtraInfoXml(info) : driver->writeDeviceInfoXml(info)) &&
             !info.isEmpty())
             writeRaw(info.data());
         for (const XCWString& variableName : *listed.names) {
@@ -212,12 +227,12 @@ int XCProcessHttpRequestGetUser::answerDeviceInfo() {
             if (!driver->getVariableHandle(variableName.data(), handle))
                 continue;
             VariableInfo variable;
+            XCWString qualified;
+            joinDotted(name, variableName, qualified);
             if (driver->getVariableInfoByHandle(handle, variable) &&
-                (!filter || userFlagsOf(variable).meets(mask))) {
-                XCWString qualified;
-                joinDotted(name, variableName, qualified);
+                (!filter || userFlagsOf(variable).meets(mask)) &&
+                driver->isOwnerOfQualifiedName(qualified, &listed.owner))
                 writeElementWide("var", qualified.data());
-            }
             driver->releaseVariableHandle(handle);
         }
         writeTag("/device");
@@ -258,9 +273,21 @@ int XCProcessHttpRequestGetUser::answerValues() {
     if (!requireSeen(L"id", ListedDevices, AnyOne, result))
         return result;
     std::vector<XCWString> devices, qualified, bare;
-    for (const XCWString& id : userParams(getUriParams(), L"id"))
-        if (findSeenDevice(devicePartOfId(id)))
-            devices.push_back(id);
+    // Why none of the ids is listed, when one of them is of a building
+    // whose devices are not read yet.
+    int unread = 200;
+    for (const XCWString& id : userParams(getUriParams(), L"id")) {
+        // Listed by the name its variables are told by (a mirrored device
+        // asked by the building's id of it: its name here).
+        XCWString owner;
+        const int known = listedDeviceStatus(id, findSeenDevice(devicePartOfId(id)), &owner);
+        if (known == 200)
+            devices.push_back(owner);
+        else if (known != 404 && unread == 200)
+            unread = known;
+    }
+    if (devices.empty() && unread != 200)
+        return answerDeviceInformationUnread(unread, "listed");
     for (const XCWString& var : userParams(getUriParams(), L"var")) {
         if (var.find(L".") < 0)
             bare.push_back(var);

@@ -453,14 +453,34 @@ int XCProcessHttpRequest::answerUnknownDevice(const XCWString& id) {
     return answerError(404, text);
 }
 
+int XCProcessHttpRequest::listedDeviceStatus(const XCWString& id, const HeldDevice& device,
+                                             XCWString* owner) {
+    if (owner != nullptr)
+        *owner = id;
+    if (!device)
+        return 404;
+    XmlDocument described;
+    const int known = device->findMirroredDevice(id, described);
+    if (owner != nullptr && described.getRoot() != nullptr)
+        described.getRoot()->getChildText(*owner, L"name", id.data());
+    return known;
+}
+
 bool XCProcessHttpRequest::listSeenDevices(const std::vector<XCWString>& ids, std::vector<ListedDevice>& out,
                                            int& result) {
     out.clear();
+    // Why none of the ids could be listed, when a building not read yet
+    // keeps one of them unknown (listedDeviceStatus).
+    int unread = 200;
     for (const XCWString& id : ids) {
         ListedDevice listed;
         listed.device = findSeenDevice(id);
-        if (!listed.device)
+        const int known = listedDeviceStatus(id, listed.device, &listed.owner);
+        if (known != 200) {
+            if (known != 404 && unread == 200)
+                unread = known;
             continue;
+        }
         listed.names = listed.device->variableNames();
         if (listed.names == nullptr) {
             const XCWString name = listed.device->getName();
@@ -470,6 +490,10 @@ bool XCProcessHttpRequest::listSeenDevices(const std::vector<XCWString>& ids, st
         }
         listed.id = id;
         out.push_back(std::move(listed));
+    }
+    if (out.empty() && unread != 200) {
+        result = answerDeviceInformationUnread(unread, "listed");
+        return false;
     }
     return true;
 }
@@ -533,7 +557,10 @@ bool XCProcessHttpRequest::requireSeen(const wchar_t* parameter, ListedNames nam
                 continue;
             given = true;
             const XCWString& value = (*it)->getText();
-            const bool seen = names == ListedDevices ? static_cast<bool>(findSeenDevice(value))
+            // An id a remote engine's building does not have names no
+            // device, as an id nobody has; one of a building whose devices
+            // are not read yet may be one, which the request then says.
+            const bool seen = names == ListedDevices ? listedDeviceStatus(value, findSeenDevice(value)) != 404
                                                      : findSeenVariable(value) != nullptr;
             if (seen) {
                 anySeen = true;

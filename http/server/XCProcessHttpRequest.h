@@ -176,10 +176,26 @@ public:
     // that no answer leaves a device's variables out as if it had none.
     struct ListedDevice {
         XCWString id;
+        // The name the device's own variables are told by
+        // (XCDriver::isOwnerOfQualifiedName): a mirrored device's name here
+        // ("SiteA.Meter", also when asked as "SiteA.DemoMeter"), else the id.
+        XCWString owner;
         HeldDevice device;
         std::shared_ptr<const std::vector<XCWString>> names;
     };
+    // A remote engine's mirrored device its building does not have (an id
+    // under the engine's name the engine holds no device of) is passed over
+    // as an id nobody has. When none of the ids is listed and one of them
+    // is of a building whose devices the engine has not read yet, the
+    // request is answered in the building's words
+    // (answerDeviceInformationUnread, "listed"), not as a list of nothing.
     bool listSeenDevices(const std::vector<XCWString>& ids, std::vector<ListedDevice>& out, int& result);
+    // Whether the id names a device of the device found for it
+    // (XCDriver::findMirroredDevice): 200, 404 (also without a device), or
+    // why a remote engine's building's devices are not known yet; owner,
+    // when given, receives the name the device's variables are told by
+    // (ListedDevice::owner).
+    static int listedDeviceStatus(const XCWString& id, const HeldDevice& device, XCWString* owner = nullptr);
     // The 503 answer above for the device of that name; the result of
     // finish.
     int answerUnlistedDevice(const XCWString& name);
@@ -207,7 +223,8 @@ public:
     // result: 400 "The parameter '<name>' is missing" when none is given
     // and one is needed, else 404 naming the first value that names nothing
     // this user sees ("No device has the id '<id>'", "No variable has the
-    // id '<reference>'").
+    // id '<reference>'"); a mirrored device its building does not have is
+    // such an id (listedDeviceStatus).
     bool requireSeen(const wchar_t* parameter, ListedNames names, ListNeed need, int& result);
 
     // The walks over the devices: the field devices (lines, devices,

@@ -57,7 +57,7 @@ int writeVarInfo(XCProcessHttpRequest* request, XCWebToolsResponseFormatterVarIn
     formatter->beginVarInfo();
     for (const XCProcessHttpRequest::ListedDevice& listed : devices) {
         XCDriver* driver = listed.device.get();
-        const XCWString& id = listed.id;
+        const XCWString& id = listed.owner;
         const XCWString deviceName = driver->getName();
         for (const XCWString& variableName : *listed.names) {
             XCDriver::VariableHandle handle = 0;

@@ -16,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/DaemonCentralChain.h"
 #include "engine/DaemonFixture.h"
@@ -103,8 +104,9 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
 
     // The central restarted while the building hangs: from its first
     // answer every service gives the meter as the building last gave it,
-    // marked as not answering (not initialised, then out of reach), never
-    // as answering.
+    // marked as not answering (no status until the central has told the
+    // building out of reach, then out of reach), never as answering nor
+    // with the status of a start (4), which the building did not give.
     ASSERT_EQ(0, ::kill(chain.buildingPid, SIGSTOP));
     Resumed resumed{chain.buildingPid};
     EXPECT_EQ(a.stop(chain.centralPid), 0);
@@ -116,6 +118,9 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
     std::set<std::string> statuses;
     EXPECT_TRUE(waitUntil(
         [&] {
+            // The building's status first, from the central's first answer.
+            const std::string building = cardValue(a, "SiteA.STATUS");
+            statuses.insert(building);
             const CardSample sample = CardSample::take(a);
             ++samples;
             if (!sample.fault().empty())
@@ -123,7 +128,7 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
             const std::string json =
                 centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.DemoMeter").body;
             statuses.insert(cardJsonValue(json, "SiteA.Meter.STATUS"));
-            return cardValue(a, "SiteA.STATUS") == "34.000000";
+            return building == "34.000000";
         },
         DaemonFixture::kChainMs))
         << cardValue(a, "SiteA.STATUS");
@@ -136,6 +141,7 @@ TEST(DaemonCentralCard, TheBuildingsCardIsServedThroughARestartWhileItIsStoppedA
     EXPECT_GT(samples, 0);
     EXPECT_EQ(faults, "");
     EXPECT_EQ(statuses.count("1.000000"), 0u) << ::testing::PrintToString(statuses);
+    EXPECT_EQ(statuses.count("4.000000"), 0u) << ::testing::PrintToString(statuses);
     const std::string away =
         centralRequest(a, "op:op", "GET", "html5Api/values.json?id=SiteA.DemoMeter").body;
     EXPECT_EQ(cardJsonValue(away, "SiteA.Meter.STATUS"), "34.000000") << away;
@@ -344,10 +350,13 @@ TEST(DaemonCentralCard, TheCardsViewsAreServedFromTheFirstAnswerWhileTheBuilding
 // (SIGKILL, its port refusing): it holds nothing of the building yet, no
 // card, no variables. From its first answer until it has told the building
 // out of reach, the meter's view (with and without the client's display
-// parameters) comes when the building answers and its information is said
-// in the building's words, never as no such view or no device; once the
-// building goes on (or is started again), both come, and a device the
-// building lacks has no view.
+// parameters) comes when the building answers, and its information, state,
+// values and variables are said in the building's words, never as no such
+// view or no device, nor as a device of no variables; the building's
+// status is no value until the central has told it out of reach (never the
+// status of a start, 4, which the building did not give). Once the
+// building goes on (or is started again), all of them come, never said
+// unknown on the way, and a device the building lacks has no view.
 TEST(DaemonCentralCard, AFirstStartWithoutTheBuildingAwaitsTheBuildingsViewsAndWordsItsDevices) {
     for (const int signal : {SIGSTOP, SIGKILL}) {
         SCOPED_TRACE(signal == SIGSTOP ? "the building hangs" : "the building is gone");
@@ -368,12 +377,26 @@ TEST(DaemonCentralCard, AFirstStartWithoutTheBuildingAwaitsTheBuildingsViewsAndW
         const std::string info = "html5Api/devicesInfo.json?id=SiteA.DemoMeter";
         // The choice of the meter's variables for a synoptic.
         const std::string selection = "html5Api/varsSelection.json?id=SiteA.DemoMeter&type=SCADA";
+        // The meter's state, values, variables and listing, by its name and
+        // by the id of the central's tree.
+        const std::vector<std::string> listings = {
+            "devices/deviceState.xml?id=SiteA.Meter", "html5Api/deviceState.json?id=SiteA.DemoMeter",
+            "user/values.xml?id=SiteA.Meter",         "html5Api/values.json?id=SiteA.DemoMeter",
+            "user/varInfo.xml?id=SiteA.DemoMeter",    "user/deviceInfo.xml?id=SiteA.Meter"};
         std::string faults;
         int samples = 0;
         int outOfReach = 0;
         EXPECT_TRUE(waitUntil(
             [&] {
                 ++samples;
+                for (const std::string& request : listings) {
+                    const CentralAnswer listed = centralRequest(a, "op:op", "GET", request);
+                    if (listed.status != 503 || listed.body.find("The building server") != 0)
+                        faults += request + ": " + std::to_string(listed.status) + " " + listed.body + "\n";
+                }
+                const std::string status = cardValue(a, "SiteA.STATUS");
+                if (status != "-" && status != "34.000000")
+                    faults += "SiteA.STATUS " + status + "\n";
                 for (const std::string& request : views) {
                     const CentralAnswer view = centralRequest(a, "op:op", "GET", request);
                     if (view.status != 503 ||
@@ -412,6 +435,23 @@ TEST(DaemonCentralCard, AFirstStartWithoutTheBuildingAwaitsTheBuildingsViewsAndW
                 DaemonFixture::kChainMs))
                 << request << " " << centralRequest(a, "op:op", "GET", request).body << a.stderrText();
         }
+        // Each listing of the meter comes with its variables, still said
+        // in the building's words until then.
+        faults.clear();
+        for (const std::string& request : listings) {
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const CentralAnswer listed = centralRequest(a, "op:op", "GET", request);
+                    if (listed.status == 200 && listed.body.find("SiteA.Meter.VL1") != std::string::npos)
+                        return true;
+                    if (listed.status != 503 || listed.body.find("The building server") != 0)
+                        faults += request + ": " + std::to_string(listed.status) + " " + listed.body + "\n";
+                    return false;
+                },
+                DaemonFixture::kChainMs))
+                << request << " " << centralRequest(a, "op:op", "GET", request).body;
+        }
+        EXPECT_EQ(faults, "");
         EXPECT_TRUE(waitUntil(
             [&] {
                 const CentralAnswer chosen = centralRequest(a, "op:op", "GET", selection);

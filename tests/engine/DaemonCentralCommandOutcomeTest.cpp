@@ -88,13 +88,18 @@ std::vector<int> outcomeSideBySide(const DaemonFixture& a, const std::string& re
     return out;
 }
 
-// Waits until the central has described the building's meter (its set
-// point among its variables) and read a value of it.
+// Waits until the central has described the building's meter (its
+// information, which a forcing by the id of the central's tree is judged
+// by, and its set point among its variables) and read a value of it.
 bool outcomeMeterKnown(const DaemonFixture& a) {
     return waitUntil(
                [&] {
-                   return centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter")
-                              .body.find("SiteA.Meter.SP") != std::string::npos;
+                   const CentralAnswer info =
+                       centralRequest(a, "op:op", "GET", "html5Api/devicesInfo.json?id=SiteA.DemoMeter");
+                   return info.status == 200 &&
+                          info.body.find("\"name\": \"SiteA.Meter\"") != std::string::npos &&
+                          centralRequest(a, "op:op", "GET", "html5Api/varInfo.json?id=SiteA.DemoMeter")
+                                  .body.find("SiteA.Meter.SP") != std::string::npos;
                },
                DaemonFixture::kChainMs) &&
            waitUntil(

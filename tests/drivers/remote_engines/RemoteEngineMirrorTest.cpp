@@ -1027,3 +1027,86 @@ TEST(RemoteEngineMirror, MirroredVariablesAreDescribedAsTheBuildingAnswersThem) 
         EXPECT_NE(std::string(info.description).find(c.name), std::string::npos) << info.description;
     }
 }
+
+// The driver's own status is the building's reach as the driver last told
+// it, through a rebuild of its table too (a new table's status is that of a
+// start, 4, which no answer of the building gave); until an exchange has
+// told it, it reads as no value, and so does a device's status that stands
+// for it (one the building has not given yet).
+TEST(RemoteEngineMirror, TheStatusOfTheBuildingIsWhatWasToldOfItThroughARebuild) {
+    RemoteMirroredBuilding building;
+    ChargeTestSettings settings(building.peer.folder.at("cfg"));
+    ASSERT_TRUE(building.start()) << building.peer.log();
+    RemoteMirrorDriver& driver = building.driver;
+    // The status and value each name reads: "-" when it has none.
+    const auto read = [&](const wchar_t* name) {
+        XCDriver::VariableHandle handle = 0;
+        if (!driver.getVariableHandle(name, handle))
+            return std::string("(none)");
+        XCValue value;
+        const bool valid =
+            driver.getVariableStatusByHandle(handle) != 0 && driver.getVariableValueByHandle(handle, value);
+        driver.releaseVariableHandle(handle);
+        return valid ? std::to_string(static_cast<int>(value.getDouble())) : std::string("-");
+    };
+    const struct {
+        int told;
+        const char* shown;
+    } cases[] = {{XCDriver::STATUS_OK, "1"},
+                 {XCDriver::STATUS_TIMEOUT, "34"},
+                 {XCDriver::STATUS_REFUSED, "2050"},
+                 {XCDriver::STATUS_NOINIT, "-"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        driver.setStatus(c.told);
+        for (int rebuilt = 0; rebuilt < 2; ++rebuilt) {
+            SCOPED_TRACE(rebuilt == 0 ? "as told" : "after a rebuild");
+            EXPECT_EQ(read(L"STATUS"), c.shown);
+            // DEV2's status was never given: the driver's stands for it.
+            EXPECT_EQ(read(L"DEV2.STATUS"), c.shown) << "DEV2.STATUS";
+            EXPECT_EQ(driver.getStatus(), c.told);
+            ASSERT_EQ(driver.resynchronizeConfiguration(), 2);
+        }
+    }
+}
+
+// A device the mirror holds that the building's whole list of devices
+// lacks (added there since the list was read) is described as the building
+// describes it when its information is first asked: asked of the building
+// then, once, not left out until the list is read again; one the building
+// answers without is asked once until then.
+TEST(RemoteEngineMirror, AMirroredDeviceMissingFromTheReadListIsAskedOfTheBuildingOnce) {
+    RemoteMirroredBuilding building;
+    ChargeTestSettings settings(building.peer.folder.at("cfg"));
+    ASSERT_TRUE(building.start()) << building.peer.log();
+    RemoteMirrorDriver& driver = building.driver;
+    const RemoteMirrorPeer& peer = building.peer;
+    // The list the building gave last: A1 alone.
+    peer.serve("devices.xml", "<devices><device><id>A1</id></device></devices>");
+    peer.serve("deviceInfo.xml@A1", "<devices><device><id>A1</id><name>A1</name></device></devices>");
+    ASSERT_TRUE(driver.refreshDevices()) << peer.log();
+    const auto described = [&](const wchar_t* id) {
+        std::map<XCWString, XCString> images;
+        XCString view;
+        driver.writeViewXml(view, XCWString(id), images);
+        return std::string(view.data() != nullptr ? view.data() : "");
+    };
+    ASSERT_NE(described(L"ENG1.A1"), "");
+    ASSERT_EQ(described(L"ENG1.DEV2"), "");
+    const struct {
+        const char* answer;
+        bool listed;
+    } cases[] = {{"<devices/>", false},
+                 {"<devices><device><id>DEV2</id><name>DEV2</name></device></devices>", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        peer.serve("deviceInfo.xml@DEV2", c.answer);
+        ASSERT_TRUE(driver.refreshDevices()) << peer.log();
+        const int asked = peer.count("deviceInfo.xml?id=DEV2");
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(driver.readMirroredDeviceInformation(XCWString(L"ENG1.DEV2")), 200);
+        EXPECT_EQ(peer.count("deviceInfo.xml?id=DEV2"), asked + 1) << peer.log();
+        EXPECT_EQ(described(L"ENG1.DEV2").find("<name>ENG1.DEV2</name>") != std::string::npos, c.listed)
+            << described(L"ENG1.DEV2");
+    }
+}

@@ -258,10 +258,11 @@ const HISTORY_COPIED = 129;
 
 // Whether a central server is still copying the history of the building's
 // device: 'copying' while its state says a download runs (129) and its
-// values give the building's own answering status, or say it is not
-// initialised yet (a central just started copies before its first reading
-// of the device); a local device downloading its own files has 129 in both,
-// and is not a building's. A copy begun and not complete is marked in the
+// values give the building's own answering status, say it is not
+// initialised yet, or give no status yet ('-': a central just started,
+// before an exchange with the building told it; a central copies before its
+// first reading of the device); a local device downloading its own files
+// has 129 in both, and is not a building's. A copy begun and not complete is marked in the
 // state apart from the status (historyCopy), through a failure or a hang
 // of the building too: 'waiting' while the building does not answer then.
 // False when no copy is said.
@@ -275,7 +276,8 @@ export async function historyBeingCopied(device, statusId = `${device}.STATUS`) 
         const status = list(state && state.deviceState && state.deviceState.variable).find((v) => v && v.id === statusId);
         const read = list(now && now.values && now.values.variable).find((v) => v && v.id === statusId);
         const valueStatus = read ? readNumber(read.value) : NaN;
-        const answering = (answersStatus(valueStatus) || valueStatus === NOT_INITIALISED) && valueStatus !== HISTORY_COPIED;
+        const untold = read !== undefined && String(read.value).trim() === '-';
+        const answering = (answersStatus(valueStatus) || valueStatus === NOT_INITIALISED || untold) && valueStatus !== HISTORY_COPIED;
         if (Number(status && status.text && status.text.textValue && status.text.textValue.value) === HISTORY_COPIED && answering)
             return 'copying';
         if (state && state.deviceState && state.deviceState.historyCopy === 'T') return answering ? 'copying' : 'waiting';
