@@ -110,8 +110,9 @@ TEST(DaemonCentralListing, AMirroredDeviceIsListedAloneAsItsBuildingListsItAndAn
         EXPECT_FALSE(variables.empty()) << described.body;
         for (const std::string& variable : variables)
             EXPECT_EQ(variable.rfind(name + ".", 0), 0u) << variable;
-        if (name == "SiteA.Meter")
+        if (name == "SiteA.Meter") {
             EXPECT_EQ(variables, meter);
+        }
         for (const std::string& form : forms) {
             SCOPED_TRACE(form);
             const CentralAnswer listed = centralRequest(a, "op:op", "GET", form + device.asked);
@@ -120,8 +121,9 @@ TEST(DaemonCentralListing, AMirroredDeviceIsListedAloneAsItsBuildingListsItAndAn
             if (form == "user/deviceInfo.xml?id=") {
                 EXPECT_NE(listed.body.find("<device><id>" + name + "</id>"), std::string::npos)
                     << listed.body;
-                if (name == "SiteA.Meter")
+                if (name == "SiteA.Meter") {
                     EXPECT_NE(listed.body.find(meterType), std::string::npos) << listed.body;
+                }
             }
         }
     }
@@ -140,8 +142,9 @@ TEST(DaemonCentralListing, AMirroredDeviceIsListedAloneAsItsBuildingListsItAndAn
         const CentralAnswer nobodys = centralRequest(a, "op:op", "GET", listingFill(form, "NoSuchMeter"));
         const CentralAnswer mirrored =
             centralRequest(a, "op:op", "GET", listingFill(form, "SiteA.NoSuchMeter"));
-        if (form.find("?id=") != std::string::npos)
+        if (form.find("?id=") != std::string::npos) {
             EXPECT_EQ(nobodys.status, 404) << nobodys.body;
+        }
         EXPECT_EQ(mirrored.status, nobodys.status) << mirrored.body;
         std::string expected = nobodys.body;
         const size_t named = expected.find("'NoSuchMeter'");
