@@ -108,26 +108,41 @@ sanitized() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:malloc_context_size=12 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$@"
 }
 
-# -O1 with line tables: fast enough to run every test, and the sanitizer
-# reports still name file and line; the code the tests spend little time
-# in is compiled at -O0, which takes a third off the library's compile
-# (TELVARO_SANITIZE_UNOPTIMISED_DIRS in CMakeLists.txt). A compiler warning
-# anywhere fails the build.
+# -O2 with line tables, and the sanitizer reports still name file and
+# line: under the sanitizers it compiles in the time of -O1 (the whole
+# build took 487 CPU-s at -O2 and 488 at -O1), and the tests run on an
+# eighth less CPU (1,600 CPU-s against 1,814 on 15 cores; the daemons
+# answering a month of records a fifth less). The code the tests spend
+# little time in is compiled at -O0, which takes a third off the library's
+# compile (TELVARO_SANITIZE_UNOPTIMISED_DIRS in CMakeLists.txt). A compiler
+# warning anywhere fails the build.
 CC=clang CXX=clang++ cmake -S . -B "$CHECK_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only" \
     -DTELVARO_SANITIZE=ON -DTELVARO_FUZZ=ON -DTELVARO_TEST_SHARDS=ON -DTELVARO_WERROR=ON >/dev/null
 
 # g++ warns of things clang does not: every unit of every target is compiled
 # with g++ too, the library and the daemon optimised into objects, the rest
 # (test code is built unoptimised) for syntax only, and any warning fails
 # the run (scripts/check-gcc-warnings). It is work for the cores only, and
-# runs from here on beside the instrumented build, the browser test and the
-# tests, at a lower priority than any of them and than the fuzz runs
-# (below): it takes the time they leave, where the build's last units
-# compile one at a time and where most tests wait for a peer, a daemon or
-# a time-out. Its report follows the tests'; a failed build waits for it.
+# runs from here on beside every other stage, the entries that run alone
+# included, in the scheduler's idle class (SCHED_IDLE, where the host has
+# it; else at the lowest nice): it runs only on a core that nothing else of
+# the command wants, and a woken test process takes the core back from it
+# at once. So it takes the time the others leave (the build's last units
+# compiling one at a time, tests waiting for a peer, a daemon or a
+# time-out, and above all the entries run alone, which keep the 2 cores of
+# a small machine busy for less than half their time), not a share of the
+# busy stages' time: at nice 15 it took a tenth of the cores from the build
+# (at nice 5) and still ran 64 s past the tests on 2 cores, with the
+# entries run alone waiting for it. Its report follows theirs; a failed
+# build waits for it.
+if chrt --idle 0 true 2>/dev/null; then
+    LEFTOVER_TIME="chrt --idle 0"
+else
+    LEFTOVER_TIME="nice -n 19"
+fi
 GCC_LOG="$CHECK_DIR/gcc-warnings.log"
-JOBS=$JOBS nice -n 15 scripts/check-gcc-warnings "$GCC_DIR" >"$GCC_LOG" 2>&1 &
+JOBS=$JOBS $LEFTOVER_TIME scripts/check-gcc-warnings "$GCC_DIR" >"$GCC_LOG" 2>&1 &
 GCC_PID=$!
 # What runs beside the stages with a log of its own (the g++ check and the
 # fuzz runs) is reported by waiting for it, printing its log and keeping
@@ -229,15 +244,14 @@ fi
 status=$tests_status
 browser_report || status=$?
 stage "browser test (beside the build and the tests; the time past their end)"
-gcc_report || status=$?
-stage "g++ warnings (beside the build and the tests; the time past their end)"
 fuzz_report || status=$?
 stage "fuzz runs (beside the tests; the time past their end)"
 
 # The entries that judge how fast the daemon answers beside a flood of its
 # own test ("test_<folder>.alone-<Suite>.<Case>") run last, one after the
-# other, once the browser test, the g++ check and the fuzz runs have ended:
-# nothing else of the command runs beside them.
+# other, once the browser test and the fuzz runs have ended: nothing else of
+# the command runs beside them but the g++ check, in the idle class (above),
+# which takes no core they want.
 alone_status=0
 sanitized ctest --test-dir "$CHECK_DIR" $CTEST_OUTPUT --timeout 1800 -R '[.]alone-' || alone_status=$?
 if [ "$alone_status" != 0 ]; then
@@ -248,6 +262,8 @@ if [ "$alone_status" != 0 ]; then
 else
     stage "entries run alone"
 fi
+gcc_report || status=$?
+stage "g++ warnings (beside every other stage; the time past the entries run alone)"
 if [ "$status" != 0 ]; then
     failure_timed=1
     exit $status
