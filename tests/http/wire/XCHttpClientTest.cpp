@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -217,6 +218,56 @@ TEST_F(HttpClientPeer, AnAbandonFlagEndsTheWaitForASilentPeer) {
     const uint64_t abandoned = XCClock::monotonicMs() - start;
     owner.join();
     EXPECT_LT(abandoned, static_cast<uint64_t>(ceilingMs(20000)));
+}
+
+// A caller whose server tells it that the request waits there to begin
+// renews the wait for the answer head past the read time-out, as long as
+// the renewal gives more: a head that comes 3 s late past a 300 ms bound is
+// read whole while the renewal keeps giving 300 ms more, and the call ends
+// as a time-out at the time the renewal last gave (the bound counted from
+// the request's beginning there, 300 ms in), or at once past the bound
+// when it gives nothing; a renewal is never asked before the bound.
+TEST_F(HttpClientPeer, ARenewedWaitReadsAHeadPastTheReadTimeoutAndEndsWhereTheRenewalEnds) {
+    const struct {
+        const char* name;
+        // The renewal, given the call's start and now.
+        std::function<uint64_t(uint64_t start, uint64_t now)> renewal;
+        int status;
+        uint64_t atLeastMs;
+        uint64_t beforeMs; // 0: the answer's own time, bounded as a ceiling
+    } cases[] = {
+        {"queued throughout", [](uint64_t, uint64_t now) { return now + 300; }, 200, 2999, 0},
+        {"begun 300 ms in",
+         [](uint64_t start, uint64_t now) { return now < start + 300 ? now + 300 : start + 300 + 300; }, -2,
+         599, 2900},
+        {"nothing more", [](uint64_t, uint64_t) { return uint64_t{0}; }, -2, 299, 2900},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XCHttpClient client;
+        client.setTimeouts(2000, 300);
+        const uint64_t start = XCClock::monotonicMs();
+        uint64_t firstAsked = 0;
+        client.setHeadWaitRenewal([&](uint64_t now) {
+            if (firstAsked == 0)
+                firstAsked = now;
+            return c.renewal(start, now);
+        });
+        const int status = client.get("127.0.0.1", s_port, "/stream?parts=1&delay=3000", nullptr, nullptr);
+        const uint64_t took = XCClock::monotonicMs() - start;
+        EXPECT_EQ(c.status, status);
+        if (status == 200) {
+            EXPECT_NE(std::string::npos, clientBody(client).find("<part n=\"1\"/>"));
+        }
+        EXPECT_GE(took, c.atLeastMs);
+        EXPECT_LT(took, (c.beforeMs != 0 ? c.beforeMs : 3000) + static_cast<uint64_t>(ceilingMs(20000)));
+        if (c.beforeMs != 0) {
+            // Ended where the renewal ended, before the late head.
+            EXPECT_LT(took, c.beforeMs);
+        }
+        EXPECT_GE(firstAsked, start + 299);
+        EXPECT_EQ("REQ GET /stream?parts=1&delay=3000 - - -", nextRequest());
+    }
 }
 
 TEST(HttpClientBounds, APeerThatNeverAcceptsEndsTheCallWithinTheReadTimeout) {
