@@ -129,8 +129,10 @@ int64_t XCXmlCreatorDeviceStatusTree::expectedBytes(bool json) {
     XCCommSystem* comm = XCCommSystem::getInstance();
     const XCHeldDrivers held(comm != nullptr ? comm->holdParentDrivers() : std::vector<XCDriver*>());
     const int64_t devices = static_cast<int64_t>(statusTreeDevices(held.drivers()));
-    // The tree has no run of items: its JSON form converts its text whole.
-    return XCDeviceDocumentRoom::expected(XCDeviceStatusBuilders::StatusTree, devices, devices, json);
+    // Its JSON form follows the run of devices as it comes: nothing of it is
+    // converted whole.
+    (void)json;
+    return XCDeviceDocumentRoom::expected(XCDeviceStatusBuilders::StatusTree, devices, devices, false);
 }
 
 XCXmlCreatorDeviceStatusTree::XCXmlCreatorDeviceStatusTree()
@@ -204,8 +206,13 @@ void XCXmlCreatorDeviceStatusTree::addToGroup(XCDriver* driver) {
 
 void XCXmlCreatorDeviceStatusTree::writeDevices(const XCHttpRequestHeader& request, XCHttpResponse& response,
                                                 const std::vector<XCDriver*>& parents) {
-    if (treeInfo())
+    if (treeInfo()) {
         response.writeText("<devices>");
+        // The devices end the list, and the tree's later children (images,
+        // views, root) sort after it: the JSON form follows them as they
+        // come (XmlToJsonStream::beginRun).
+        response.beginRun("device");
+    }
     for (XCDriver* driver : parents) {
         std::unique_ptr<SConnectionEntry> entry(new SConnectionEntry(driver));
         if (writeDevice(request, response, driver, entry.get())) {

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstring>
 #include <cwchar>
+#include <set>
 
 // One open element. A held one lies in the held text from `start`; a
 // streamed one has had its name (and "{" once it shows a child) written,
@@ -537,6 +538,64 @@ bool readHeldPart(const std::string& raw, const std::string& name, HeldPart& par
 }
 
 } // namespace
+
+bool XmlToJsonStream::atDocumentStart() const {
+    return m_stack.empty() && !m_rootDone && !m_streaming && m_pending.find('<') == std::string::npos &&
+           m_raw.find('<') == std::string::npos;
+}
+
+XmlToJsonStream::TreeRun XmlToJsonStream::followableRun(const XmlNode& root) {
+    const auto before = [](const XCWString& a, const XCWString& b) {
+        return std::wcscmp(a.data(), b.data()) < 0;
+    };
+    TreeRun best;
+    const XmlNode* bestElement = nullptr;
+    // Elements whose path the converter can stream, walked without
+    // recursion.
+    std::vector<const XmlNode*> pending{&root};
+    while (!pending.empty()) {
+        const XmlNode* element = pending.back();
+        pending.pop_back();
+        if (element->getText().length() > 0)
+            continue;
+        std::vector<const XmlNode*> children(element->childrenBegin(), element->childrenEnd());
+        // The last run of like children, and whether that name comes before
+        // it.
+        size_t first = children.size();
+        while (first > 0 && children[first - 1]->getName() == children.back()->getName())
+            --first;
+        const size_t items = children.size() - first;
+        bool earlier = false;
+        for (size_t i = 0; i < first && items > 0; ++i)
+            earlier = earlier || children[i]->getName() == children.back()->getName();
+        if (items >= 2 && !earlier && static_cast<int>(items) > best.items) {
+            bestElement = element;
+            best.first = children[first];
+            best.items = static_cast<int>(items);
+        }
+        // A child can be on the path of a run when no sibling before it has
+        // its name and every sibling after it sorts after it: after the
+        // least name of those after it.
+        std::vector<const XCWString*> leastAfter(children.size(), nullptr);
+        for (size_t i = children.size(); i-- > 1;) {
+            const XCWString& name = children[i]->getName();
+            leastAfter[i - 1] =
+                leastAfter[i] == nullptr || before(name, *leastAfter[i]) ? &name : leastAfter[i];
+        }
+        std::set<XCWString, XmlNode::NameOrder> seen;
+        for (size_t i = 0; i < children.size(); ++i) {
+            const XCWString& name = children[i]->getName();
+            if (seen.insert(name).second && (leastAfter[i] == nullptr || before(name, *leastAfter[i])))
+                pending.push_back(children[i]);
+        }
+    }
+    if (bestElement != nullptr) {
+        XCString name;
+        wideToUtf8(name, best.first->getName());
+        best.name.assign(name.data(), static_cast<size_t>(name.length()));
+    }
+    return best;
+}
 
 void XmlToJsonStream::beginRun(const char* name, int items) {
     if (name == nullptr || *name == '\0' || m_stack.empty() || m_rootDone)

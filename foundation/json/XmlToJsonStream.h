@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+class XmlNode;
+
 // The JSON form of an XML document (the rules of xmlNodeToJson, written as
 // JsonValue::writeTo writes them) made as the XML is produced, so that an
 // answer of any length is converted in memory bounded by the largest
@@ -62,6 +64,26 @@ public:
     // differently. A producer that breaks its announcement gets the
     // children in the order they came, and finish returns false.
     void beginRun(const char* name, int items = -1);
+
+    // Where a producer that holds a whole tree may announce a run before
+    // writing it (beginRun) so that the converter follows it: the element
+    // with the longest last run of like children (two at least, none of
+    // that name before them) whose path the converter can stream, each
+    // element on it without text of its own, no earlier sibling of an
+    // element on it of that element's name and every later one of a name
+    // that sorts after it, so that the announcement holds. first is the
+    // first child of the run (null: the tree has none), items its length.
+    struct TreeRun {
+        const XmlNode* first = nullptr;
+        std::string name;
+        int items = 0;
+    };
+    static TreeRun followableRun(const XmlNode& root);
+
+    // Nothing of the document has begun: a tree written from here is the
+    // whole document, so that a run its shape allows (followableRun) is
+    // one nothing written after it can break.
+    bool atDocumentStart() const;
 
     // Whether a run is being followed (the document is no longer held).
     bool isStreaming() const { return m_streaming; }

@@ -246,12 +246,17 @@ void appendEndTag(std::string& out, const XmlNode* node, bool withMarkup) {
 
 // Writes the element and its subtree with an explicit stack of open
 // elements; withMarkup adds the comments and instructions kept.
-void appendElement(std::string& out, const XmlNode* top, bool withMarkup) {
+// mark: an element of the subtree whose start (its markup before it
+// included) is noted in markAt, the length out had there.
+void appendElement(std::string& out, const XmlNode* top, bool withMarkup, const XmlNode* mark = nullptr,
+                   size_t* markAt = nullptr) {
     struct Open {
         const XmlNode* node;
         XmlNode::ConstChildIterator next;
     };
     std::vector<Open> open;
+    if (top == mark && markAt != nullptr)
+        *markAt = out.size();
     appendMarkup(out, top, XmlNode::BeforeStart, withMarkup);
     appendStartTag(out, top);
     open.push_back(Open{top, top->childrenBegin()});
@@ -259,6 +264,8 @@ void appendElement(std::string& out, const XmlNode* top, bool withMarkup) {
         Open& current = open.back();
         if (current.next != current.node->childrenEnd()) {
             const XmlNode* child = *current.next++;
+            if (child == mark && markAt != nullptr)
+                *markAt = out.size();
             appendMarkup(out, child, XmlNode::BeforeStart, withMarkup);
             appendStartTag(out, child);
             open.push_back(Open{child, child->childrenBegin()});
@@ -1009,6 +1016,16 @@ void appendWritten(XCString& text, const XmlNode* node, bool withMarkup) {
 
 void XmlNode::writeTo(XCString& text) const {
     appendWritten(text, this, false);
+}
+
+void XmlNode::writeTo(XCString& text, const XmlNode* mark, int32_t& markAt) const {
+    std::string element;
+    size_t at = std::string::npos;
+    appendElement(element, this, false, mark, &at);
+    markAt = at == std::string::npos ? -1 : text.length() + static_cast<int32_t>(at);
+    XCString written;
+    written.assignChars(element.data(), static_cast<int32_t>(element.size()));
+    text.append(written);
 }
 
 void XmlNode::writeWithMarkupTo(XCString& text) const {

@@ -255,6 +255,10 @@ public:
     bool writeTo(FILE* stream) const;
     // Appends to text.
     void writeTo(XCString& text) const;
+    // Appends to text as writeTo does, and sets markAt to the length text
+    // had where the start tag of mark, an element of the subtree, begins
+    // (-1 when mark is not in it).
+    void writeTo(XCString& text, const XmlNode* mark, int32_t& markAt) const;
     // Appends the element as a document's save writes it: with the comments
     // and instructions its subtree keeps, those before its own start tag
     // included.

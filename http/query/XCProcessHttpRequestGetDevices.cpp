@@ -269,12 +269,10 @@ int XCProcessHttpRequestGetDevices::answerStatusTree() {
         return finish();
     const DeviceStatusTreeOptions options = readDeviceStatusTreeOptions(getUriParams());
     return answerBuilderDocument(
-        builders->expectedBytes(XCDeviceStatusBuilders::StatusTree, isJsonMode()),
-        [&](XCHttpResponse& out) {
+        builders->expectedBytes(XCDeviceStatusBuilders::StatusTree, isJsonMode()), [&](XCHttpResponse& out) {
             return builders->writeStatusTree(options.infoFlags, options.treeType, options.showImages,
                                              options.showViews, options.showRoot, *getRequestHeader(), out);
-        },
-        true);
+        });
 }
 
 int XCProcessHttpRequestGetDevices::answerStatusTable() {
@@ -319,8 +317,7 @@ int XCProcessHttpRequestGetDevices::answerEventsTable() {
 }
 
 int XCProcessHttpRequestGetDevices::answerBuilderDocument(int64_t expectedBytes,
-                                                          const std::function<bool(XCHttpResponse&)>& build,
-                                                          bool conversionInRoom) {
+                                                          const std::function<bool(XCHttpResponse&)>& build) {
     // What the document will hold has its room in the budget of answers in
     // flight before it is built, and keeps it while the answer is made (a
     // JSON form's text waits for its conversion within it).
@@ -333,8 +330,6 @@ int XCProcessHttpRequestGetDevices::answerBuilderDocument(int64_t expectedBytes,
         return finish();
     }
     // The JSON form: converted as the document is written.
-    if (conversionInRoom && expectedBytes > 0)
-        setJsonConversionClaimed();
     DevicesJsonForm json(*this, *getResponse(), getRequestHeader()->acceptsDeflate());
     // A builder fails only before its head: without a 200 head the answer is
     // the builder's status alone, 404 when it wrote none.

@@ -64,10 +64,8 @@ public:
     // mode; 404 when the builder fails. The room of what the builder
     // expects it to hold (expectedBytes, 0: unknown) is claimed in the
     // budget of answers in flight first: 503 in the budget's words when no
-    // room comes. conversionInRoom: that room holds the JSON form's whole
-    // conversion too (the status tree's), which claims no room again.
-    int answerBuilderDocument(int64_t expectedBytes, const std::function<bool(XCHttpResponse&)>& build,
-                              bool conversionInRoom = false);
+    // room comes.
+    int answerBuilderDocument(int64_t expectedBytes, const std::function<bool(XCHttpResponse&)>& build);
     // forceVariablesSetup.xml: the forced-variables set-up screen of the
     // "var" references, each of a device the user may see.
     int answerForceVariablesSetup();

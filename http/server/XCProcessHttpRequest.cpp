@@ -663,7 +663,6 @@ int XCProcessHttpRequest::writeJsonAnswer() {
     if (m_response == nullptr)
         return 0;
     if (m_json) {
-        m_json->stream.setConversionClaimed(m_jsonConversionClaimed);
         const bool converted = m_json->stream.finish();
         const bool refused = m_json->stream.wasRefused();
         if (!converted && !refused)
@@ -839,11 +838,29 @@ void XCProcessHttpRequest::writeXmlNode(const XmlNode* node, bool declaration) {
     if (node == nullptr)
         return;
     XCString text;
-    node->writeTo(text);
+    // The JSON form of a tree that is the whole answer follows its longest
+    // run of like children as it comes (XmlToJsonStream::followableRun),
+    // where it would otherwise hold the whole text for a conversion of many
+    // times its size. A tree written inside an element already open is
+    // held: what its writer writes after it could break the run.
+    const bool wholeAnswer = m_jsonMode && (!m_json || m_json->stream.atDocumentStart());
+    const XmlToJsonStream::TreeRun run =
+        wholeAnswer ? XmlToJsonStream::followableRun(*node) : XmlToJsonStream::TreeRun();
+    int32_t runAt = -1;
+    if (run.first != nullptr)
+        node->writeTo(text, run.first, runAt);
+    else
+        node->writeTo(text);
     // The text counts for the answer while it is written.
     XCAnswerMemory::Hold held;
     held.set(static_cast<size_t>(text.length()));
-    writeRaw(text.data());
+    if (runAt < 0) {
+        writeRaw(text.data());
+        return;
+    }
+    writeRawBytes(text.data(), runAt);
+    beginJsonRun(run.name.c_str(), run.items);
+    writeRawBytes(text.data() + runAt, text.length() - runAt);
 }
 
 void XCProcessHttpRequest::writeXmlNodeLowerFirst(const XmlNode* node) {

@@ -294,9 +294,6 @@ public:
     // is none).
     const char* getBodyDigest() const { return m_bodyDigest; }
     bool isJsonMode() const { return m_jsonMode; }
-    // The answer claimed the room of its JSON form's whole conversion with
-    // what it builds (XmlToJsonStream::setConversionClaimed).
-    void setJsonConversionClaimed() { m_jsonConversionClaimed = true; }
     bool isHelpMode() const { return m_helpMode; }
 
     // Answer writing. Each writes into the JSON buffer in JSON mode and to
@@ -507,7 +504,6 @@ private:
     XCHttpRequestHeader* m_head;
     std::shared_ptr<const XCHttpRequestUser> m_user;
     bool m_jsonMode;
-    bool m_jsonConversionClaimed = false;
     // The JSON form of the answer being made, from its first byte to finish.
     struct JsonAnswer;
     std::unique_ptr<JsonAnswer> m_json;

@@ -2957,21 +2957,23 @@ const long kBudgetAndMarginKiB = static_cast<long>(XCAnswerMemory::kDefaultBudge
 // Tried as an attacker would: the status tree of a site of 1,500 meters
 // (1.3 MB of XML), 16 at once in either form, from one login. Each tree
 // claims its room in the budget before it is built (what the last one held
-// per device, in the JSON form its conversion), and what it builds and the
-// text a JSON form holds count while held, so the daemon's peak stays
-// within the budget and its margin (18 to 19 MiB above where it was in the
-// XML form, 24 MiB in the JSON form); a tree that finds no room in its wait
-// is refused in the budget's words, the others come with every device. 16
-// trees took 42 to 44 MiB (XML) and 60 to 61 MiB (JSON) when what they
-// built stood outside the budget. The same tree as the browser client reads
-// it (the HTML5 API's devicesStatus.json: the XML tree forwarded, parsed
-// and converted) counts its text and its document too: 29 to 31 MiB above
-// where it was, where the text and its two parses counted nothing took
-// 271 MiB. Sanitized, on 2 cores, the 16 XML trees come in 1.3 to 1.6 s
-// (5.4 to 6 s beside nine busy processes), the JSON forms, one at a time
-// within the user's share of the budget, in 7.3 to 8 s (37 s), the HTML5
-// API's in 12 to 13 s (35 to 38 s beside five): curl's 300 s are a ceiling
-// only a hang reaches. When a tree gave its processor away after each
+// per device), and what it builds and the text a JSON form holds count
+// while held, so the daemon's peak stays within the budget and its margin
+// (18 to 19 MiB above where it was in the XML form, 24 MiB in the JSON form
+// while it was converted whole, 13 MiB now that its devices are converted
+// as they come); a tree that finds no room in its wait is refused in the
+// budget's words, the others come with every device. 16 trees took 42 to
+// 44 MiB (XML) and 60 to 61 MiB (JSON) when what they built stood outside
+// the budget. The same tree as the browser client reads it (the HTML5
+// API's devicesStatus.json: the XML tree forwarded, parsed and converted
+// along its devices) counts its text and its document too: 9 MiB above
+// where it was (29 to 31 MiB converted whole), where the text and its two
+// parses counted nothing took 271 MiB. Sanitized, on 2 cores, the 16 XML
+// trees come in 1.3 to 1.6 s (5.4 to 6 s beside nine busy processes), the
+// JSON forms, one at a time within the user's share of the budget while
+// they were converted whole, in 7.3 to 8 s (37 s), the HTML5 API's in 12
+// to 13 s (35 to 38 s beside five): curl's 300 s are a ceiling only a hang
+// reaches. When a tree gave its processor away after each
 // device, the XML ones took 127 s beside five busy processes, and beside a
 // dozen, as beside the whole test command, 7 of them had not come in
 // 300 s.

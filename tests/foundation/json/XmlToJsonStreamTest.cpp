@@ -4,6 +4,8 @@
 #include "foundation/json/JsonDocument.h"
 #include "foundation/json/XmlToJsonStream.h"
 #include "foundation/sys/XCAnswerMemory.h"
+#include "foundation/xml/XmlDocument.h"
+#include "foundation/xml/XmlNode.h"
 #include "support/TestRoomJudge.h"
 #include "support/WholeJson.h"
 
@@ -155,6 +157,65 @@ TEST(XmlToJsonStream, GivesTheTextOfTheWholeConversionWhereverTheXmlIsCut) {
             EXPECT_EQ(expected, got) << c.name << ", cut " << cut;
             EXPECT_EQ(c.followed, streamed) << c.name << ", cut " << cut;
         }
+    }
+}
+
+// A producer holding a whole tree announces the run followableRun finds
+// where its text reaches that run's first child: the text is the whole
+// conversion's, and the run is followed wherever the tree's shape lets it
+// be (the longest last run of like children on a path that sorts its way);
+// where none can be, nothing is announced and the tree is held as before.
+TEST(XmlToJsonStream, FollowsTheRunItFindsInAWholeTree) {
+    const struct {
+        const char* name;
+        std::string xml;
+        const char* run; // null: none found
+        int items;
+    } trees[] = {
+        {"a status tree's devices before its images, views and root",
+         "<statusTree><id>G</id><type>T</type><devices>" + rows("device", 40) +
+             "</devices><image><imageId>I</imageId></image><image><imageId>J</imageId></image><views/"
+             "><root>" +
+             rows("device", 3) + "</root></statusTree>",
+         "device", 40},
+        {"a list at the root after other children", "<list><a>1</a><b/>" + rows("item", 5) + "</list>",
+         "item", 5},
+        {"the longest of two runs", "<t><a>" + rows("x", 3) + "</a><b>" + rows("y", 9) + "</b></t>", "y", 9},
+        {"a run whose element a sibling sorting before it follows",
+         "<t><m>" + rows("row", 6) + "</m><a/></t>", nullptr, 0},
+        {"a run whose element a sibling of its name follows: those two are the run",
+         "<t><m>" + rows("row", 6) + "</m><m/></t>", "m", 2},
+        {"a run of a name that comes before it too", "<t><row>0</row><z/>" + rows("row", 6) + "</t>", nullptr,
+         0},
+        {"a run inside an element with text", "<t>text<m>" + rows("row", 6) + "</m></t>", nullptr, 0},
+        {"a single child", "<t><m>" + rows("row", 1) + "</m></t>", nullptr, 0},
+        {"a later element of its name keeps a run in the first from being followed, not in the second",
+         "<t><m>" + rows("row", 6) + "</m><n>" + rows("row", 2) + "</n></t>", "row", 6},
+    };
+    for (const auto& c : trees) {
+        SCOPED_TRACE(c.name);
+        XmlDocument document;
+        ASSERT_TRUE(document.parse(c.xml.c_str()));
+        const XmlToJsonStream::TreeRun run = XmlToJsonStream::followableRun(*document.getRoot());
+        EXPECT_EQ(c.run != nullptr, run.first != nullptr);
+        if (c.run != nullptr) {
+            EXPECT_EQ(c.run, run.name);
+            EXPECT_EQ(c.items, run.items);
+        }
+        XCString text;
+        int32_t at = -1;
+        document.getRoot()->writeTo(text, run.first, at);
+        EXPECT_EQ(run.first != nullptr, at >= 0);
+        Collected out;
+        XmlToJsonStream stream(out);
+        stream.feed(text.data(), at >= 0 ? static_cast<size_t>(at) : static_cast<size_t>(text.length()));
+        if (at >= 0) {
+            stream.beginRun(run.name.c_str(), run.items);
+            EXPECT_TRUE(stream.isStreaming());
+            stream.feed(text.data() + at, static_cast<size_t>(text.length() - at));
+        }
+        EXPECT_TRUE(stream.finish());
+        EXPECT_EQ(wholeJsonOfXml(std::string(text.data(), static_cast<size_t>(text.length()))), out.text);
     }
 }
 

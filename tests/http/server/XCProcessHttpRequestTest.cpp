@@ -326,6 +326,26 @@ TEST(XCProcessHttpRequest, JsonAnswerIsTheConvertedXml) {
         {"siblings apart are gathered",
          [](XCProcessHttpRequest& h) { h.writeRaw("<r><a>1</a><b>2</b><a>3</a></r>"); },
          "{\"r\":{\"a\":[\"1\",\"3\"],\"b\":\"2\"}}"},
+        {"trees written inside an open element are held, their runs broken by what follows",
+         [](XCProcessHttpRequest& h) {
+             XmlDocument first;
+             XmlDocument second;
+             ASSERT_TRUE(first.parse("<v><x>1</x><x>2</x><x>3</x></v>"));
+             ASSERT_TRUE(second.parse("<v><x>4</x></v>"));
+             h.writeTag("state");
+             h.writeXmlNode(first.getRoot(), false);
+             h.writeXmlNode(second.getRoot(), false);
+             h.writeElement("a", "5");
+             h.writeTag("/state");
+         },
+         "{\"state\":{\"a\":\"5\",\"v\":[{\"x\":[\"1\",\"2\",\"3\"]},{\"x\":\"4\"}]}}"},
+        {"a whole tree is followed along its run",
+         [](XCProcessHttpRequest& h) {
+             XmlDocument tree;
+             ASSERT_TRUE(tree.parse("<state><a>5</a><v><x>1</x><x>2</x></v></state>"));
+             h.writeXmlNode(tree.getRoot(), true);
+         },
+         "{\"state\":{\"a\":\"5\",\"v\":{\"x\":[\"1\",\"2\"]}}}"},
         {"data bytes are dropped",
          [](XCProcessHttpRequest& h) {
              h.writeTag("r");
@@ -353,7 +373,10 @@ TEST(XCProcessHttpRequest, JsonAnswerIsTheConvertedXml) {
 // A JSON answer held whole whose conversion finds no room (the budget's
 // judge gives none) is refused 503 in the budget's words, since nothing of
 // it has gone; with room it is the converted XML. An XML answer of the same
-// size claims no room.
+// size claims no room, nor does the JSON form of a whole tree written at
+// once whose devices it follows as they come (a forwarded document); one
+// whose order lets no run be followed (a child sorting before its devices
+// after them) is held whole as a text written piece by piece is.
 TEST(XCProcessHttpRequest, AJsonAnswerWhoseWholeConversionFindsNoRoomIsRefusedInWords) {
     struct Restore {
         ~Restore() { XCAnswerMemory::setCurrent(nullptr); }
@@ -363,31 +386,47 @@ TEST(XCProcessHttpRequest, AJsonAnswerWhoseWholeConversionFindsNoRoomIsRefusedIn
     for (int i = 0; rows.size() < 200 * 1024; ++i)
         rows +=
             "<device><id>" + std::to_string(i) + "</id><name>Meter " + std::to_string(i) + "</name></device>";
-    const auto steps = [&](XCProcessHttpRequest& h) {
-        h.writeXmlDeclaration();
-        h.writeRaw(("<devices>" + rows + "</devices>").c_str());
-    };
+    const std::string list = "<devices>" + rows + "</devices>";
+    const std::string unordered = "<site><devices>" + rows + "</devices><a/></site>";
     const struct {
         const char* target;
         bool room;
+        const std::string* tree; // null: the list written as text
         const char* status;
     } cases[] = {
-        {"/services/devices/answer.json", false, "HTTP/1.1 503 Service Unavailable"},
-        {"/services/devices/answer.json", true, "HTTP/1.1 200 OK"},
-        {"/services/devices/answer.xml", false, "HTTP/1.1 200 OK"},
+        {"/services/devices/answer.json", false, nullptr, "HTTP/1.1 503 Service Unavailable"},
+        {"/services/devices/answer.json", true, nullptr, "HTTP/1.1 200 OK"},
+        {"/services/devices/answer.xml", false, nullptr, "HTTP/1.1 200 OK"},
+        {"/services/devices/answer.json", false, &list, "HTTP/1.1 200 OK"},
+        {"/services/devices/answer.json", false, &unordered, "HTTP/1.1 503 Service Unavailable"},
+        {"/services/devices/answer.json", true, &unordered, "HTTP/1.1 200 OK"},
     };
     for (const auto& c : cases) {
         XCAnswerMemory::setCurrent(std::make_shared<XCAnswerMemory::Account>(9u, "viewer"));
         judge.gives = c.room;
-        ScriptedHandler handler(steps);
+        XmlDocument tree;
+        if (c.tree != nullptr) {
+            ASSERT_TRUE(tree.parse(c.tree->c_str()));
+        }
+        ScriptedHandler handler([&](XCProcessHttpRequest& h) {
+            if (c.tree != nullptr) {
+                h.writeXmlNode(tree.getRoot(), true);
+                return;
+            }
+            h.writeXmlDeclaration();
+            h.writeRaw(list.c_str());
+        });
         const Exchange e = run(handler, c.target);
-        const std::string name = std::string(c.target) + (c.room ? " room" : " no room");
+        const std::string name = std::string(c.target) + (c.room ? " room" : " no room") +
+                                 (c.tree == nullptr ? ""
+                                  : c.tree == &list ? ", a tree"
+                                                    : ", an unordered tree");
         EXPECT_EQ(c.status, e.answer.statusLine) << name;
         if (std::string(c.status).find("503") != std::string::npos) {
             EXPECT_EQ(XCParkedAnswer::budgetRefusal() + "\n", e.answer.body) << name;
             EXPECT_EQ(1, e.result) << name;
         } else if (handler.isJsonMode()) {
-            EXPECT_SAME_TEXT(wholeJsonOfXml("<devices>" + rows + "</devices>"), e.answer.body) << name;
+            EXPECT_SAME_TEXT(wholeJsonOfXml(c.tree != nullptr ? *c.tree : list), e.answer.body) << name;
         } else {
             EXPECT_NE(std::string::npos, e.answer.body.find(rows)) << name;
         }
