@@ -2406,8 +2406,9 @@ TEST(DaemonLongAnswers, AViewersUnreadGoBackAnswersFromManyAddressesPastASmallBu
 // Tried as an attacker would: a view-only user reads four go-back tables
 // at full speed, back to back, from four connections for a minute
 // (December in hours one period back: November's month of records read for
-// 1.4 MB of table each, three after another on each connection, again until
-// the minute is over). Each is read a slice at a
+// 1.4 MB of table each, two after another on each connection, again until
+// the minute is over; on 2 cores beside the other tests the first two take
+// the minute). Each is read a slice at a
 // time, so the resident memory stays within a few MiB of where it was
 // while they go on, where each answer read its month whole before (the
 // freed heap kept while the burst lasted), and comes back within seconds
@@ -2434,13 +2435,12 @@ TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget
     for (int c = 0; c < 4; ++c)
         readers.emplace_back([&, c] {
             do {
-                // One curl, one connection, three answers after another.
-                statuses[c] +=
-                    runProgram({"/usr/bin/curl", "-s", "--max-time", "600", "--digest", "-u", "viewer:pv",
-                                "-o", "/dev/null", "-w", "%{http_code} %{size_download}\n", url, "-o",
-                                "/dev/null", url, "-o", "/dev/null", url},
-                               "", 620000)
-                        .output;
+                // One curl, one connection, two answers after another.
+                statuses[c] += runProgram({"/usr/bin/curl", "-s", "--max-time", "600", "--digest", "-u",
+                                           "viewer:pv", "-o", "/dev/null", "-w",
+                                           "%{http_code} %{size_download}\n", url, "-o", "/dev/null", url},
+                                          "", 620000)
+                                   .output;
                 ++rounds[c];
             } while (std::chrono::steady_clock::now() < burstEnd);
         });
@@ -2448,7 +2448,7 @@ TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget
         reader.join();
     const long peak = DaemonFixture::statusKiB(pid, "VmHWM:");
     for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(3 * rounds[c], longCountIn(statuses[c], "200 1410541\n")) << statuses[c];
+        EXPECT_EQ(2 * rounds[c], longCountIn(statuses[c], "200 1410541\n")) << statuses[c];
     // Given back once the last long answer has ended, judged by what the
     // daemon allocated: the pages of its program that are mapped in come
     // and go with what else the machine runs (on a loaded 2-core box the
@@ -2458,7 +2458,7 @@ TEST(DaemonLongAnswers, BackToBackGoBackTablesReadAtFullSpeedStayWithinTheBudget
     std::printf("four connections reading go-back month tables back to back for a minute (%d tables): "
                 "resident %.1f MiB before, peak rise %.1f MiB, %.1f MiB after; allocated %.1f MiB "
                 "before, %.1f MiB after\n",
-                3 * (rounds[0] + rounds[1] + rounds[2] + rounds[3]), before / 1024.0,
+                2 * (rounds[0] + rounds[1] + rounds[2] + rounds[3]), before / 1024.0,
                 (peak - before) / 1024.0, DaemonFixture::statusKiB(pid, "VmRSS:") / 1024.0,
                 allocatedBefore / 1024.0, allocatedAfter / 1024.0);
     EXPECT_LT(peak - before, 24 * 1024L);
