@@ -289,8 +289,10 @@ int XCProcessHttpRequestGetHtml5Api::forwardXml(const XCWString& path) {
     if (result != 200 || !answer.hasRoot())
         return answerLoopbackFailure(*this, result == 200 ? -2 : result, refusal);
     getResponse()->writeHeader(200, html5Flags(*this));
+    // Converted along its longest run of like children as it is written,
+    // or, when its shape allows none, its text held for the conversion at
+    // the end, the document gone first.
     writeXmlNode(answer.getRoot(), true);
-    // Its text waits for the conversion: the document goes first.
     loopback.release(answer);
     return finish();
 }
@@ -345,8 +347,10 @@ int XCProcessHttpRequestGetHtml5Api::answerEventsInfo() {
         }
     }
     getResponse()->writeHeader(200, html5Flags(*this));
+    // Converted along its longest run of like children as it is written,
+    // or, when its shape allows none, its text held for the conversion at
+    // the end, the document gone first.
     writeXmlNode(answer.getRoot(), true);
-    // Its text waits for the conversion: the document goes first.
     loopback.release(answer);
     return finish();
 }
