@@ -185,6 +185,8 @@ TEST(XmlToJsonStream, FollowsTheRunItFindsInAWholeTree) {
          "<t><m>" + rows("row", 6) + "</m><a/></t>", nullptr, 0},
         {"a run whose element a sibling of its name follows: those two are the run",
          "<t><m>" + rows("row", 6) + "</m><m/></t>", "m", 2},
+        {"a run inside the second of two like elements: those two are the run",
+         "<t><m/><m>" + rows("row", 6) + "</m></t>", "m", 2},
         {"a run of a name that comes before it too", "<t><row>0</row><z/>" + rows("row", 6) + "</t>", nullptr,
          0},
         {"a run inside an element with text", "<t>text<m>" + rows("row", 6) + "</m></t>", nullptr, 0},
