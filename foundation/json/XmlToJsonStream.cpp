@@ -549,7 +549,6 @@ XmlToJsonStream::TreeRun XmlToJsonStream::followableRun(const XmlNode& root) {
         return std::wcscmp(a.data(), b.data()) < 0;
     };
     TreeRun best;
-    const XmlNode* bestElement = nullptr;
     // Elements whose path the converter can stream, walked without
     // recursion.
     std::vector<const XmlNode*> pending{&root};
@@ -569,7 +568,6 @@ XmlToJsonStream::TreeRun XmlToJsonStream::followableRun(const XmlNode& root) {
         for (size_t i = 0; i < first && items > 0; ++i)
             earlier = earlier || children[i]->getName() == children.back()->getName();
         if (items >= 2 && !earlier && static_cast<int>(items) > best.items) {
-            bestElement = element;
             best.first = children[first];
             best.items = static_cast<int>(items);
         }
@@ -589,7 +587,7 @@ XmlToJsonStream::TreeRun XmlToJsonStream::followableRun(const XmlNode& root) {
                 pending.push_back(children[i]);
         }
     }
-    if (bestElement != nullptr) {
+    if (best.first != nullptr) {
         XCString name;
         wideToUtf8(name, best.first->getName());
         best.name.assign(name.data(), static_cast<size_t>(name.length()));

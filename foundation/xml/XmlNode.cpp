@@ -1004,9 +1004,13 @@ bool XmlNode::writeTo(FILE* stream) const {
 
 namespace {
 
-void appendWritten(XCString& text, const XmlNode* node, bool withMarkup) {
+void appendWritten(XCString& text, const XmlNode* node, bool withMarkup, const XmlNode* mark = nullptr,
+                   int32_t* markAt = nullptr) {
     std::string element;
-    appendElement(element, node, withMarkup);
+    size_t at = std::string::npos;
+    appendElement(element, node, withMarkup, mark, &at);
+    if (markAt != nullptr)
+        *markAt = at == std::string::npos ? -1 : text.length() + static_cast<int32_t>(at);
     XCString written;
     written.assignChars(element.data(), static_cast<int32_t>(element.size()));
     text.append(written);
@@ -1019,13 +1023,7 @@ void XmlNode::writeTo(XCString& text) const {
 }
 
 void XmlNode::writeTo(XCString& text, const XmlNode* mark, int32_t& markAt) const {
-    std::string element;
-    size_t at = std::string::npos;
-    appendElement(element, this, false, mark, &at);
-    markAt = at == std::string::npos ? -1 : text.length() + static_cast<int32_t>(at);
-    XCString written;
-    written.assignChars(element.data(), static_cast<int32_t>(element.size()));
-    text.append(written);
+    appendWritten(text, this, false, mark, &markAt);
 }
 
 void XmlNode::writeWithMarkupTo(XCString& text) const {

@@ -847,10 +847,7 @@ void XCProcessHttpRequest::writeXmlNode(const XmlNode* node, bool declaration) {
     const XmlToJsonStream::TreeRun run =
         wholeAnswer ? XmlToJsonStream::followableRun(*node) : XmlToJsonStream::TreeRun();
     int32_t runAt = -1;
-    if (run.first != nullptr)
-        node->writeTo(text, run.first, runAt);
-    else
-        node->writeTo(text);
+    node->writeTo(text, run.first, runAt);
     // The text counts for the answer while it is written.
     XCAnswerMemory::Hold held;
     held.set(static_cast<size_t>(text.length()));
