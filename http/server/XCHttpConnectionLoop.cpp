@@ -869,11 +869,16 @@ void XCHttpConnectionLoop::startBody(XCHttpClientConnection* c, uint64_t now) {
 // Bodies without a login take at most half of the budget together; bodies
 // with one take what the budget leaves beside that half and what the
 // bodies without a login do not use of it. The first body still being read
-// of each kind is not held back, so that one of each kind always
-// completes.
+// of each kind is not held back while no whole body of its kind holds room
+// (one that does gives it back as its request ends), so that one of each
+// kind always completes; a whole body would otherwise let the next one go
+// on, and a burst of bodies would all be held at once. A loop-back call's
+// inner body is never held back: its outer request, which holds room of
+// its own, waits for it.
 size_t XCHttpConnectionLoop::roomFor(const XCHttpClientConnection* c) const {
     const int kind = c->signedIn ? 1 : 0;
-    if (!m_bodiesRead[kind].empty() && m_bodiesRead[kind].front() == c)
+    if (isLoopbackCall(c) ||
+        (m_wholeBodyBytes[kind] == 0 && !m_bodiesRead[kind].empty() && m_bodiesRead[kind].front() == c))
         return static_cast<size_t>(-1);
     const size_t budget = m_settings.bodyBudget;
     const size_t share = budget / 2;
@@ -917,6 +922,7 @@ void XCHttpConnectionLoop::readBody(XCHttpClientConnection* c, uint64_t now) {
         c->body.append(m_scratch, static_cast<size_t>(r));
         c->reservedBytes += static_cast<size_t>(r);
         m_bodyBytesHeld[c->signedIn ? 1 : 0] += static_cast<size_t>(r);
+        m_bodyBytesHeldNow.store(m_bodyBytesHeld[0] + m_bodyBytesHeld[1]);
         c->lastByteMs = now;
     }
     if (c->body.size() < c->bodyLength) {
@@ -925,6 +931,8 @@ void XCHttpConnectionLoop::readBody(XCHttpClientConnection* c, uint64_t now) {
         return;
     }
     forgetBodyRead(c);
+    c->bodyWhole = true;
+    m_wholeBodyBytes[c->signedIn ? 1 : 0] += c->reservedBytes;
     c->socket.holdReceived(std::move(c->body));
     c->body.clear();
     c->reading = XCHttpClientConnection::ReadingHead;
@@ -949,6 +957,10 @@ void XCHttpConnectionLoop::releaseBody(XCHttpClientConnection* c) {
     if (c->reading != XCHttpClientConnection::ReadingHead)
         forgetBodyRead(c);
     m_bodyBytesHeld[c->signedIn ? 1 : 0] -= c->reservedBytes;
+    m_bodyBytesHeldNow.store(m_bodyBytesHeld[0] + m_bodyBytesHeld[1]);
+    if (c->bodyWhole)
+        m_wholeBodyBytes[c->signedIn ? 1 : 0] -= c->reservedBytes;
+    c->bodyWhole = false;
     c->reservedBytes = 0;
     c->signedIn = false;
     c->reading = XCHttpClientConnection::ReadingHead;
@@ -1320,8 +1332,9 @@ void XCHttpConnectionLoop::giveBack(XCHttpClientConnection* c, bool keep) {
             c->keep = keep && (c->pausedUntilMs != 0 || watch(c, false));
         c->where = XCHttpClientConnection::GivenBack;
         m_givenBack.push_back(c);
-        // The loop's wait has to count with the paused answer's time.
-        if (c->keep && c->pausedUntilMs != 0)
+        // The loop's wait has to count with the paused answer's time, and
+        // the room a body gives back may let a waiting body go on now.
+        if ((c->keep && c->pausedUntilMs != 0) || c->reservedBytes > 0)
             wake();
         if (m_poolFull.load() && m_poolCalmSinceMs == 0 && m_queuedCount.load() == 0 &&
             m_serving.load() <= m_settings.workerCount / 2)

@@ -49,13 +49,15 @@ struct XCHttpClientConnection {
     // its head was complete, and the bytes of the loop's body budget it
     // holds: those read so far (until the connection is back in the loop or
     // closed). signedIn: its head carries a proof that could hold, and the
-    // body takes the budget's part kept for such bodies.
+    // body takes the budget's part kept for such bodies. bodyWhole: the body
+    // has come whole and gone with its request, still holding its bytes.
     Reading reading = ReadingHead;
     std::string body;
     size_t bodyLength = 0;
     uint64_t bodyStartMs = 0;
     size_t reservedBytes = 0;
     bool signedIn = false;
+    bool bodyWhole = false;
     // A refusal held back for its pause: the worker leaves its bytes here,
     // the loop sends them at pausedUntilMs (XCClock::monotonicMs) and then
     // watches the connection again when pausedKeep is set, else closes it.
@@ -164,7 +166,11 @@ struct XCHttpClientConnection {
 // leaves beside that half, so that no set of connections without a login
 // keeps a signed-in user's body waiting. A body that finds no room waits,
 // unwatched, until room is given back. The first body still being read of
-// each kind always goes on, so that one of each kind always completes.
+// each kind goes on past the room while no whole body of its kind waits for
+// or is in its answer, so that one of each kind always completes and the
+// bodies held pass the budget by that one body at most (a body that comes
+// whole keeps its room until its request ends); the body of a loop-back
+// call's inner request always goes on, as its outer request waits for it.
 //
 // Limits: a head of 8192 bytes without its blank line, and a connection
 // that sends nothing for the read time-out while the loop holds it (for its
@@ -402,6 +408,9 @@ public:
     int queuedHeads();
     // A head had to wait for a worker and the pool has not been calm since.
     bool isPoolFull() const { return m_poolFull.load(); }
+    // Bytes of the body budget the bodies hold now, being gathered or whole
+    // with their requests.
+    size_t bodyBytesHeld() const { return m_bodyBytesHeldNow.load(); }
 
 private:
     struct List {
@@ -585,9 +594,12 @@ private:
     std::unordered_map<uint32_t, int> m_sharesHeld;
     bool m_shareReached = false;
     // Bytes of the body budget held by bodies without a login (0) and with
-    // one (1); the bodies still being read of each kind, and those waiting
-    // for room, in the order their heads came.
+    // one (1), and of them by bodies that have come whole; the bodies still
+    // being read of each kind, and those waiting for room, in the order
+    // their heads came.
     size_t m_bodyBytesHeld[2] = {0, 0};
+    size_t m_wholeBodyBytes[2] = {0, 0};
+    std::atomic<size_t> m_bodyBytesHeldNow{0};
     std::deque<XCHttpClientConnection*> m_bodiesRead[2];
     std::deque<XCHttpClientConnection*> m_waitingForRoom;
     std::atomic<int> m_openCount{0};

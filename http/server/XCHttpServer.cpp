@@ -315,6 +315,11 @@ int XCHttpServer::getQueuedHeadCount() const {
     return listener && listener->loop ? listener->loop->queuedHeads() : 0;
 }
 
+size_t XCHttpServer::getBodyBytesHeld() const {
+    const std::shared_ptr<Listener> listener = currentListener();
+    return listener && listener->loop ? listener->loop->bodyBytesHeld() : 0;
+}
+
 int XCHttpServer::getState() const {
     const std::shared_ptr<Listener> listener = currentListener();
     return listener ? listener->state.load() : STOPPED;

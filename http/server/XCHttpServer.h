@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -107,6 +108,9 @@ public:
     // Heads waiting in the connection loop's queue, for a worker or for a
     // place of long answers.
     int getQueuedHeadCount() const;
+    // Bytes of the body budget the request bodies hold now (being gathered,
+    // or whole until their requests end).
+    size_t getBodyBytesHeld() const;
 
     // Listens on the address (network byte order) and the port; port 0 takes
     // a port the system chooses, which getPort then gives. Threaded, the

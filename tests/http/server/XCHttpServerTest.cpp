@@ -186,6 +186,23 @@ Handler holdingSlow(std::atomic<bool>& release, std::atomic<int>& slowRunning) {
     };
 }
 
+// Each connection's one answer is 204 (its body taken, nothing answered);
+// then the threads that sent the bodies are joined and the connections
+// closed.
+void expectNoContentAnswers(const std::vector<int>& fds, std::vector<std::thread>& senders) {
+    for (int fd : fds) {
+        const std::vector<httptest::Answer> answers =
+            httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
+        EXPECT_EQ(answers.size(), 1u);
+        if (!answers.empty())
+            EXPECT_EQ(answers[0].statusLine, "HTTP/1.1 204 No Content");
+    }
+    for (std::thread& t : senders)
+        t.join();
+    for (int fd : fds)
+        ::close(fd);
+}
+
 class HttpServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -1237,16 +1254,84 @@ TEST_F(HttpServerTest, BodiesPastTheBudgetWaitTheirTurn) {
     std::vector<std::thread> senders;
     for (int fd : fds)
         senders.emplace_back([fd, &piece] { httptest::sendAll(fd, piece); });
-    for (int fd : fds) {
-        const std::vector<httptest::Answer> answers =
-            httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
-        ASSERT_EQ(answers.size(), 1u);
-        EXPECT_EQ(answers[0].statusLine, "HTTP/1.1 204 No Content");
+    expectNoContentAnswers(fds, senders);
+}
+
+// A body that has come whole keeps its room until its request ends, and
+// the next body goes on only within the room left: the first body still
+// being read is not let past the budget while a whole one holds room, or a
+// burst of bodies would all be held at once, each let past in turn as the
+// one before it came whole. (Without logins every body is of one kind,
+// which takes half of the 32 MiB budget: two bodies of 6 MiB and 4 of a
+// third fill it.) The requests are held in their service until the loop
+// has filled the room.
+TEST_F(HttpServerTest, WholeBodiesKeepTheirRoomUntilTheirRequestsEnd) {
+    const size_t kHalfBudget = 16u * 1024u * 1024u;
+    const size_t length = 6u * 1024u * 1024u;
+    std::mutex mutex;
+    int inService = 0, entered = 0, mostAtOnce = 0, letGo = 0;
+    const Handler holding = [&](XCSocket& socket, XCHttpRequestHeader& head) {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            ++entered;
+            mostAtOnce = std::max(mostAtOnce, ++inService);
+        }
+        const uint64_t start = XCClock::monotonicMs();
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> guard(mutex);
+                if (letGo > 0) {
+                    --letGo;
+                    --inService;
+                    break;
+                }
+            }
+            if (XCClock::monotonicMs() - start > static_cast<uint64_t>(kEventCeilingMs)) {
+                std::lock_guard<std::mutex> guard(mutex);
+                --inService;
+                break;
+            }
+            XCClock::sleepMs(2);
+        }
+        return echoHandler(socket, head);
+    };
+    ASSERT_TRUE(startServer(holding, 6));
+    const int kBodies = 4;
+    std::vector<int> fds;
+    for (int i = 0; i < kBodies; ++i) {
+        fds.push_back(httptest::connectLoopback(server.getPort()));
+        ASSERT_GE(fds.back(), 0);
+        ASSERT_TRUE(httptest::sendAll(fds.back(), "PUT /whole" + std::to_string(i) +
+                                                      "?read=1&f=none HTTP/1.1\r\nContent-Length: " +
+                                                      std::to_string(length) + "\r\n\r\n"));
     }
-    for (std::thread& t : senders)
-        t.join();
-    for (int fd : fds)
-        ::close(fd);
+    const std::string piece(length, 'x');
+    const auto state = [&](int wantEntered, int wantInService) {
+        std::lock_guard<std::mutex> guard(mutex);
+        return entered == wantEntered && inService == wantInService;
+    };
+    // The first two bodies come one after the other and find room; the
+    // others then come together.
+    std::vector<std::thread> senders;
+    for (int i = 0; i < kBodies; ++i) {
+        senders.emplace_back([fd = fds[i], &piece] { httptest::sendAll(fd, piece); });
+        if (i < 2)
+            ASSERT_TRUE(waitUntil([&] { return state(i + 1, i + 1); }, kEventCeilingMs)) << i;
+    }
+    // Two whole bodies in their service, the third holding the rest of the
+    // room; then the requests are let go and the others come whole as room
+    // is given back, never more than two at once.
+    EXPECT_TRUE(
+        waitUntil([&] { return state(2, 2) && server.getBodyBytesHeld() == kHalfBudget; }, kEventCeilingMs))
+        << server.getBodyBytesHeld();
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        letGo += kBodies;
+    }
+    expectNoContentAnswers(fds, senders);
+    std::lock_guard<std::mutex> guard(mutex);
+    EXPECT_EQ(entered, kBodies);
+    EXPECT_EQ(mostAtOnce, 2);
 }
 
 // Room for bodies is taken as their bytes come: a body that finds none
