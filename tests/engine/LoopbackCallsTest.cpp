@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -30,6 +33,7 @@
 #include "http/webtools/XCWebToolsJsonWriter.h"
 #include "http/webtools/XCWebToolsLoopback.h"
 #include "http/wire/XCHttpResponse.h"
+#include "support/LoopbackConnect.h"
 #include "support/RunProgram.h"
 #include "support/WaitUntil.h"
 
@@ -731,4 +735,69 @@ TEST_F(LoopbackCallsBehindLongAnswersWithAQueueBoundTest, AForwardWaitingPastThe
         EXPECT_EQ(std::make_pair(std::string("503"), std::string(XCHttpConnectionLoop::queueRefusal())),
                   got.first[i])
             << forwards[i].name;
+}
+
+// The inner request of a forward carries a body of its own (the
+// acknowledgement of events, a PUT, hands its XML on) and is never held back
+// for room in the bodies' budget: its outer request, whose own body holds
+// room meanwhile, waits for it. Here bodies that stopped coming hold all
+// the room but the outer body's bytes: two whose head's login holds, and
+// one without a login (to a path no service takes) ahead of the inner
+// body, which a loop-back call sends as such a body.
+TEST_F(LoopbackCallsBehindLongAnswersTest, AForwardsInnerBodyGoesOnWhileOtherBodiesHoldTheRoom) {
+    const Html5Forward acknowledge = html5Forwards().back();
+    ASSERT_EQ("eventsAcknowledge.json", acknowledge.name);
+    const std::pair<std::string, std::string> alone = html5(acknowledge);
+    ASSERT_EQ("204", alone.first) << alone.second;
+    const size_t outerBody = acknowledge.curlArgs.back().size();
+    const size_t kBudget = 32u * 1024u * 1024u;
+    const size_t kLength = 16u * 1024u * 1024u;
+    const int port = m_engine->getHttpServer().getPort();
+    const auto sendAll = [](int fd, const std::string& bytes) {
+        for (size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            at += static_cast<size_t>(n);
+        }
+        return true;
+    };
+    // A challenge to answer, then two heads whose login holds and bodies
+    // that stop short: the first of 16 MiB but a byte, the second of what
+    // the budget leaves but the outer body.
+    const int asking = connectToLoopback(port);
+    ASSERT_GE(asking, 0);
+    ASSERT_TRUE(sendAll(asking, "GET /services/html5Api/status.json HTTP/1.1\r\nHost: x\r\n\r\n"));
+    std::string challenge;
+    char piece[4096];
+    while (challenge.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(asking, piece, sizeof piece, 0);
+        ASSERT_GT(n, 0) << challenge;
+        challenge.append(piece, static_cast<size_t>(n));
+    }
+    ::close(asking);
+    const std::string target = "/services/events/producer.xml";
+    std::vector<int> stalled;
+    const size_t sent[] = {kLength - 1, kBudget - (kLength - 1) - outerBody - 1};
+    for (int i = 0; i < 2; ++i) {
+        stalled.push_back(connectToLoopback(port));
+        ASSERT_GE(stalled.back(), 0);
+        ASSERT_TRUE(sendAll(
+            stalled.back(),
+            "PUT " + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(kLength) + "\r\n" +
+                digestAuthorization("ana", "pw", target, challengeParameter(challenge, "nonce"),
+                                    challengeParameter(challenge, "opaque"), i + 1, "PUT") +
+                "\r\n" + std::string(sent[i], '<')));
+    }
+    stalled.push_back(connectToLoopback(port));
+    ASSERT_GE(stalled.back(), 0);
+    ASSERT_TRUE(
+        sendAll(stalled.back(), "PUT /services/nowhere/x.xml HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                    std::to_string(kLength) + "\r\n\r\n<"));
+    ASSERT_TRUE(
+        waitUntil([&] { return m_engine->getHttpServer().getBodyBytesHeld() == kBudget - outerBody; }, 30000))
+        << m_engine->getHttpServer().getBodyBytesHeld();
+    EXPECT_EQ(alone, html5(acknowledge));
+    for (int fd : stalled)
+        ::close(fd);
 }

@@ -94,12 +94,12 @@ std::string md5Of(const std::string& text) {
 
 std::string digestAuthorization(const std::string& user, const std::string& password,
                                 const std::string& target, const std::string& nonce,
-                                const std::string& opaque, int count) {
+                                const std::string& opaque, int count, const std::string& method) {
     char nc[9];
     std::snprintf(nc, sizeof nc, "%08x", count);
     const std::string cnonce = "c" + std::to_string(count);
     const std::string response = md5Of(md5Of(user + ":Telvaro:" + password) + ":" + nonce + ":" + nc + ":" +
-                                       cnonce + ":auth:" + md5Of("GET:" + target));
+                                       cnonce + ":auth:" + md5Of(method + ":" + target));
     return "Authorization: Digest username=\"" + user + "\", realm=\"Telvaro\", nonce=\"" + nonce +
            "\", uri=\"" + target + "\", response=\"" + response + "\", opaque=\"" + opaque +
            "\", qop=auth, nc=" + nc + ", cnonce=\"" + cnonce + "\"\r\n";

@@ -30,8 +30,9 @@ void writeOperatorDevices(const ScratchFolder& root, const std::vector<std::stri
 std::string challengeParameter(const std::string& answer, const std::string& name);
 
 // A Digest login header line (qop "auth", ending with CRLF) of the user for
-// a GET of the target, answering the nonce and opaque value given, with this
-// count (and the client nonce "c<count>").
+// a request of the method (GET unless named) for the target, answering the
+// nonce and opaque value given, with this count (and the client nonce
+// "c<count>").
 std::string digestAuthorization(const std::string& user, const std::string& password,
                                 const std::string& target, const std::string& nonce,
-                                const std::string& opaque, int count);
+                                const std::string& opaque, int count, const std::string& method = "GET");
