@@ -933,8 +933,14 @@ bool XCDriverVirtualEngine::checkRemoteStatus() {
 }
 
 void XCDriverVirtualEngine::takeRefusal(int status) {
-    if (refusedStatus.exchange(status) == 0)
+    if (refusedStatus.exchange(status) == 0) {
         listenerDueNow = true;
+        // What the server answered before it refused may have changed since
+        // and is read no more: shown as no value from the refusal's first
+        // answer on, as it is once the server is out of reach, never as a
+        // value that still holds.
+        forgetMirroredValues();
+    }
     setStatus(STATUS_REFUSED);
 }
 

@@ -358,8 +358,13 @@ public:
     // The remote server refused this server's login (401, 403) in the
     // answer of any request, the worker's or a client's: its status is the
     // refusal from now on, and its listener is registered again at once
-    // when the refusal begins.
+    // when the refusal begins, and its mirrored values are no values from
+    // then on (forgetMirroredValues).
     void takeRefusal(int status);
+    // The mirrored values are no longer known to hold: each is no value
+    // until the remote server answers it again. The remote devices' status
+    // and the time of their last reading are kept.
+    void forgetMirroredValues();
     // Says a refusal of the registration (a 4xx answer) on the error
     // output once, and its end once a registration is taken; other
     // outcomes (no answer, a server error) change nothing.

@@ -523,6 +523,16 @@ void XCDriverVirtualEngine::dueReadBack(const XCWString& device) {
                 variable->setUpdateStamp(0);
 }
 
+void XCDriverVirtualEngine::forgetMirroredValues() {
+    CSyncLock lock(&driverMutex);
+    if (!lockOrReport(lock, L"variable"))
+        return;
+    for (auto& entry : remoteVariables)
+        for (XCVSVariableRemote* variable : entry.second)
+            if (!isMirroredOwn(variable, L"VDTTM") && !isMirroredOwn(variable, L"STATUS"))
+                variable->setUpdateStamp(0);
+}
+
 bool XCDriverVirtualEngine::readBackUnknownOutcomes() {
     std::map<XCWString, uint64_t> devices;
     std::vector<XCString> paths;

@@ -717,6 +717,45 @@ TEST(RemoteEngineSession, AServerThatTakesTheLoginAgainIsReadAnewThoughItsStamps
         << "the state id is '" << std::wstring(driver.getEngineStateId().data()) << "'";
 }
 
+// A server that answered a value and then refuses the login: the value is
+// no value from the refusal on, though answered within the wanted window
+// (it may have changed since, and nothing reads it now), and it stays none
+// once the login is taken again, until the server answers it anew.
+TEST(RemoteEngineSession, AValueAnsweredBeforeARefusalIsNoValueFromTheRefusalOn) {
+    ScratchFolder place;
+    RemoteEnginePeer peer({"--refuse", place.at("refuse")});
+    ASSERT_GT(peer.port, 0) << peer.failure();
+    RemoteEngineClockedTvs driver;
+    ASSERT_TRUE(
+        remoteEngineConfigure(driver, peer.port, remoteEngineVariable("DEV1.VI1", "<hasScada>T</hasScada>")));
+    driver.setTicksAgo(1000, 6000);
+    ASSERT_TRUE(driver.checkRemoteStatus());
+    XCDriver::VariableHandle vi1 = 0;
+    ASSERT_TRUE(driver.getVariableHandle(L"DEV1.VI1", vi1));
+    XCVSVariableRemote* variable = remoteEngineVariableOf(driver, L"DEV1.VI1");
+    ASSERT_NE(variable, nullptr);
+    const auto holds = [&] {
+        XCValue value;
+        return driver.getVariableStatusByHandle(vi1) != 0 && driver.getVariableValueByHandle(vi1, value) &&
+               value.getDouble() == 3.0;
+    };
+    // Answered a second ago.
+    variable->setValueDouble(3.0);
+    variable->setUpdateStamp(static_cast<int32_t>(getTickCountMs() - 1000));
+    ASSERT_TRUE(holds());
+
+    place.write("refuse", "");
+    driver.setTicksAgo(1000, 6000);
+    EXPECT_FALSE(driver.checkRemoteStatus());
+    ASSERT_EQ(driver.getStatus(), XCDriver::STATUS_REFUSED);
+    EXPECT_FALSE(holds()) << "the value answered before the refusal is shown as holding";
+
+    std::remove(place.at("refuse").c_str());
+    driver.setTicksAgo(1000, 6000);
+    ASSERT_TRUE(driver.checkRemoteStatus());
+    EXPECT_FALSE(holds()) << "the login taken again, the value answered before the refusal is shown as holding";
+}
+
 TEST(RemoteEngineSession, TheStatusIsAskedEveryFiveSecondsAndAgainAtOnceAfterAFailure) {
     RemoteEnginePeer peer({});
     ASSERT_GT(peer.port, 0) << peer.failure();
