@@ -761,13 +761,15 @@ bool XCSecurityManager::authorizeOrChallenge(const XCSecurityResource& resource,
         knownName = user != nullptr;
         if (user != nullptr && verifies(*user, head, bodyDigest)) {
             failed = false;
-            if (hasRightIn(generation->enabled, resource, *user)) {
-                if (isFresh(head))
-                    return true;
+            // An answer used before or to an old nonce is no login, whatever
+            // right it asks for: its client gets the stale challenge, and a
+            // captured header gets no answer that a login would get.
+            if (!isFresh(head))
                 stale = true;
-            } else {
+            else if (hasRightIn(generation->enabled, resource, *user))
+                return true;
+            else
                 lacksRight = true;
-            }
         } else {
             // The password of a user of the other kind (a user asking for the
             // editing area, or the editor for another resource) holds: no

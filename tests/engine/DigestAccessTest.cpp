@@ -32,6 +32,8 @@ int64_t fakeWall() {
 
 const char* const kAgent = "curl-test/1.0";
 const char* const kAccessPath = "/services/system/access.xml";
+// Asks for a device right that "ana" lacks.
+const char* const kOtherDevicePath = "/services/system/otherDevice.xml";
 
 // A service of the system area: its one request answers "<access/>" to the
 // users the area admits.
@@ -41,10 +43,14 @@ public:
     int process() override {
         if (!isBound())
             return 0;
-        if (!matchesRequest(getPath(), "access.xml"))
+        if (matchesRequest(getPath(), "otherDevice.xml")) {
+            if (!requireRight(2, L"DEV-2"))
+                return finish();
+        } else if (!matchesRequest(getPath(), "access.xml")) {
             return XCProcessHttpRequest::process();
-        if (!requireRight(1, L"SYSTEM"))
+        } else if (!requireRight(1, L"SYSTEM")) {
             return finish();
+        }
         getResponse()->writeHeader(200, 3);
         writeRaw("<access/>");
         return finish();
@@ -228,6 +234,49 @@ TEST_F(DigestAccessTest, CredentialsHoldOnlyForTheirOwnTarget) {
     EXPECT_EQ(answerChallenge("ana", "pw", nonce, opaque, kAgent).first, "200");
     EXPECT_EQ(answerChallenge("ana", "pw", nonce, opaque, kAgent, std::string(kAccessPath) + "?x=1").first,
               "401");
+}
+
+// A right the user lacks on one resource is refused 403 to a login only: an
+// answer used before, or to a nonce out of date or not issued, gets the stale
+// challenge, as for a right the user holds, so that a captured header gets
+// nothing a login gets and the client answers the fresh nonce.
+TEST_F(DigestAccessTest, AStaleAnswerIsNoLoginForARightTheUserLacks) {
+    const std::string challenge = curl(kAccessPath, {});
+    const std::string nonce = challengeParameter(challenge, "nonce");
+    const std::string opaque = challengeParameter(challenge, "opaque");
+    ASSERT_EQ(nonce.size(), 12u) << challenge;
+    const auto send = [&](const std::string& answered, const char* cnonce) {
+        const ProgramResult r = runProgram({"/usr/bin/env", std::string("DIGEST_CNONCE=") + cnonce,
+                                            "/usr/bin/python3", TELVARO_PEERS_DIR "/digest_request.py",
+                                            m_base + kOtherDevicePath, "ana", "pw", answered, opaque, kAgent});
+        const size_t newline = r.output.find('\n');
+        return std::make_pair(r.output.substr(0, newline),
+                              newline == std::string::npos ? std::string() : r.output.substr(newline + 1));
+    };
+    const auto first = send(nonce, "0a0b0c0d0e0f1011");
+    EXPECT_EQ(first.first, "403");
+    EXPECT_EQ(first.second.find("Digest"), std::string::npos) << "a login refused a right: " << first.second;
+
+    char later[16];
+    std::snprintf(later, sizeof later, "%08X", static_cast<unsigned>(kStartSeconds + 100));
+    const struct {
+        const char* what;
+        int64_t age;
+        std::string nonce;
+        const char* cnonce;
+    } cases[] = {
+        {"the same answer again", 0, nonce, "0a0b0c0d0e0f1011"},
+        {"a nonce out of date", 600, nonce, "1a0b0c0d0e0f1011"},
+        {"a nonce the server did not issue", 100, std::string(later) + nonce.substr(8), "2a0b0c0d0e0f1011"},
+    };
+    for (const auto& c : cases) {
+        g_nowSeconds = kStartSeconds + c.age;
+        const auto answer = send(c.nonce, c.cnonce);
+        EXPECT_EQ(answer.first, "401") << c.what;
+        EXPECT_NE(answer.second.find("stale=true"), std::string::npos) << c.what << ": " << answer.second;
+    }
+    EXPECT_EQ(lastStatus(curl(kOtherDevicePath, {"--digest", "-u", "ana:pw"})), "403")
+        << "the stale challenge answered";
 }
 
 // Only an answer whose password holds is recorded as used: a wrong password
