@@ -97,22 +97,23 @@ int XCProcessHttpRequestPutHtml5Api::putLoopback(const XCWString& path, XmlDocum
 int XCProcessHttpRequestPutHtml5Api::answerEventsAcknowledge() {
     if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
-    JsonDocument json;
-    if (!parseJsonBody(json))
-        return answerStatus(400);
-    std::vector<XCWString> names;
-    const JsonValue* ack = html5FirstMember(json.getRoot(), L"eventsAck");
-    const JsonValue* ids = html5FirstMember(ack, L"ids");
-    if (ids != nullptr) {
-        for (auto it = ids->childrenBegin(); it != ids->childrenEnd(); ++it)
-            names.push_back((*it)->getKind() == JsonValue::KindString ? (*it)->getString() : XCWString());
-    }
-    if (names.empty())
-        return answerStatus(204);
+    // The JSON tree and the body it was read from are gone before the XML
+    // request is made: only that request's own body is held meanwhile.
     XmlDocument body;
-    XmlNode* root = body.createRoot(L"eventsAck");
-    for (const XCWString& name : names)
-        root->addChild(L"id")->setText(name);
+    {
+        JsonDocument json;
+        if (!parseJsonBody(json))
+            return answerStatus(400);
+        freeBody();
+        const JsonValue* ack = html5FirstMember(json.getRoot(), L"eventsAck");
+        const JsonValue* ids = html5FirstMember(ack, L"ids");
+        if (ids == nullptr || ids->childrenBegin() == ids->childrenEnd())
+            return answerStatus(204);
+        XmlNode* root = body.createRoot(L"eventsAck");
+        for (auto it = ids->childrenBegin(); it != ids->childrenEnd(); ++it)
+            root->addChild(L"id")->setText((*it)->getKind() == JsonValue::KindString ? (*it)->getString()
+                                                                                    : XCWString());
+    }
     return putLoopback(L"/services/events/acknowledge.xml", body, XCWString());
 }
 
@@ -122,11 +123,14 @@ int XCProcessHttpRequestPutHtml5Api::answerForceVariables() {
     // ask.
     if (!requireRight(XCSecurityResourceKinds::KindSystem, L"SYSTEM"))
         return finish();
+    XCWString type, resource;
+    std::vector<std::pair<XCWString, XCWString>> pairs;
+    // The JSON tree and the body it was read from go once their texts are
+    // taken, before the XML request is made.
     JsonDocument json;
     if (!parseJsonBody(json))
         return answerStatus(400);
-    XCWString type, resource;
-    std::vector<std::pair<XCWString, XCWString>> pairs;
+    freeBody();
     const JsonValue* force = html5FirstMember(json.getRoot(), L"forceVariables");
     if (force != nullptr) {
         type = html5Text(force, L"type");
@@ -142,6 +146,7 @@ int XCProcessHttpRequestPutHtml5Api::answerForceVariables() {
             }
         }
     }
+    json.clear();
     if (type.isEmpty() || pairs.empty())
         return answerStatus(204);
     if (resource.isEmpty())

@@ -24,6 +24,9 @@ std::atomic<int> g_loopbackReadMs{0};
 const size_t kRefusalBytes = 512;
 // The most of an answer's body read.
 const size_t kAnswerBytes = 64u * 1024u * 1024u;
+// The refusal of a request whose XML form is past what a body may hold.
+const char* const kForwardedBodyTooLong =
+    "The request body, as the XML request it is handed to, would be longer than 16 MiB";
 
 std::string loopbackUtf8(const wchar_t* text) {
     XCString out;
@@ -151,11 +154,21 @@ int XCWebToolsLoopback::call(const wchar_t* path, XmlDocument& document, const X
     if (put) {
         XCString text;
         document.toString(text, true);
+        // The tree is not needed once it is text (an answer is read into
+        // it anew): it goes before the request is made.
+        document.clear();
         body.assign(text.data(), static_cast<size_t>(text.length()));
     }
     // A call made again gives back what the last one held first.
     m_document.set(0);
     m_room.set(0);
+    // A body the server would refuse unread is not sent: the words say why,
+    // where a refusal while it is still being sent would be a broken call.
+    if (put && body.size() > XCProcessHttpRequest::kMaxBodyLength) {
+        if (refusal != nullptr)
+            *refusal = kForwardedBodyTooLong;
+        return 413;
+    }
     std::string answer;
     int status;
     {

@@ -634,3 +634,33 @@ TEST(DaemonHtml5Api, TheStatusNamesTheRecordsHeldWhileTheClockIsBehindThem) {
         << d.stderrText();
     EXPECT_EQ(0, d.stop(pid));
 }
+
+// A JSON body within the 16 MiB whose XML request would be longer (each "&"
+// is five bytes there) is refused in words with 413, as the XML request
+// itself would be, not answered as a broken inner call.
+TEST(DaemonHtml5Api, ACommandWhoseXmlFormIsPastTheBodyBoundIsRefusedInWords) {
+    DaemonFixture d;
+    writeHtml5Application(d, 1);
+    d.startServing();
+    ASSERT_TRUE(d.waitForHttp(DaemonFixture::kStartMs)) << d.stderrText();
+    const std::string amps(4u << 20, '&');
+    const struct {
+        const char* request;
+        std::string body;
+    } cases[] = {
+        {"html5Api/eventsAcknowledge.json", "{\"eventsAck\":{\"ids\":[\"" + amps + "\"]}}"},
+        {"html5Api/forceVariables.json",
+         "{\"forceVariables\":{\"type\":\"DEVICE\",\"resource\":\"b\",\"variables\":[{\"name\":\"" + amps +
+             "\",\"value\":1}]}}"},
+    };
+    for (const auto& c : cases) {
+        const Html5Answer answer = html5Request(d, "PUT", c.request, &c.body);
+        EXPECT_EQ(413, answer.status) << c.request << ": " << answer.body.substr(0, 200);
+        EXPECT_EQ("The request body, as the XML request it is handed to, would be longer than 16 MiB\n",
+                  answer.body.substr(0, 200))
+            << c.request;
+    }
+    // The server goes on answering.
+    const std::string ack = "{\"eventsAck\":{\"ids\":[\"b.X\"]}}";
+    EXPECT_EQ(204, html5Request(d, "PUT", "html5Api/eventsAcknowledge.json", &ack).status);
+}
