@@ -1489,15 +1489,29 @@ def viewer_events(browser, port, By):
           "the viewer's history says the right is refused: %r" % refused[0].text)
 
 
+# The message boxes of the page drawn with nothing in them.
+EMPTY_MESSAGES = """return [...document.querySelectorAll('main .message')]
+    .filter(e => e.offsetHeight > 0 && !e.textContent.trim()).length"""
+
+
 def selections(browser, By):
     """The selection page offers the stored variables of the meter and of
-    the regulator, and opens their table."""
+    the regulator, and opens their table; its message box stands only once
+    it has something to say (a table asked for with nothing chosen)."""
     for device, variable in (("DemoMeter", "Meter.VL1"), ("Reg", "Regulator.VI1")):
         go_to(browser, "#/select/" + device)
         offered = browser.execute_script(
             "return [...document.querySelectorAll('form.selection input[name=var]')].map(i => i.value)")
         check(variable in offered, "the %s's selection offers %s (%d variables)" % (device, variable, len(offered)))
         check(not browser.find_elements(By.ID, "selection-empty"), "the %s's selection is not said empty" % device)
+        empty = browser.execute_script(EMPTY_MESSAGES)
+        check(empty == 0, "the %s's selection draws no empty message box (%d)" % (device, empty))
+        if device == "DemoMeter":
+            browser.find_element(By.ID, "open-table").click()
+            said = browser.execute_script(
+                "const m = document.querySelector('form.selection .message'); return m && m.offsetHeight > 0 ? m.textContent : ''")
+            check(said == "Choose at least one variable.",
+                  "a table asked for with nothing chosen says to choose a variable: %r" % said)
         if variable in offered:
             browser.find_element(By.CSS_SELECTOR, 'form.selection input[value="%s"]' % variable).click()
             browser.execute_script("document.body.dataset.ready = 'F';")

@@ -99,6 +99,9 @@ export async function selectPage(id, params = new URLSearchParams()) {
         form.appendChild(set);
     }
     const message = el('div', 'message');
+    // Nothing to say until a table or graph is asked for with no variable
+    // chosen, or the device stores none.
+    message.hidden = true;
     const buttons = el('div', 'toolbar');
     for (const kind of ['table', 'graph']) {
         const b = el('button', 'tool', t(kind === 'table' ? W.table : W.graph));
@@ -106,7 +109,11 @@ export async function selectPage(id, params = new URLSearchParams()) {
         b.id = 'open-' + kind;
         b.addEventListener('click', () => {
             const chosen = [...form.querySelectorAll('input[name=var]:checked')].map((i) => i.value);
-            if (!chosen.length) { message.textContent = t(W.chooseVariable); return; }
+            if (!chosen.length) {
+                message.textContent = t(W.chooseVariable);
+                message.hidden = false;
+                return;
+            }
             go(kind, { var: chosen, groupBy: 'DAY' });
         });
         buttons.appendChild(b);
@@ -117,6 +124,7 @@ export async function selectPage(id, params = new URLSearchParams()) {
         buttons.hidden = true;
         message.id = 'selection-empty';
         message.textContent = t(W.nothingStored);
+        message.hidden = false;
     }
     form.append(buttons, message);
     main.replaceChildren(form);
