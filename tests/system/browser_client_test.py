@@ -3633,6 +3633,14 @@ def phone_fit(browser, By):
         return [shown, outside];""")
     check(shown > 10 and not outside, "a graph's tooltip stays inside its box and the screen wherever the pointer is (%d shown): %s" % (
         shown, outside[:3]))
+    # "Go to" opens its choice of days: its fields and its button within
+    # the screen, none pushed past its right edge.
+    browser.find_element(By.CSS_SELECTOR, 'button[data-kind="BGOTO"]').click()
+    beyond = browser.execute_script("""return [...document.querySelectorAll('#goto-choice label, #goto-choice button')]
+        .filter(e => e.offsetParent && e.getBoundingClientRect().right > document.documentElement.clientWidth + 1)
+        .map(e => e.textContent.trim() || e.id)""")
+    check(browser.find_elements(By.ID, "goto-show") and not beyond,
+          "at 390 x 844 the go-to choice fits the screen%s" % (": %s past its edge" % beyond if beyond else ""))
     # A sub-tab of a view: the regulator's text view has more than one.
     go_to(browser, "#/device/Reg?view=TEXT")
     tabs = browser.find_elements(By.CSS_SELECTOR, "main .tabbar button.tab")
