@@ -4208,6 +4208,19 @@ WIDGET_FIELDS = [
                         "q('.track').getBoundingClientRect().height > 2 * q('.track').getBoundingClientRect().width"),
       ({"D.AEL": 0.08}, "q('.barcaption').textContent === 'mA' && q('.barnote').title === 'Pre-alarm' && "
                         "Math.abs(parseFloat(q('.barnote').style.bottom) - 100 * 15 / 73.75) < 0.01")]),
+    # A number of a text with negative decimals has at most that many,
+    # without trailing zeros: a channel in A with its pre-alarm at 1.8 A and
+    # its trip at 3 A, in its tooltip and on its ticks.
+    ("bar's tooltip and ticks with at most the decimals of their numbers",
+     _doc(_bar(("D.AEL", 0), "A", "VERTICAL",
+               "<zone><begin>1.350</begin><end>3.562</end><barColor>58F167</barColor><textColor>000000</textColor></zone>",
+               "<tooltip><text><textStr>&lt;HTML&gt;Trip = </textStr><textValue><value>3.000000</value><decimals>-3</decimals></textValue>"
+               "<textStr> A&lt;BR&gt;Pre-alarm = </textStr><textValue><value>1.800000</value><decimals>-3</decimals></textValue>"
+               "<textStr> A&lt;/HTML&gt;</textStr></text></tooltip>" + "".join(
+                   "<annotation><value>%s</value><text><textValue><value>%s</value><decimals>-3</decimals></textValue></text>"
+                   "</annotation>" % (x, x) for x in ("1.800", "3.000", "0.125")))),
+     {}, [({"D.AEL": 0.5}, "q('.w-bar').title === 'Trip = 3 A\\nPre-alarm = 1.8 A' && "
+                           "[...n.querySelectorAll('.barnote')].map(t => t.title).join() === '1.8,3,0.125'")]),
     # Every variable of a bar: its text, the value, its maximum and minimum
     # as marks and figures; the bars of a box with alike limits on one scale.
     ("bars of a box with their texts, marks and one scale",

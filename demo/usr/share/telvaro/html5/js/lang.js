@@ -156,14 +156,17 @@ export function readNumber(text) {
 // digit is shown that the reading does not hold.
 const SIGNIFICANT = 7;
 
+// Negative decimals ask for at most that many, without trailing zeros (a
+// relay's pre-alarm of -3 decimals: "1.8", "3").
 export function formatNumber(x, decimals) {
     if (!isReading(x)) return '-';
     if (Math.abs(x) >= Math.pow(10, SIGNIFICANT) - 0.5) {
         return x.toLocaleString(undefined, { notation: 'scientific', maximumSignificantDigits: SIGNIFICANT });
     }
-    let d = Math.max(0, Math.min(9, Number.isFinite(decimals) ? decimals : 2));
+    const atMost = Number.isFinite(decimals) && decimals < 0;
+    let d = Math.max(0, Math.min(9, Number.isFinite(decimals) ? Math.abs(decimals) : 2));
     if (x !== 0) d = Math.min(d, Math.max(0, SIGNIFICANT - (Math.floor(Math.log10(Math.abs(x))) + 1)));
-    return x.toLocaleString(undefined, { minimumFractionDigits: d, maximumFractionDigits: d });
+    return x.toLocaleString(undefined, { minimumFractionDigits: atMost ? 0 : d, maximumFractionDigits: d });
 }
 
 // A number a user must type (a limit, a range's end) written whole, in
