@@ -165,6 +165,9 @@ NUMBER_CASES = [
     ("lang.formatNumber(9999999, 0)", "9,999,999"),
     ("lang.formatNumber(0, 2)", "0.00"),
     ("lang.formatNumber(NaN, 2)", "-"),
+    # Negative decimals: at most that many, trailing zeros dropped (a
+    # relay's thresholds in its tooltips and ticks).
+    ("[1.8, 3, 0.125, 0.0004, 1800].map(x => lang.formatNumber(x, -3))", ["1.8", "3", "0.125", "0", "1,800"]),
     # Power and energy in k and M from 1,000 upward.
     ("lang.formatQuantity(4418.274902, 6, 'W')", "4.418\u00a0kW"),
     ("lang.formatQuantity(999, 0, 'W')", "999\u00a0W"),
