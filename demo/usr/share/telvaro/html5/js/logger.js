@@ -414,12 +414,12 @@ function pointsWithin(points, t0, t1) {
 // The points a line is drawn through where there are more than a few per
 // pixel: per column of pixels the lowest and the highest, in their order,
 // so the line keeps every peak and trough of the records it stands for.
-// Each point drawn is a { t, y } of its own; a window of few points is
-// drawn whole.
+// Each point drawn is a { t, y } of its own, with i the index of its
+// record; a window of few points is drawn whole.
 function thinned(points, X, columns) {
     const { t, y } = points;
     const out = [];
-    const at = (i) => ({ t: t[i], y: y[i] });
+    const at = (i) => ({ t: t[i], y: y[i], i });
     if (t.length <= columns * 2) {
         for (let i = 0; i < t.length; i++) out.push(at(i));
         return out;
@@ -447,6 +447,39 @@ function thinned(points, X, columns) {
     }
     flush();
     return out;
+}
+
+// The points drawn of a line, in the runs the line joins: it ends at the
+// last record before a gap in the records and begins again at the first
+// after it, so that it shows no value where none was recorded (a daemon
+// stopped overnight, a device that did not answer). A gap is a step
+// between two consecutive records (those of the answer, not the points
+// drawn, which in a dense window stand a column or two apart whatever the
+// records) of more than twice the series' period: records are stored on
+// their period's boundaries, so one missing record (a restart over a
+// store time, a poll that failed) is two periods and stays joined, while
+// two or more missing are a hole worth seeing. A series of no period (0,
+// or the server's 0.005 s of a driver that stores none) is always joined.
+function joinedRuns(drawn, times, period) {
+    if (!(period >= 1)) return [drawn];
+    const gap = 2 * period * 1000;
+    const runs = [];
+    let run = [];
+    for (const p of drawn) {
+        if (run.length) {
+            const q = run[run.length - 1];
+            for (let i = Math.min(p.i, q.i) + 1, end = Math.max(p.i, q.i); i <= end; i++) {
+                if (times[i] - times[i - 1] > gap) {
+                    runs.push(run);
+                    run = [];
+                    break;
+                }
+            }
+        }
+        run.push(p);
+    }
+    if (run.length) runs.push(run);
+    return runs;
 }
 
 // The ticks of a time axis on the site's clock: every step from each of
@@ -860,9 +893,12 @@ function drawZone(zone, index, width, info, state) {
                 }
             } else {
                 // Many records a pixel: the line through each column's
-                // lowest and highest, small marks on them.
-                if (drawn.length > 1)
-                    group.appendChild(svg('polyline', { points: drawn.map((p) => `${X(p.t).toFixed(1)},${Y(p.y).toFixed(1)}`).join(' '), fill: 'none', stroke: s.colour, 'stroke-width': dense ? 1.5 : 2 }));
+                // lowest and highest, small marks on them. A line of its
+                // own for each run of records without a gap.
+                for (const run of joinedRuns(drawn, points.t, s.period)) {
+                    if (run.length > 1)
+                        group.appendChild(svg('polyline', { points: run.map((p) => `${X(p.t).toFixed(1)},${Y(p.y).toFixed(1)}`).join(' '), fill: 'none', stroke: s.colour, 'stroke-width': dense ? 1.5 : 2 }));
+                }
                 for (const p of drawn) group.appendChild(svg('circle', { cx: X(p.t).toFixed(1), cy: Y(p.y).toFixed(1), r: dense ? 1.2 : 3, fill: s.colour, class: 'point' }));
             }
             picture.appendChild(group);
