@@ -11,7 +11,9 @@ One daemon, one meter and one browser session serve every check:
     poll) with its unit, and the value changes without a reload; with the
     meter stopped it shows "-" and the status in words, then comes back;
   - the table's hourly energy is the one records.json answers; the graph has
-    one point per record of its period, and its axis labels;
+    one point per record of its period, and its axis labels; its line ends
+    at a gap in the records and begins again after it, where a dense
+    series without one stays one line;
   - no text id, GUID or raw date stamp on any page reached from the start
     page, at desktop and at phone size;
   - a user without the forcing right sees no enabled forcing control, where
@@ -1215,6 +1217,7 @@ def run(browser, site, api, By, views):
     case(view_commands, browser, site, base, By)
     # What the pages draw: zeros, frames, periods, decimals, refusals.
     case(drawn_figures, browser, site, api, By)
+    case(broken_lines, browser)
     case(kept_pages, browser, By)
     # Dates in the site's zone; units and digits as a reading holds them.
     case(site_dates, browser, site, api, By)
@@ -2719,6 +2722,78 @@ def drawn_figures(browser, site, api, By):
         sent = browser.execute_script("return window.sentBodies.length")
         check(reason in message and sent == 0 and field.get_attribute("aria-invalid") == "true",
               "a forcing of %r is refused in the page with its reason: %r (%d sent)" % (typed, message, sent))
+
+
+# A graph of one series drawn by the client from a document in the
+# server's form: records from the site's midnight of 1 December 2026 at the
+# step given (seconds) over the spans of hours given, its period as the
+# server writes it. For each, its lines and marks, and each span's first
+# and last x.
+GAPPED_GRAPH = r"""
+const cases = arguments[0];
+const done = arguments[arguments.length - 1];
+Promise.all([import('/html5/js/lang.js'), import('/html5/js/logger.js')]).then(([lang, logger]) => done(cases.map(([period, step, spans]) => {
+    const begin = lang.siteMidnight(2026, 12, 1);
+    const at = (hours) => begin + hours * 3600e3;
+    const values = [];
+    for (const [from, to] of spans)
+        for (let t = at(from); t <= at(to); t += step * 1000)
+            values.push(`<value><x>${lang.stampOf(new Date(t))}</x><y>${(230 + 5 * Math.sin(t / 5e6)).toFixed(6)}</y></value>`);
+    const [first, last] = [at(spans[0][0]), at(spans[spans.length - 1][1])];
+    const text = `<graph><graphInfo><hasTooltip>T</hasTooltip></graphInfo><zone><axis><xInfo><min>${lang.stampOf(new Date(first))}</min>
+        <max>${lang.stampOf(new Date(last))}</max></xInfo><yInfo><title><text><textStr>V</textStr></text></title></yInfo>
+        <subset><id>Meter.VL1</id><yDecimals>1</yDecimals><period>${period}</period>${values.join('')}</subset></axis></zone></graph>`;
+    const box = logger.drawGraph(logger.readGraph(text, 'test'), 1200);
+    const frame = box.querySelector('rect.frame');
+    const X = (t) => Number(frame.getAttribute('x')) + ((t - first) / (last - first)) * Number(frame.getAttribute('width'));
+    return {
+        records: values.length,
+        lines: [...box.querySelectorAll('g.subset polyline')].map((l) => l.getAttribute('points').trim().split(/\s+/).map((p) => p.split(',').map(Number))),
+        marks: [...box.querySelectorAll('g.subset circle.point')].map((c) => [Number(c.getAttribute('cx')), Number(c.getAttribute('cy'))]),
+        spans: spans.map(([from, to]) => [X(at(from)), X(at(to))]),
+    };
+}))).catch((e) => done({ error: String(e) }));
+"""
+
+
+def broken_lines(browser):
+    """A graph's line is not drawn across a gap in the records: it ends at
+    the last record before it and begins again at the first after, through
+    every mark; a record missing here and there is no gap, nor is anything
+    in a series of no period (the server's 0.005), and a dense series (its
+    points each pixel column's lowest and highest) without a gap is one
+    line however far apart its drawn points stand."""
+    # What, the period the server writes, the records' step (s), the spans
+    # of hours holding records, and whether each span is a line of its own
+    # (else one line across them all).
+    cases = [
+        ("a night without records", "900", 900, [[0, 3], [24, 48]], True),
+        ("three nights without records", "900", 900, [[0, 3], [24, 27], [48, 51], [72, 75]], True),
+        ("one record missing", "900", 900, [[0, 10], [10.5, 24]], False),
+        ("no period and a night without records", "0.005", 900, [[0, 3], [24, 48]], False),
+        ("a dense day", "10", 10, [[0, 24]], False),
+        ("dense days and a night without records", "10", 10, [[0, 27], [48, 72]], True),
+    ]
+    drawn = browser.execute_async_script(GAPPED_GRAPH, [[p, step, spans] for _, p, step, spans, _ in cases])
+    if isinstance(drawn, dict):
+        fail("the graphs of gaps in the records are not drawn: %s" % drawn.get("error"))
+        return
+    for (what, period, step, spans, apart), got in zip(cases, drawn):
+        lines, marks = got["lines"], got["marks"]
+        # The span each line lies in (None: across spans), in time order,
+        # the lines together through every mark; a mark on every record
+        # unless thinned.
+        inside = [next((k for k, (a, b) in enumerate(got["spans"]) if a - 0.5 <= line[0][0] and line[-1][0] <= b + 0.5), None)
+                  for line in lines]
+        wanted = list(range(len(spans))) if apart else [None if len(spans) > 1 else 0]
+        through = [p for line in lines for p in line] == marks
+        thinned = len(marks) < got["records"]
+        check(inside == wanted and through and (thinned or len(marks) == got["records"]),
+              "%s (period %s s): %d line(s)%s, %d marks of %d records; each line in the span %s%s (wanted %s)" % (
+                  what, period, len(lines), "" if through else " not through the marks", len(marks), got["records"],
+                  inside[:6], " ..." if len(inside) > 6 else "", wanted))
+        if "dense" in what:
+            check(thinned, "%s is drawn thinned: %d marks of %d records" % (what, len(marks), got["records"]))
 
 
 def event_items(api, service, key):
