@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <atomic>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define TELVARO_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -22,7 +24,16 @@
 #include <sanitizer/allocator_interface.h>
 #endif
 
+namespace {
+std::atomic<unsigned long long> g_giveBacks{0};
+} // namespace
+
+unsigned long long giveBackFreeMemoryCount() {
+    return g_giveBacks.load();
+}
+
 void giveBackFreeMemory() {
+    g_giveBacks.fetch_add(1);
     // Under a sanitizer that brings its own allocator every block is its,
     // and glibc's arenas were never set up: malloc_trim would first set
     // them up, while other threads end, which crashed a thread-sanitized

@@ -7,6 +7,9 @@
 // the heap: called once a large piece of work ends, never per request.
 void giveBackFreeMemory();
 
+// How often giveBackFreeMemory ran in this process.
+unsigned long long giveBackFreeMemoryCount();
+
 // Whether the heap is the address sanitizer's, which puts a header and a red
 // zone beside every block and shadows what it holds: a small block takes
 // about a quarter more of the process's memory than in glibc's heap (the

@@ -471,21 +471,29 @@ int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
     // the body, its document, the answer built from it) goes back to the
     // system, not only to the heap: the resident size returns to where it
     // was.
+    // A large body is one that came: a body refused from its head (no login,
+    // past the 16 MiB) held nothing, and a flood of such heads would
+    // otherwise trim the heap once each, one after the other on every
+    // worker, while the other clients' requests wait for them.
     struct GiveBack {
         bool longAnswer;
-        bool largeBody;
         const XCSocket& socket;
         uint64_t handedBefore;
+        uint64_t receivedBefore;
+        // A body the connection loop gathered, read or not.
+        bool gatheredLargeBody;
         ~GiveBack() {
             const bool lastLong = longAnswer && g_longAnswersMade.fetch_sub(1) == 1;
             const bool lastRequest = g_requestsInProgress.fetch_sub(1) == 1;
+            const bool largeBody = gatheredLargeBody ||
+                                   socket.getReceivedCount() - receivedBefore >= kTrimAfterBodyBytes;
             const bool largeAnswer =
                 !longAnswer && socket.getHandedCount() - handedBefore >= kTrimAfterBodyBytes;
             if (lastLong || largeBody || (largeAnswer && answerTrimDue(lastRequest)))
                 giveBackFreeMemory();
         }
-    } giveBack{answerMayBeLong(head), head.getContentLength() >= kTrimAfterBodyBytes, socket,
-               socket.getHandedCount()};
+    } giveBack{answerMayBeLong(head), socket, socket.getHandedCount(), socket.getReceivedCount(),
+               socket.getHeldCount() >= kTrimAfterBodyBytes};
     g_requestsInProgress.fetch_add(1);
     if (giveBack.longAnswer)
         g_longAnswersMade.fetch_add(1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,11 +15,13 @@
 #include "engine/XCEngineSupport.h"
 #include "engine/XCDigestReplayRecord.h"
 #include "engine/XCSecurityManager.h"
+#include "http/wire/XCHttpRequestHeader.h"
 #include "http/wire/XCHttpResponse.h"
 #include "http/server/XCHttpServiceMap.h"
 #include "http/server/XCProcessHttpRequest.h"
 #include "http/server/dispatchHttpRequest.h"
 #include "platform/XCClock.h"
+#include "platform/XCFreeMemory.h"
 #include "support/RunProgram.h"
 
 namespace {
@@ -58,6 +61,10 @@ public:
 };
 
 int dispatchToSystemArea(XCSocket& socket, XCHttpRequestHeader& head) {
+    // The server's own services under "events/", as the daemon dispatches
+    // them.
+    if (std::strncmp(head.getPath().data(), "/services/events/", 17) == 0)
+        return dispatchHttpRequest(socket, head);
     static const XCHttpServiceMap services = [] {
         XCHttpServiceMap map;
         map.add(XCHttpServiceMap::Get, "system", &SystemAreaHandler::create);
@@ -395,4 +402,37 @@ TEST_F(DigestAccessTest, FreshLoginsAreTakenAfterAShortStepBackWithTheRecordFull
         EXPECT_EQ(send(), "401") << "the captured answer back at its time, " << back;
         EXPECT_EQ(lastStatus(curl(kAccessPath, {"--digest", "-u", "ana:pw"})), "200") << back;
     }
+}
+
+// A body refused from its head, unread (past the 16 MiB here; without a
+// login elsewhere), held nothing: its request gives no heap memory back
+// (each give-back walks the heap, and a flood of such heads made every
+// worker do it in turn while other clients waited), where a large body that
+// came does.
+TEST_F(DigestAccessTest, OnlyALargeBodyThatCameGivesTheHeapBack) {
+    const std::string port = std::to_string(m_engine->getHttpServer().getPort());
+    const unsigned long long before = giveBackFreeMemoryCount();
+    const ProgramResult refused = runProgram(
+        {"/usr/bin/python3", "-c",
+         "import socket,sys\n"
+         "s=socket.create_connection(('127.0.0.1'," + port + "))\n"
+         "s.sendall(b'PUT /services/events/producer.xml HTTP/1.1\\r\\nHost: x\\r\\n"
+         "Content-Type: text/xml\\r\\nContent-Length: 16777217\\r\\n\\r\\n')\n"
+         "d=b''\n"
+         "while True:\n"
+         "    c=s.recv(4096)\n"
+         "    if not c: break\n"
+         "    d+=c\n"
+         "sys.stdout.write(d.split(b' ')[1].decode())\n"});
+    EXPECT_EQ(refused.output, "413");
+    EXPECT_EQ(giveBackFreeMemoryCount(), before) << "a refused head gave the heap back";
+
+    const std::string body = "<a>" + std::string(300 * 1024, 'x') + "</a>";
+    const ProgramResult sent = runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
+                                           "--max-time", "60", "--digest", "-u", "ana:pw", "-X", "PUT", "-H",
+                                           "Content-Type: text/xml", "--data-binary", "@-",
+                                           m_base + "/services/events/producer.xml"},
+                                          body);
+    EXPECT_NE(sent.output, "401") << "the login holds and the body is read";
+    EXPECT_GT(giveBackFreeMemoryCount(), before) << sent.output;
 }
