@@ -372,6 +372,10 @@ public:
     // outside the pool (XCParkedAnswer): the place of a long answer it
     // holds is given back, so that a queued long head may take it.
     void parkExchange(XCHttpClientConnection* connection);
+    // Workers: the exchange is answered and the worker waits a moment for
+    // the connection's next head: the place of a long answer it holds is
+    // given back the same way.
+    void leaveLongPlaceOf(XCHttpClientConnection* connection) { parkExchange(connection); }
     // Workers: the connection back after its exchange. Kept, it is watched
     // again for its next head; otherwise its socket is already closed.
     void giveBack(XCHttpClientConnection* connection, bool keep);

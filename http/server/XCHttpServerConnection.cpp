@@ -227,6 +227,11 @@ bool XCHttpServerConnection::Core::serveConnection(XCHttpClientConnection& conne
         // worker: the client was not told that the connection ends.
         if (control.stopRequested())
             return true;
+        // A long answer's place goes back before the wait for a further
+        // head: held through the wait, each place served one long answer a
+        // wait, and a flood of refused long heads (no login) kept every
+        // user's status trees and records waiting behind it.
+        loop->leaveLongPlaceOf(&connection);
         if ((++served >= kRequestsInARow && loop->hasQueuedHeads()) || !takeWaitingHead(connection))
             return true;
     }

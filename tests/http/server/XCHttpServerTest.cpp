@@ -1048,6 +1048,31 @@ TEST_F(HttpServerTest, ALongHeadHeldToItsAddresssShareIsNoHeadWaitingForAWorker)
         EXPECT_EQ(httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs)).size(), 1u);
 }
 
+// A long answer's place goes back once the answer is out, not when its
+// kept connection leaves the worker that waits a moment (50 ms) for its next
+// head: with one place (2 workers), 100 long answers asked one after the
+// other from kept connections of 100 addresses took at least 99 such waits
+// (5 s), the time a flood of refused long heads held every user's.
+TEST_F(HttpServerTest, ALongAnswersPlaceIsFreeWhileItsKeptConnectionWaitsForAHead) {
+    server.setLongAnswerTest(&asksLongAnswer);
+    ASSERT_TRUE(startServer(echoHandler, 2));
+    std::vector<int> kept;
+    const uint64_t start = XCClock::monotonicMs();
+    for (int i = 0; i < 100; ++i) {
+        const std::string address = "127.0.1." + std::to_string(i + 1);
+        kept.push_back(httptest::connectLoopback(server.getPort(), address.c_str()));
+        ASSERT_GE(kept.back(), 0);
+        ASSERT_TRUE(httptest::sendAll(kept.back(), "GET /r?long=1&i=" + std::to_string(i) +
+                                                       "&f=length HTTP/1.1\r\n\r\n"));
+        ASSERT_EQ(httptest::parseAnswers(httptest::readAnswers(kept.back(), 1, kEventCeilingMs)).size(), 1u)
+            << i;
+    }
+    // Half the least the waits took, far above 100 exchanges on a busy box.
+    EXPECT_LT(XCClock::monotonicMs() - start, 2500u);
+    for (int fd : kept)
+        ::close(fd);
+}
+
 TEST_F(HttpServerTest, NoWorkersNothingIsAnsweredAndTheFullPoolIsLoggedOnce) {
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(startServer(echoHandler, 0));
