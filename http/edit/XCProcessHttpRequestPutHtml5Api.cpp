@@ -112,7 +112,7 @@ int XCProcessHttpRequestPutHtml5Api::answerEventsAcknowledge() {
         XmlNode* root = body.createRoot(L"eventsAck");
         for (auto it = ids->childrenBegin(); it != ids->childrenEnd(); ++it)
             root->addChild(L"id")->setText((*it)->getKind() == JsonValue::KindString ? (*it)->getString()
-                                                                                    : XCWString());
+                                                                                     : XCWString());
     }
     return putLoopback(L"/services/events/acknowledge.xml", body, XCWString());
 }

@@ -485,8 +485,8 @@ int dispatchHttpRequest(XCSocket& socket, XCHttpRequestHeader& head) {
         ~GiveBack() {
             const bool lastLong = longAnswer && g_longAnswersMade.fetch_sub(1) == 1;
             const bool lastRequest = g_requestsInProgress.fetch_sub(1) == 1;
-            const bool largeBody = gatheredLargeBody ||
-                                   socket.getReceivedCount() - receivedBefore >= kTrimAfterBodyBytes;
+            const bool largeBody =
+                gatheredLargeBody || socket.getReceivedCount() - receivedBefore >= kTrimAfterBodyBytes;
             const bool largeAnswer =
                 !longAnswer && socket.getHandedCount() - handedBefore >= kTrimAfterBodyBytes;
             if (lastLong || largeBody || (largeAnswer && answerTrimDue(lastRequest)))

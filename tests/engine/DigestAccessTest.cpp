@@ -253,9 +253,10 @@ TEST_F(DigestAccessTest, AStaleAnswerIsNoLoginForARightTheUserLacks) {
     const std::string opaque = challengeParameter(challenge, "opaque");
     ASSERT_EQ(nonce.size(), 12u) << challenge;
     const auto send = [&](const std::string& answered, const char* cnonce) {
-        const ProgramResult r = runProgram({"/usr/bin/env", std::string("DIGEST_CNONCE=") + cnonce,
-                                            "/usr/bin/python3", TELVARO_PEERS_DIR "/digest_request.py",
-                                            m_base + kOtherDevicePath, "ana", "pw", answered, opaque, kAgent});
+        const ProgramResult r =
+            runProgram({"/usr/bin/env", std::string("DIGEST_CNONCE=") + cnonce, "/usr/bin/python3",
+                        TELVARO_PEERS_DIR "/digest_request.py", m_base + kOtherDevicePath, "ana", "pw",
+                        answered, opaque, kAgent});
         const size_t newline = r.output.find('\n');
         return std::make_pair(r.output.substr(0, newline),
                               newline == std::string::npos ? std::string() : r.output.substr(newline + 1));
@@ -412,27 +413,29 @@ TEST_F(DigestAccessTest, FreshLoginsAreTakenAfterAShortStepBackWithTheRecordFull
 TEST_F(DigestAccessTest, OnlyALargeBodyThatCameGivesTheHeapBack) {
     const std::string port = std::to_string(m_engine->getHttpServer().getPort());
     const unsigned long long before = giveBackFreeMemoryCount();
-    const ProgramResult refused = runProgram(
-        {"/usr/bin/python3", "-c",
-         "import socket,sys\n"
-         "s=socket.create_connection(('127.0.0.1'," + port + "))\n"
-         "s.sendall(b'PUT /services/events/producer.xml HTTP/1.1\\r\\nHost: x\\r\\n"
-         "Content-Type: text/xml\\r\\nContent-Length: 16777217\\r\\n\\r\\n')\n"
-         "d=b''\n"
-         "while True:\n"
-         "    c=s.recv(4096)\n"
-         "    if not c: break\n"
-         "    d+=c\n"
-         "sys.stdout.write(d.split(b' ')[1].decode())\n"});
+    const ProgramResult refused =
+        runProgram({"/usr/bin/python3", "-c",
+                    "import socket,sys\n"
+                    "s=socket.create_connection(('127.0.0.1'," +
+                        port +
+                        "))\n"
+                        "s.sendall(b'PUT /services/events/producer.xml HTTP/1.1\\r\\nHost: x\\r\\n"
+                        "Content-Type: text/xml\\r\\nContent-Length: 16777217\\r\\n\\r\\n')\n"
+                        "d=b''\n"
+                        "while True:\n"
+                        "    c=s.recv(4096)\n"
+                        "    if not c: break\n"
+                        "    d+=c\n"
+                        "sys.stdout.write(d.split(b' ')[1].decode())\n"});
     EXPECT_EQ(refused.output, "413");
     EXPECT_EQ(giveBackFreeMemoryCount(), before) << "a refused head gave the heap back";
 
     const std::string body = "<a>" + std::string(300 * 1024, 'x') + "</a>";
-    const ProgramResult sent = runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}",
-                                           "--max-time", "60", "--digest", "-u", "ana:pw", "-X", "PUT", "-H",
-                                           "Content-Type: text/xml", "--data-binary", "@-",
-                                           m_base + "/services/events/producer.xml"},
-                                          body);
+    const ProgramResult sent =
+        runProgram({"/usr/bin/curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "60",
+                    "--digest", "-u", "ana:pw", "-X", "PUT", "-H", "Content-Type: text/xml", "--data-binary",
+                    "@-", m_base + "/services/events/producer.xml"},
+                   body);
     EXPECT_NE(sent.output, "401") << "the login holds and the body is read";
     EXPECT_GT(giveBackFreeMemoryCount(), before) << sent.output;
 }

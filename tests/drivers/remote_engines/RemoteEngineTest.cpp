@@ -753,7 +753,8 @@ TEST(RemoteEngineSession, AValueAnsweredBeforeARefusalIsNoValueFromTheRefusalOn)
     std::remove(place.at("refuse").c_str());
     driver.setTicksAgo(1000, 6000);
     ASSERT_TRUE(driver.checkRemoteStatus());
-    EXPECT_FALSE(holds()) << "the login taken again, the value answered before the refusal is shown as holding";
+    EXPECT_FALSE(holds())
+        << "the login taken again, the value answered before the refusal is shown as holding";
 }
 
 TEST(RemoteEngineSession, TheStatusIsAskedEveryFiveSecondsAndAgainAtOnceAfterAFailure) {

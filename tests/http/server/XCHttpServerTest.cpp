@@ -1062,8 +1062,8 @@ TEST_F(HttpServerTest, ALongAnswersPlaceIsFreeWhileItsKeptConnectionWaitsForAHea
         const std::string address = "127.0.1." + std::to_string(i + 1);
         kept.push_back(httptest::connectLoopback(server.getPort(), address.c_str()));
         ASSERT_GE(kept.back(), 0);
-        ASSERT_TRUE(httptest::sendAll(kept.back(), "GET /r?long=1&i=" + std::to_string(i) +
-                                                       "&f=length HTTP/1.1\r\n\r\n"));
+        ASSERT_TRUE(httptest::sendAll(kept.back(),
+                                      "GET /r?long=1&i=" + std::to_string(i) + "&f=length HTTP/1.1\r\n\r\n"));
         ASSERT_EQ(httptest::parseAnswers(httptest::readAnswers(kept.back(), 1, kEventCeilingMs)).size(), 1u)
             << i;
     }
