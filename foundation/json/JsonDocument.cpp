@@ -15,10 +15,14 @@
 #include <cwchar>
 #include <new>
 #include <string>
+#include <utility>
 
 #include <sys/stat.h>
 
 namespace {
+
+// Texts of at least this many units are taken over by their value.
+const int32_t kTakenTextUnits = 4096;
 
 wchar_t* copyJsonPath(const wchar_t* path) {
     if (!path)
@@ -167,7 +171,13 @@ const char* JsonDocument::parseString(JsonValue* value, const char* p) {
         return failAt(p, kUnexpectedCharacter);
     const char* open = p;
     ++p;
+    // The text takes at most the bytes up to the closing quote: it is
+    // held in one buffer of that size, not grown by doubling.
+    const char* close = p;
+    while (*close != '\0' && *close != '"')
+        close += close[0] == '\\' && close[1] != '\0' ? 2 : 1;
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(close - p));
     for (;;) {
         const char c = *p++;
         if (c == '\0')
@@ -230,8 +240,16 @@ const char* JsonDocument::parseString(JsonValue* value, const char* p) {
     }
     XCWString text;
     utf8ToWideN(text, bytes.data(), static_cast<int32_t>(bytes.size()));
+    std::string().swap(bytes);
     value->setKind(JsonValue::KindString);
-    value->setString(text.data());
+    // A long text is taken over, not copied once more; a short one is
+    // copied into a buffer of its own length, without the spare room of
+    // the decoding (a kibibyte a string, which a body of many short strings
+    // would hold for each).
+    if (text.length() >= kTakenTextUnits)
+        value->setString(std::move(text));
+    else
+        value->setString(text.data());
     return skipSpaces(p);
 }
 

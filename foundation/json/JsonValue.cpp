@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 // Collects the JSON text in a small buffer and appends it to the output
 // string in pieces. The text never holds a zero byte (zero units of strings
@@ -276,6 +277,13 @@ void JsonValue::setString(const wchar_t* text) {
         appendNew(KindString, 0.0, text);
     else if (m_kind == KindString)
         m_string.assign(text);
+}
+
+void JsonValue::setString(XCWString&& text) {
+    if (m_kind == KindArray)
+        appendNew(KindString, 0.0, nullptr)->m_string = std::move(text);
+    else if (m_kind == KindString)
+        m_string = std::move(text);
 }
 
 void JsonValue::setStringUtf8(const char* text) {

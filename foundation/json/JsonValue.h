@@ -79,6 +79,8 @@ public:
     void setDouble(double value);
     void setInt(int32_t value);
     void setString(const wchar_t* text);
+    // The same, taking the text over instead of copying it.
+    void setString(XCWString&& text);
     void setStringUtf8(const char* text);
     // The GUID's upper-case text form.
     void setStringGuid(const XCGuid& guid);

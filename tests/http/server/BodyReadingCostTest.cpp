@@ -138,10 +138,11 @@ long long peakOf(const std::function<void()>& work) {
 // the reader's pieces and expat's buffer while it reads, the tree) stands
 // within the room it takes in the answers' budget, for bodies of 4 MiB of
 // one text, one attribute value, many small elements or elements with
-// texts beyond ASCII. (A text of 4 MiB took 56 MiB, and a value 60 MiB,
-// when each was held as UTF-8, grown by doubling in its wide form and
-// copied twice, and expat was handed the whole body; their rooms are 25
-// and 41 MiB.)
+// texts beyond ASCII, and JSON bodies of one string or of many. (A text of
+// 4 MiB took 56 MiB, and a value 60 MiB, when each was held as UTF-8, grown
+// by doubling in its wide form and copied twice, and expat was handed the
+// whole body; their rooms are 25 and 41 MiB. A JSON string of 4 MiB took
+// 44 MiB, grown by doubling as UTF-8 and copied once in its wide form.)
 TEST(BodyReadingCost, AParseHoldsNoMoreThanTheRoomItTakes) {
 #ifndef TELVARO_MEASURES_ALLOCATIONS
     GTEST_SKIP() << "the allocations are measured by the address sanitizer's allocator";
@@ -150,21 +151,30 @@ TEST(BodyReadingCost, AParseHoldsNoMoreThanTheRoomItTakes) {
     const struct {
         const char* what;
         std::string body;
+        bool json;
     } cases[] = {
-        {"one text", "<p><x>" + std::string(size, 'z') + "</x></p>"},
-        {"one attribute value", "<p a=\"" + std::string(size, 'w') + "\"/>"},
-        {"one comment", "<p><!--" + std::string(size, 'c') + "--></p>"},
+        {"one text", "<p><x>" + std::string(size, 'z') + "</x></p>", false},
+        {"one attribute value", "<p a=\"" + std::string(size, 'w') + "\"/>", false},
+        {"one comment", "<p><!--" + std::string(size, 'c') + "--></p>", false},
         {"small elements",
          bodyOf(
              "<p>", [](int i) { return "<event>e" + std::to_string(i) + std::string(44, 'x') + "</event>"; },
-             "</p>", size)},
-        {"texts beyond ASCII", bodyOf(
-                                   "<p>",
-                                   [](int) {
-                                       return std::string("<t>gr\xC3\xB6\xC3\x9F"
-                                                          "e \xE2\x82\xAC\xF0\x9F\x98\x80</t>");
-                                   },
-                                   "</p>", size)},
+             "</p>", size),
+         false},
+        {"texts beyond ASCII",
+         bodyOf(
+             "<p>",
+             [](int) {
+                 return std::string("<t>gr\xC3\xB6\xC3\x9F"
+                                    "e \xE2\x82\xAC\xF0\x9F\x98\x80</t>");
+             },
+             "</p>", size),
+         false},
+        {"one JSON string", "{\"p\":{\"x\":\"" + std::string(size, 'j') + "\"}}", true},
+        {"JSON strings with escapes",
+         bodyOf(
+             "{\"p\":[", [](int) { return std::string("\"a\\\"b\\u00e9c\\n\","); }, "\"z\"]}", size),
+         true},
     };
     for (const auto& c : cases) {
         const size_t room =
@@ -172,6 +182,11 @@ TEST(BodyReadingCost, AParseHoldsNoMoreThanTheRoomItTakes) {
         bool parsed = false;
         const long long peak = peakOf([&] {
             const std::string body(c.body);
+            if (c.json) {
+                JsonDocument document;
+                parsed = document.parse(body.c_str());
+                return;
+            }
             XmlDocument document;
             parsed =
                 document.parse(body.c_str(), XmlDocument::requestBodyBounds(maxBodyReadingCost(body.size())));
