@@ -194,8 +194,9 @@ void expectNoContentAnswers(const std::vector<int>& fds, std::vector<std::thread
         const std::vector<httptest::Answer> answers =
             httptest::parseAnswers(httptest::readAnswers(fd, 1, kEventCeilingMs));
         EXPECT_EQ(answers.size(), 1u);
-        if (!answers.empty())
+        if (!answers.empty()) {
             EXPECT_EQ(answers[0].statusLine, "HTTP/1.1 204 No Content");
+        }
     }
     for (std::thread& t : senders)
         t.join();
@@ -1340,8 +1341,9 @@ TEST_F(HttpServerTest, WholeBodiesKeepTheirRoomUntilTheirRequestsEnd) {
     std::vector<std::thread> senders;
     for (int i = 0; i < kBodies; ++i) {
         senders.emplace_back([fd = fds[i], &piece] { httptest::sendAll(fd, piece); });
-        if (i < 2)
+        if (i < 2) {
             ASSERT_TRUE(waitUntil([&] { return state(i + 1, i + 1); }, kEventCeilingMs)) << i;
+        }
     }
     // Two whole bodies in their service, the third holding the rest of the
     // room; then the requests are let go and the others come whole as room
