@@ -101,9 +101,18 @@ size_t longestMarkup(const char* body, size_t length) {
 // (the body's length at most), and expat's buffer and the values it builds
 // of the longest markup, which it holds whole (its buffer grows by
 // doubling, so up to twice the markup each), and 512 KiB for the parser
-// itself and the room its buffer and the reader's pieces keep.
+// itself and the room its buffer and the reader's pieces keep. A JSON body
+// (a command of the HTML5 API) is read by a service that holds its texts
+// twice more in their wide form while the tree stands (its own values of
+// them, and the XML request it hands them on in): eight bytes more a byte
+// of the body.
 size_t bodyParsingRoom(const char* body, size_t length, size_t readingCost) {
-    return readingCost + length + 4 * longestMarkup(body, length) + 512 * 1024;
+    size_t first = 0;
+    while (first < length &&
+           (body[first] == ' ' || body[first] == '\t' || body[first] == '\r' || body[first] == '\n'))
+        ++first;
+    const bool json = first < length && (body[first] == '{' || body[first] == '[');
+    return readingCost + length + 4 * longestMarkup(body, length) + 512 * 1024 + (json ? 8 * length : 0);
 }
 
 // Ten times the body's size, and a mebibyte for small bodies.

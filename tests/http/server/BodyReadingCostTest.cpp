@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/json/JsonDocument.h"
+#include "foundation/json/JsonValue.h"
 #include "foundation/sys/XCAnswerMemory.h"
 #include "foundation/xml/XmlDocument.h"
 #include "http/server/XCHttpServiceMap.h"
@@ -142,7 +143,9 @@ long long peakOf(const std::function<void()>& work) {
 // 4 MiB took 56 MiB, and a value 60 MiB, when each was held as UTF-8, grown
 // by doubling in its wide form and copied twice, and expat was handed the
 // whole body; their rooms are 25 and 41 MiB. A JSON string of 4 MiB took
-// 44 MiB, grown by doubling as UTF-8 and copied once in its wide form.)
+// 44 MiB to parse, grown by doubling as UTF-8 and copied once in its wide
+// form, and a command's service holds its texts twice more: about 76 MiB
+// against a room of 25 MiB that counted neither.)
 TEST(BodyReadingCost, AParseHoldsNoMoreThanTheRoomItTakes) {
 #ifndef TELVARO_MEASURES_ALLOCATIONS
     GTEST_SKIP() << "the allocations are measured by the address sanitizer's allocator";
@@ -183,8 +186,22 @@ TEST(BodyReadingCost, AParseHoldsNoMoreThanTheRoomItTakes) {
         const long long peak = peakOf([&] {
             const std::string body(c.body);
             if (c.json) {
+                // A command's service holds its texts twice more while the
+                // tree stands: its own values of them, and the XML request
+                // it hands them on in.
                 JsonDocument document;
                 parsed = document.parse(body.c_str());
+                std::vector<XCWString> values, request;
+                std::function<void(const JsonValue*)> take = [&](const JsonValue* value) {
+                    if (value->getKind() == JsonValue::KindString) {
+                        values.push_back(value->getString());
+                        request.push_back(value->getString());
+                    }
+                    for (auto it = value->childrenBegin(); it != value->childrenEnd(); ++it)
+                        take(*it);
+                };
+                if (parsed)
+                    take(document.getRoot());
                 return;
             }
             XmlDocument document;
