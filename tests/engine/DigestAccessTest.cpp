@@ -23,6 +23,7 @@
 #include "platform/XCClock.h"
 #include "platform/XCFreeMemory.h"
 #include "support/RunProgram.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -437,5 +438,8 @@ TEST_F(DigestAccessTest, OnlyALargeBodyThatCameGivesTheHeapBack) {
                     "@-", m_base + "/services/events/producer.xml"},
                    body);
     EXPECT_NE(sent.output, "401") << "the login holds and the body is read";
-    EXPECT_GT(giveBackFreeMemoryCount(), before) << sent.output;
+    // The request gives the heap back as it ends, which may be after its
+    // client has read the answer: the refused head's connection, closed
+    // by the server, ended before its client saw the end.
+    EXPECT_TRUE(waitUntil([&] { return giveBackFreeMemoryCount() > before; }, 30000)) << sent.output;
 }
